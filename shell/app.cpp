@@ -1,0 +1,31 @@
+#include "app.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "services/host_bridge.hpp"
+#include "startup.hpp"
+
+namespace crawlwatch {
+
+void run(int argc, char** argv) {
+  platform::LaunchOptions options;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--automation") options.automation = true;
+
+  // Host services, in their order: the URL opener, then the HTTP request
+  // service (which has no allowed address and so needs no back end). The
+  // credential store is our own addition, reached by the same bridge.
+  std::unique_ptr<UrlOpener> opener = platform::make_url_opener();
+  std::unique_ptr<CredentialStore> credentials = platform::make_credential_store();
+  HostBridge bridge(*opener, *credentials);
+
+  StartupPlan plan;
+  plan.build_context = [] { return build_context(); };
+  plan.build_and_run = [&](AppContext context) { return platform::run_application(context, bridge, options); };
+  std::exit(start(plan));
+}
+
+}  // namespace crawlwatch

@@ -1,0 +1,271 @@
+// The GTK/WebKitGTK back end: the main window with its web view, the private
+// scheme that serves the bundle, the host bridge's message handler and the
+// event loop.
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "bundle/request_resolver.hpp"
+#include "manifest.hpp"
+#include "platform/menu_bar.hpp"
+#include "platform/platform.hpp"
+
+namespace crawlwatch::platform {
+namespace {
+
+// Hands links that leave the page (target "_blank", or Ctrl/Shift held) to
+// the desktop instead of navigating the window.
+constexpr const char* kLinkClickScript = R"JS(
+(function () {
+  document.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var link = event.target && event.target.closest ? event.target.closest('a[href]') : null;
+    if (!link) return;
+    if (!(link.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    var url;
+    try { url = new URL(link.href, document.baseURI); } catch (e) { return; }
+    if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(url.protocol) < 0) return;
+    event.preventDefault();
+    var host = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.host;
+    if (host) host.postMessage(JSON.stringify({ command: 'opener_open_url', args: { url: url.href } }));
+  });
+})();
+)JS";
+
+struct Shell {
+  const AppContext* context;
+  HostBridge* bridge;
+  std::string window_label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool automation_view_handed_out = false;
+};
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  ServedResponse served = serve_request(*shell->context->bundle, webkit_uri_scheme_request_get_path(request));
+  GBytes* bytes = g_bytes_new(served.body.data(), served.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(served.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, served.media_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kPageOrigin).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership of headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// Reads {"command": "...", "args": {"name": "text", ...}} sent as JSON text.
+bool read_request(JSCValue* message, HostRequest& out) {
+  if (!jsc_value_is_string(message)) return false;
+  gchar* text = jsc_value_to_string(message);
+  JSCContext* js = jsc_value_get_context(message);
+  JSCValue* parsed = jsc_value_new_from_json(js, text);
+  g_free(text);
+  bool ok = false;
+  if (parsed && jsc_value_is_object(parsed)) {
+    JSCValue* command = jsc_value_object_get_property(parsed, "command");
+    JSCValue* args = jsc_value_object_get_property(parsed, "args");
+    if (jsc_value_is_string(command)) {
+      gchar* c = jsc_value_to_string(command);
+      out.command = c;
+      g_free(c);
+      ok = true;
+      if (jsc_value_is_object(args)) {
+        gchar** names = jsc_value_object_enumerate_properties(args);
+        for (gchar** n = names; n && *n; ++n) {
+          JSCValue* v = jsc_value_object_get_property(args, *n);
+          if (jsc_value_is_string(v)) {
+            gchar* s = jsc_value_to_string(v);
+            out.args[*n] = s;
+            g_free(s);
+          }
+          g_object_unref(v);
+        }
+        g_strfreev(names);
+      }
+    }
+    g_object_unref(command);
+    g_object_unref(args);
+  }
+  if (parsed) g_object_unref(parsed);
+  // Clear any exception the JSON parse left on the context.
+  jsc_context_clear_exception(js);
+  return ok;
+}
+
+gboolean on_host_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  HostRequest request;
+  request.window_label = shell->window_label;
+  const gchar* uri = webkit_web_view_get_uri(shell->view);
+  request.page_origin = origin_of(uri ? uri : "");
+  JSCContext* js = jsc_value_get_context(message);
+  if (!read_request(message, request)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed host message");
+    return TRUE;
+  }
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(js);
+  shell->bridge->handle(request, [reply, js](std::string json) {
+    JSCValue* value = jsc_value_new_string(js, json.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+  return TRUE;
+}
+
+// The window shows our page only: navigations elsewhere and new windows are
+// refused (links meant for the browser go through the URL opener).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string target = uri ? uri : "";
+    if (target.rfind(std::string(kPageScheme) + ":", 0) != 0 && target != "about:blank") {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->automation_view_handed_out) return nullptr;
+  shell->automation_view_handed_out = true;
+  return shell->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  const std::string name(shell->context->manifest.identity.product_name);
+  webkit_application_info_set_name(info, name.c_str());
+  webkit_application_info_set_version(info, static_cast<guint64>(shell->context->version.major),
+                                      static_cast<guint64>(shell->context->version.minor),
+                                      static_cast<guint64>(shell->context->version.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), shell);
+}
+
+WebKitWebContext* create_web_context(Shell& shell, const LaunchOptions& options) {
+  const std::string id(shell.context->manifest.identity.identifier);
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  // One page, loaded once: nothing to gain from a browser-sized cache.
+  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  const std::string scheme(kPageScheme);
+  webkit_web_context_register_uri_scheme(web, scheme.c_str(), serve_scheme_request, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  if (options.automation) {
+    webkit_web_context_set_automation_allowed(web, TRUE);
+    g_signal_connect(web, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+  return web;
+}
+
+WebKitWebView* create_web_view(Shell& shell, WebKitWebContext* web, const WindowDefinition& def, bool automation) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(kLinkClickScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, "script-message-with-reply-received::host", G_CALLBACK(on_host_message), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "host", nullptr);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", def.developer_tools, "enable-javascript", def.scripts,
+      "enable-page-cache", FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "settings", settings,
+                                            "user-content-manager", content, "is-controlled-by-automation",
+                                            automation, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  // window.close() from the page, or a WebDriver client ending its session.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
+  return view;
+}
+
+GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
+  if (icon.rgba.empty()) return nullptr;
+  return gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                  icon.width * 4, nullptr, nullptr);
+}
+
+}  // namespace
+
+Result<int> run_application(const AppContext& context, HostBridge& bridge, const LaunchOptions& options) {
+  const std::string program(context.manifest.package.package_name);
+  g_set_prgname(program.c_str());
+  g_set_application_name(std::string(context.manifest.identity.product_name).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+
+  const WindowDefinition& def = context.manifest.windows[0];
+  Shell shell{&context, &bridge, std::string(def.label)};
+
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!shell.window) return Error{"cannot create the main window"};
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_window_set_title(window, std::string(def.title).c_str());
+  gtk_window_set_default_size(window, def.width, def.height);
+  GdkGeometry hints{};
+  hints.min_width = def.min_width;
+  hints.min_height = def.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window, def.resizable);
+  gtk_window_set_decorated(window, def.decorations);
+  gtk_window_set_position(window, def.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (GdkPixbuf* icon = icon_pixbuf(context.default_icon)) {
+    gtk_window_set_default_icon(icon);
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  WebKitWebContext* web = create_web_context(shell, options);
+  shell.view = create_web_view(shell, web, def, options.automation);
+  if (!shell.view) return Error{"cannot create the web view"};
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), build_menu_bar(window, shell.view, context), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(shell.view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(shell.window), box);
+
+  const std::string root = std::string(kPageOrigin) + "/";
+  webkit_web_view_load_uri(shell.view, root.c_str());
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+
+  gtk_main();
+  g_object_unref(web);
+  return 0;
+}
+
+}  // namespace crawlwatch::platform

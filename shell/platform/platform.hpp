@@ -1,0 +1,26 @@
+#pragma once
+// The platform back end's interface. This header names no toolkit type, so
+// the rest of the shell stays free of GTK, WebKit and libsecret; a back end
+// for another desktop implements these same functions.
+
+#include <memory>
+
+#include "context.hpp"
+#include "services/host_bridge.hpp"
+#include "services/services.hpp"
+
+namespace crawlwatch::platform {
+
+struct LaunchOptions {
+  bool automation = false;  // let a WebDriver client drive the window
+};
+
+std::unique_ptr<UrlOpener> make_url_opener();
+std::unique_ptr<CredentialStore> make_credential_store();
+
+// Builds the event loop, the menu and the manifest's windows, runs the loop
+// until the last window closes and returns the exit status. An error means
+// the application could not be built.
+Result<int> run_application(const AppContext& context, HostBridge& bridge, const LaunchOptions& options);
+
+}  // namespace crawlwatch::platform

@@ -1,0 +1,110 @@
+#include "host_bridge.hpp"
+
+#include <cstdio>
+
+#include "permissions.hpp"
+
+namespace crawlwatch {
+namespace {
+
+constexpr size_t kMaxSiteId = 128;
+constexpr size_t kMaxSecret = 4096;
+
+const std::string* arg(const HostRequest& request, const char* name) {
+  auto it = request.args.find(name);
+  return it == request.args.end() ? nullptr : &it->second;
+}
+
+bool valid_site_id(const std::string* id) {
+  if (!id || id->empty() || id->size() > kMaxSiteId) return false;
+  for (unsigned char c : *id)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string reply_value_json(const std::string& value_json) { return "{\"ok\":true,\"value\":" + value_json + "}"; }
+std::string reply_error_json(const std::string& message) { return "{\"ok\":false,\"error\":" + json_string(message) + "}"; }
+
+void HostBridge::handle(const HostRequest& request, std::function<void(std::string)> reply) {
+  if (!command_allowed(request.command, request.window_label, request.page_origin)) {
+    reply(reply_error_json("command " + request.command + " not allowed"));
+    return;
+  }
+  const std::string& command = request.command;
+
+  if (command == "opener_open_url") {
+    const std::string* url = arg(request, "url");
+    if (!url || !opener_scope_allows(*url)) {
+      reply(reply_error_json("url not allowed on the configured scope: " + (url ? *url : std::string())));
+      return;
+    }
+    opener_.open(*url, [reply](Result<Done> r) {
+      reply(r ? reply_value_json("null") : reply_error_json(r.error()));
+    });
+    return;
+  }
+
+  if (command.rfind("http_", 0) == 0) {
+    const std::string* url = arg(request, "url");
+    reply(reply_error_json(http_scope_refusal(url ? *url : std::string())));
+    return;
+  }
+
+  if (command.rfind("credentials_", 0) == 0) {
+    const std::string* id = arg(request, "id");
+    if (!valid_site_id(id)) {
+      reply(reply_error_json("identifiant de site invalide"));
+      return;
+    }
+    if (command == "credentials_get") {
+      credentials_.get(*id, [reply](Result<std::optional<std::string>> r) {
+        if (!r) return reply(reply_error_json(r.error()));
+        reply(reply_value_json(r.value() ? json_string(*r.value()) : "null"));
+      });
+    } else if (command == "credentials_set") {
+      const std::string* key = arg(request, "key");
+      if (!key || key->size() > kMaxSecret) {
+        reply(reply_error_json("clé API absente ou trop longue"));
+        return;
+      }
+      credentials_.set(*id, *key, [reply](Result<Done> r) {
+        reply(r ? reply_value_json("null") : reply_error_json(r.error()));
+      });
+    } else {
+      credentials_.remove(*id, [reply](Result<Done> r) {
+        reply(r ? reply_value_json("null") : reply_error_json(r.error()));
+      });
+    }
+    return;
+  }
+
+  // The page uses none of the platform's other commands; they are allowed by
+  // the table but this shell does not carry them out.
+  reply(reply_error_json("command " + command + " is not available in this application"));
+}
+
+}  // namespace crawlwatch

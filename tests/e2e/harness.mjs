@@ -1,0 +1,199 @@
+// Everything an end-to-end test needs, started and stopped by process id: a
+// private X server, a private D-Bus session with an unlocked keyring, fresh
+// data folders, and WebKitWebDriver driving the real executable.
+
+import { spawn, execFile } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync, chmodSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import webdriver from 'selenium-webdriver';
+import http from 'selenium-webdriver/http/index.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '../..');
+export const binary = process.env.CRAWLWATCH_BINARY ?? path.join(repoRoot, 'build', 'crawlwatch-dashboard');
+export const appId = 'io.crawlwatch.crawlwatch-dashboard';
+export const run = promisify(execFile);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(check, { timeout = 10000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+function readLine(stream) {
+  return new Promise((resolve, reject) => {
+    let text = '';
+    const onData = (chunk) => {
+      text += chunk;
+      const nl = text.indexOf('\n');
+      if (nl >= 0) {
+        stream.off('data', onData);
+        resolve(text.slice(0, nl).trim());
+      }
+    };
+    stream.on('data', onData);
+    stream.on('error', reject);
+    setTimeout(() => reject(new Error('no line from child process')), 10000);
+  });
+}
+
+function stop(child) {
+  if (child && child.exitCode === null && child.signalCode === null) {
+    try {
+      process.kill(child.pid, 'SIGTERM');
+    } catch {}
+  }
+}
+
+/**
+ * Starts Xvfb (1920×1080), a private session bus and an unlocked keyring, with
+ * data, cache and config folders of its own. Call close() when done.
+ */
+export async function startDesktop() {
+  const root = mkdtempSync(path.join(tmpdir(), 'crawlwatch-e2e-'));
+  const dirs = {
+    root,
+    home: path.join(root, 'home'),
+    data: path.join(root, 'data'),
+    cache: path.join(root, 'cache'),
+    config: path.join(root, 'config'),
+    runtime: path.join(root, 'runtime'),
+  };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  const children = [];
+
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  children.push(xvfb);
+  const display = `:${await readLine(xvfb.stdio[3])}`;
+
+  const dbus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, HOME: dirs.home, XDG_RUNTIME_DIR: dirs.runtime },
+  });
+  children.push(dbus);
+  const busAddress = await readLine(dbus.stdout);
+
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: dirs.home,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    DBUS_SESSION_BUS_ADDRESS: busAddress,
+    NO_AT_BRIDGE: '1',
+    LANG: 'C.UTF-8',
+  };
+
+  // A non-empty password unlocks the login keyring without any prompt.
+  const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+    stdio: ['pipe', 'ignore', 'ignore'],
+    env,
+  });
+  children.push(keyring);
+  keyring.stdin.end('e2e-password\n');
+  await waitFor(
+    async () => {
+      try {
+        const { stdout } = await run('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.NameHasOwner', 'string:org.freedesktop.secrets'], { env });
+        return stdout.includes('true');
+      } catch {
+        return false;
+      }
+    },
+    { what: 'the keyring on the session bus' },
+  );
+
+  return {
+    env,
+    dirs,
+    display,
+    async close() {
+      for (const c of children.reverse()) stop(c);
+      await sleep(100);
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Starts WebKitWebDriver in the desktop's environment and opens a session on
+ * the real executable. The app's exit status is written to desktop.dirs.root/exit-status.
+ */
+export async function startApp(desktop, { extraEnv = {} } = {}) {
+  const port = await freePort();
+  const statusFile = path.join(desktop.dirs.root, 'exit-status');
+  rmSync(statusFile, { force: true });
+  // WebKitWebDriver starts the binary itself; a wrapper records how it ended.
+  const wrapper = path.join(desktop.dirs.root, 'app-wrapper.sh');
+  writeFileSync(wrapper, `#!/bin/sh\n"${binary}" "$@"\necho $? > "${statusFile}"\n`);
+  chmodSync(wrapper, 0o755);
+
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    stdio: ['ignore', 'ignore', 'ignore'],
+    env: { ...desktop.env, ...extraEnv },
+  });
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor(
+    () =>
+      new Promise((resolve) => {
+        const socket = net.connect(port, '127.0.0.1', () => {
+          socket.end();
+          resolve(true);
+        });
+        socket.on('error', () => resolve(false));
+      }),
+    { what: 'WebKitWebDriver' },
+  );
+  const capabilities = new webdriver.Capabilities({
+    'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation'] },
+  });
+  const driver = await webdriver.WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
+  await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', { what: 'the page' });
+
+  return {
+    driver,
+    statusFile,
+    exitStatus() {
+      try {
+        const text = readFileSync(statusFile, 'utf8').trim();
+        return text === '' ? null : Number(text);
+      } catch {
+        return null;
+      }
+    },
+    async quit() {
+      try {
+        await driver.quit();
+      } catch {}
+      stop(driverProcess);
+      await sleep(100);
+    },
+  };
+}
+
+export { webdriver };

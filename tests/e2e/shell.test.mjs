@@ -1,0 +1,120 @@
+// The real executable under Xvfb: its window, the page it serves from the
+// bundle, its storage, its dialogs, links handed to the desktop, and its exit.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync, chmodSync, readFileSync, existsSync } from 'node:fs';
+import path from 'node:path';
+import { startDesktop, startApp, waitFor, webdriver } from './harness.mjs';
+
+const { By } = webdriver;
+let desktop;
+
+before(async () => {
+  desktop = await startDesktop();
+});
+after(async () => {
+  await desktop?.close();
+});
+
+test('the window opens centred at 1400 × 900 and cannot shrink below 1000 × 700', async () => {
+  const app = await startApp(desktop);
+  try {
+    const rect = await app.driver.manage().window().getRect();
+    assert.deepEqual(rect, { x: 260, y: 90, width: 1400, height: 900 });
+    await app.driver.manage().window().setRect({ width: 600, height: 400 });
+    const small = await app.driver.manage().window().getRect();
+    assert.ok(small.width >= 1000 && small.height >= 700, `shrunk to ${small.width}×${small.height}`);
+    await app.driver.manage().window().setRect({ width: 1800, height: 1000 });
+    const large = await app.driver.manage().window().getRect();
+    assert.deepEqual([large.width, large.height], [1800, 1000]);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('the page comes from the bundle, and unknown paths yield the document', async () => {
+  const app = await startApp(desktop);
+  try {
+    const { driver } = app;
+    assert.equal(await driver.getCurrentUrl(), 'crawlwatch://localhost/');
+    const root = await driver.findElement(By.id('root'));
+    await waitFor(async () => (await root.getText()).includes('Crawlwatch Dashboard'), { what: 'App in #root' });
+    await driver.get('crawlwatch://localhost/settings/deeper?x=1');
+    await waitFor(async () => (await driver.findElements(By.css('#root .app'))).length > 0, { what: 'the document on an unknown path' });
+  } finally {
+    await app.quit();
+  }
+});
+
+test('local storage written in one run is read in the next', async () => {
+  const first = await startApp(desktop);
+  await first.driver.executeScript("localStorage.setItem('e2e-probe', 'persisted')");
+  await first.quit();
+  const second = await startApp(desktop);
+  try {
+    assert.equal(await second.driver.executeScript("return localStorage.getItem('e2e-probe')"), 'persisted');
+    assert.ok(existsSync(path.join(desktop.dirs.data, 'io.crawlwatch.crawlwatch-dashboard')), 'data under the identifier');
+  } finally {
+    await second.quit();
+  }
+});
+
+test('a confirmation question returns true when accepted and false when dismissed', async () => {
+  const app = await startApp(desktop);
+  try {
+    const { driver } = app;
+    for (const [answer, expected] of [['accept', true], ['dismiss', false]]) {
+      await driver.executeScript("setTimeout(() => { window.__answer = confirm('Supprimer ce site ?'); }, 0)");
+      const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the dialog' });
+      assert.equal(await alert.getText(), 'Supprimer ce site ?');
+      await alert[answer]();
+      const answered = await waitFor(async () => {
+        const value = await driver.executeScript('return window.__answer');
+        return value === undefined || value === null ? null : { value };
+      }, { what: 'the answer' });
+      assert.equal(answered.value, expected);
+      await driver.executeScript('delete window.__answer');
+    }
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a target="_blank" https link goes to the desktop default handler, not the window', async () => {
+  // A stand-in browser registered as the https handler in this desktop's folders.
+  const received = path.join(desktop.dirs.root, 'opened-url');
+  const handler = path.join(desktop.dirs.root, 'fake-browser.sh');
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s' "$1" > "${received}"\n`);
+  chmodSync(handler, 0o755);
+  const apps = path.join(desktop.dirs.data, 'applications');
+  mkdirSync(apps, { recursive: true });
+  writeFileSync(path.join(apps, 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
+  const defaults = '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n';
+  writeFileSync(path.join(desktop.dirs.config, 'mimeapps.list'), defaults);
+
+  const app = await startApp(desktop);
+  try {
+    const { driver } = app;
+    await driver.executeScript(`
+      const a = document.createElement('a');
+      a.href = 'https://example.com/rapport?x=1'; a.target = '_blank'; a.id = 'e2e-link'; a.textContent = 'lien';
+      document.body.appendChild(a);`);
+    await driver.findElement(By.id('e2e-link')).click();
+    const url = await waitFor(() => (existsSync(received) ? readFileSync(received, 'utf8') : null), { what: 'the default handler' });
+    assert.equal(url, 'https://example.com/rapport?x=1');
+    assert.equal(await driver.getCurrentUrl(), 'crawlwatch://localhost/');
+    assert.equal((await driver.getAllWindowHandles()).length, 1);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('closing the window ends the process with status 0', async () => {
+  const app = await startApp(desktop);
+  await app.driver.close();
+  const ended = await waitFor(() => (app.exitStatus() === null ? null : { status: app.exitStatus() }), { what: 'the process to end' });
+  await app.quit();
+  assert.equal(ended.status, 0);
+});
