@@ -1,0 +1,319 @@
+// Generates the blog's bot visits and the aggregates the REST API returns.
+// Nothing is stored: the visits of one bot on one day are drawn from a generator
+// seeded by (day, bot), so any range can be answered and every answer repeats.
+
+import { BOTS, CATEGORIES, DEFAULT_HISTORY_START, URLS } from './catalogue.mjs';
+import { formatDay, formatMonth, isWeekend, parseDay } from './dates.mjs';
+import { seededRandom } from './random.mjs';
+
+const LABELS = new Map(CATEGORIES.map((c) => [c.key, c.label]));
+const CATEGORY_INDEX = new Map(CATEGORIES.map((c, i) => [c.key, i]));
+// Share of a day's visits that go to the listed pages; the rest is a long tail of
+// other addresses, so the top pages never add up to more than the total.
+const LISTED_URL_SHARE = 0.92;
+const BYTES_PER_ROW = 212;
+const DAY_CACHE_LIMIT = 5000;
+
+export const categoryLabel = (key) => LABELS.get(key);
+export const isCategory = (key) => LABELS.has(key);
+
+/** Percentage change from `before` to `after`, one decimal; null when `before` is 0. */
+export function percentChange(before, after) {
+  if (before === 0) return null;
+  const rounded = Math.round(((after - before) / before) * 1000) / 10;
+  return rounded === 0 ? 0 : rounded; // no "-0" on the wire
+}
+
+export class DemoData {
+  constructor({ historyStart = DEFAULT_HISTORY_START } = {}) {
+    this.historyStart = parseDay(historyStart);
+    if (this.historyStart === null) throw new Error(`Invalid history start: ${historyStart}`);
+    this.bots = BOTS.map((bot) => ({
+      ...bot,
+      fromDay: bot.from ? parseDay(bot.from) : -Infinity,
+      categoryIndex: CATEGORY_INDEX.get(bot.category),
+      profile: CATEGORIES[CATEGORY_INDEX.get(bot.category)],
+    }));
+    this.urls = URLS;
+    const weightSum = URLS.reduce((sum, u) => sum + u.weight, 0);
+    let cumulative = 0;
+    this.urlThresholds = URLS.map((u) => (cumulative += u.weight / weightSum));
+    this.dayCache = new Map();
+    this.urlCache = new Map();
+    this.historyMemo = null;
+  }
+
+  /** Visits of every bot on one day (in catalogue order), ignoring history bounds. */
+  botCounts(day) {
+    let counts = this.dayCache.get(day);
+    if (counts) return counts;
+    const date = formatDay(day);
+    const years = (day - this.historyStart) / 365.25;
+    counts = new Int32Array(this.bots.length);
+    this.bots.forEach((bot, i) => {
+      if (day < bot.fromDay) return;
+      const random = seededRandom(`${date}|${bot.name}`);
+      let mean = bot.rate * Math.pow(1 + bot.profile.yearlyGrowth, years);
+      if (isWeekend(day)) mean *= bot.profile.weekend;
+      mean *= 0.75 + 0.5 * random();
+      // Crawlers sometimes sweep a whole site in one day.
+      if (random() < 0.03) mean *= 2 + 2 * random();
+      // Rounding at random keeps the mean of rare bots right instead of flooring them to 0.
+      counts[i] = Math.floor(mean + random());
+    });
+    if (this.dayCache.size >= DAY_CACHE_LIMIT) this.dayCache.clear();
+    this.dayCache.set(day, counts);
+    return counts;
+  }
+
+  /** One day's visits per listed page (catalogue order); they add up to less than the day's total. */
+  urlCounts(day) {
+    let counts = this.urlCache.get(day);
+    if (counts) return counts;
+    const date = formatDay(day);
+    const week = Math.floor(day / 7);
+    const dayTotal = this.botCounts(day).reduce((a, b) => a + b, 0);
+    const raw = this.urls.map((url) => {
+      const noise = 0.55 + 0.45 * seededRandom(`${date}|${url.path}`)();
+      // An article that gets shared is crawled much more for about a week.
+      const trending = seededRandom(`week ${week}|${url.path}`)() < 0.08 ? 2.5 : 1;
+      return url.weight * noise * trending;
+    });
+    const rawSum = raw.reduce((a, b) => a + b, 0);
+    counts = Int32Array.from(raw, (value) => Math.floor((dayTotal * LISTED_URL_SHARE * value) / rawSum));
+    if (this.urlCache.size >= DAY_CACHE_LIMIT) this.urlCache.clear();
+    this.urlCache.set(day, counts);
+    return counts;
+  }
+
+  inHistory(day, today) {
+    return day >= this.historyStart && day <= today;
+  }
+
+  /**
+   * Sums a range. `today` bounds the recorded history; pass null to ignore the
+   * bounds (synthetic large answers want data on every day).
+   */
+  aggregate(startDay, endDay, today, { urls = false } = {}) {
+    const days = [];
+    const byBot = new Array(this.bots.length).fill(0);
+    const byCategory = new Array(CATEGORIES.length).fill(0);
+    const byUrl = new Array(this.urls.length).fill(0);
+    for (let day = startDay; day <= endDay; day++) {
+      if (today !== null && !this.inHistory(day, today)) continue;
+      const counts = this.botCounts(day);
+      const perCategory = new Array(CATEGORIES.length).fill(0);
+      counts.forEach((count, i) => {
+        byBot[i] += count;
+        perCategory[this.bots[i].categoryIndex] += count;
+      });
+      perCategory.forEach((count, c) => (byCategory[c] += count));
+      days.push({ day, perCategory });
+      if (urls) this.urlCounts(day).forEach((count, i) => (byUrl[i] += count));
+    }
+    const total = byCategory.reduce((a, b) => a + b, 0);
+    return { days, byBot, byCategory, byUrl, total };
+  }
+
+  /** `/stats` answer. `large` replaces the bots with 1,000 synthetic ones over 365 days. */
+  stats(startDay, endDay, today, { large = false } = {}) {
+    if (large) startDay = endDay - 364;
+    const sums = this.aggregate(startDay, endDay, large ? null : today, { urls: true });
+    const byDay = [];
+    for (const { day, perCategory } of sums.days) {
+      perCategory.forEach((count, c) => {
+        if (count > 0) byDay.push({ date: formatDay(day), category: CATEGORIES[c].key, count });
+      });
+    }
+    const byBot = large
+      ? syntheticBots(sums.byCategory).map(({ bot_name, category, counts }) => ({
+          bot_name, category, category_label: categoryLabel(category), count: counts[0],
+        }))
+      : this.bots.map((bot, i) => ({
+          bot_name: bot.name, category: bot.category, category_label: categoryLabel(bot.category), count: sums.byBot[i],
+        }));
+    return {
+      start_date: formatDay(startDay),
+      end_date: formatDay(endDay),
+      total_visits: sums.total,
+      by_day: byDay,
+      by_category: CATEGORIES.map((c, i) => ({ category: c.key, label: c.label, count: sums.byCategory[i] })),
+      by_bot: byBot.filter((b) => b.count > 0).sort(byCountThenName((b) => b.count, (b) => b.bot_name)),
+      top_urls: this.urls
+        .map((u, i) => ({ url: u.path, count: sums.byUrl[i] }))
+        .filter((u) => u.count > 0)
+        .sort(byCountThenName((u) => u.count, (u) => u.url))
+        .slice(0, 10),
+    };
+  }
+
+  /** `/compare` answer; period 1 is the reference. */
+  compare([start1, end1], [start2, end2], today, { large = false } = {}) {
+    const first = this.aggregate(start1, end1, today);
+    const second = this.aggregate(start2, end2, today);
+    const change = (p1, p2) => ({ period1: p1, period2: p2, diff: p2 - p1, diff_percent: percentChange(p1, p2) });
+    let bots;
+    if (large) {
+      bots = syntheticBots(first.byCategory, second.byCategory).map((b) => ({
+        bot_name: b.bot_name, category: b.category, p1: b.counts[0], p2: b.counts[1],
+      }));
+    } else {
+      bots = this.bots.map((bot, i) => ({
+        bot_name: bot.name, category: bot.category, p1: first.byBot[i], p2: second.byBot[i],
+      }));
+      bots = bots.filter((b) => b.p1 > 0 || b.p2 > 0);
+    }
+    bots.sort((a, b) => b.p2 - a.p2 || b.p1 - a.p1 || compareText(a.bot_name, b.bot_name));
+    return {
+      period1: { start: formatDay(start1), end: formatDay(end1), total: first.total },
+      period2: { start: formatDay(start2), end: formatDay(end2), total: second.total },
+      diff: second.total - first.total,
+      diff_percent: percentChange(first.total, second.total),
+      by_category: CATEGORIES.map((c, i) => ({
+        category: c.key, label: c.label, ...change(first.byCategory[i], second.byCategory[i]),
+      })),
+      by_bot: bots.map((b) => ({
+        bot_name: b.bot_name, category: b.category, category_label: categoryLabel(b.category), ...change(b.p1, b.p2),
+      })),
+    };
+  }
+
+  /** Visits per month over the whole recorded history, memoised for the current day. */
+  history(today) {
+    if (this.historyMemo?.today === today) return this.historyMemo;
+    const months = new Map();
+    let total = 0;
+    for (let day = this.historyStart; day <= today; day++) {
+      const count = this.botCounts(day).reduce((a, b) => a + b, 0);
+      const month = formatMonth(day);
+      months.set(month, (months.get(month) ?? 0) + count);
+      total += count;
+    }
+    this.historyMemo = { today, months, total };
+    return this.historyMemo;
+  }
+
+  database(today) {
+    const { total } = this.history(today);
+    const recorded = total > 0;
+    return {
+      size_mb: Math.round(((total * BYTES_PER_ROW) / 1048576) * 100) / 100,
+      total_rows: total,
+      oldest_date: recorded ? formatDay(this.historyStart) : null,
+      newest_date: recorded ? formatDay(today) : null,
+    };
+  }
+
+  /** Months with visits, newest first. */
+  months(today) {
+    return [...this.history(today).months]
+      .filter(([, count]) => count > 0)
+      .map(([month, count]) => ({ month, count }))
+      .reverse();
+  }
+
+  categories() {
+    return CATEGORIES.map((c) => ({
+      key: c.key, label: c.label, bot_count: this.bots.filter((b) => b.category === c.key).length,
+    }));
+  }
+
+  /** One page of single visits, newest first; `category` null means all. */
+  visits(startDay, endDay, today, { page, perPage, category }) {
+    const matches = (bot) => category === null || bot.category === category;
+    const items = [];
+    let skip = (page - 1) * perPage;
+    let total = 0;
+    for (let day = endDay; day >= startDay; day--) {
+      if (!this.inHistory(day, today)) continue;
+      const counts = this.botCounts(day);
+      const dayCount = this.bots.reduce((sum, bot, i) => sum + (matches(bot) ? counts[i] : 0), 0);
+      total += dayCount;
+      if (items.length === perPage) continue;
+      if (skip >= dayCount) {
+        skip -= dayCount;
+        continue;
+      }
+      const wanted = perPage - items.length;
+      items.push(...this.dayVisits(day, matches).slice(skip, skip + wanted));
+      skip = 0;
+    }
+    return { items, total, page, per_page: perPage, total_pages: Math.ceil(total / perPage) };
+  }
+
+  /** The single visits of one day, latest first, for the bots that `matches` accepts. */
+  dayVisits(day, matches) {
+    const date = formatDay(day);
+    const counts = this.botCounts(day);
+    const visits = [];
+    this.bots.forEach((bot, i) => {
+      if (!matches(bot)) return;
+      const random = seededRandom(`${date}|${bot.name}|visits`);
+      for (let n = 0; n < counts[i]; n++) {
+        const second = Math.floor(random() * 86400);
+        visits.push({ second, bot, url: this.pickUrl(random()) });
+      }
+    });
+    visits.sort((a, b) => b.second - a.second || compareText(a.bot.name, b.bot.name));
+    return visits.map(({ second, bot, url }) => ({
+      visited_at: `${date} ${clock(second)}`,
+      date,
+      bot_name: bot.name,
+      category: bot.category,
+      category_label: categoryLabel(bot.category),
+      url,
+    }));
+  }
+
+  pickUrl(fraction) {
+    const index = this.urlThresholds.findIndex((threshold) => fraction < threshold);
+    return this.urls[index === -1 ? this.urls.length - 1 : index].path;
+  }
+}
+
+const SYNTHETIC_PER_CATEGORY = 250;
+const SYNTHETIC_PREFIX = { seo: 'SearchCrawler', geo_ai: 'AIAgent', social: 'LinkPreview', other: 'Fetcher' };
+
+/**
+ * Splits category totals among 250 synthetic bots per category (1,000 in all)
+ * with a long-tail weighting. Each argument is one period's totals per category;
+ * every bot gets one count per period, and per category the counts add up exactly.
+ */
+function syntheticBots(...periods) {
+  const weights = Array.from({ length: SYNTHETIC_PER_CATEGORY }, (_, rank) => 1 / (rank + 1));
+  return CATEGORIES.flatMap((c, ci) => {
+    const shares = periods.map((totals) => apportion(totals[ci], weights));
+    return weights.map((_, rank) => ({
+      bot_name: `${SYNTHETIC_PREFIX[c.key]}-${String(rank + 1).padStart(3, '0')}`,
+      category: c.key,
+      counts: shares.map((share) => share[rank]),
+    }));
+  });
+}
+
+/** Largest-remainder split of a whole number in proportion to `weights`. */
+function apportion(total, weights) {
+  const sum = weights.reduce((a, b) => a + b, 0);
+  const exact = weights.map((w) => (total * w) / sum);
+  const parts = exact.map(Math.floor);
+  let left = total - parts.reduce((a, b) => a + b, 0);
+  const byRemainder = exact.map((x, i) => [x - parts[i], i]).sort((a, b) => b[0] - a[0] || a[1] - b[1]);
+  for (const [, i] of byRemainder) {
+    if (left-- <= 0) break;
+    parts[i] += 1;
+  }
+  return parts;
+}
+
+function byCountThenName(count, name) {
+  return (a, b) => count(b) - count(a) || compareText(name(a), name(b));
+}
+
+function compareText(a, b) {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+function clock(second) {
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${pad(Math.floor(second / 3600))}:${pad(Math.floor((second % 3600) / 60))}:${pad(second % 60)}`;
+}

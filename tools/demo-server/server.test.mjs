@@ -1,0 +1,315 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { HOSTILE_MARKUP } from './failures.mjs';
+import { DEFAULT_API_KEY, startDemoServer } from './server.mjs';
+
+const PREFIX = '/wp-json/crawlwatch-monitor/v1';
+const TODAY = '2025-06-15';
+const KEYED_ROUTES = ['/stats', '/visits', '/compare', '/database', '/months', '/categories'];
+const sum = (list, pick = (x) => x.count) => list.reduce((total, item) => total + pick(item), 0);
+
+let server;
+let fixedOrigin; // a second instance: same data, a configured CORS origin
+
+before(async () => {
+  server = await startDemoServer({ today: TODAY });
+  fixedOrigin = await startDemoServer({ today: TODAY, origin: 'crawlwatch://localhost' });
+});
+after(() => Promise.all([server.close(), fixedOrigin.close()]));
+
+/** One request to the API; `key: null` sends no key header. */
+async function call(path, { key = DEFAULT_API_KEY, method = 'GET', body, headers = {}, base = server.url, prefix = PREFIX } = {}) {
+  const res = await fetch(`${base}${prefix}${path}`, {
+    method,
+    body,
+    headers: { ...(key === null ? {} : { 'X-Crawlwatch-API-Key': key }), ...headers },
+    signal: AbortSignal.timeout(5000),
+  });
+  const text = await res.text();
+  let json;
+  try {
+    json = JSON.parse(text);
+  } catch {
+    json = undefined;
+  }
+  return { status: res.status, headers: res.headers, text, json };
+}
+
+describe('statistics', () => {
+  test('totals agree across by_day, by_category and by_bot, and answers repeat', async () => {
+    const path = '/stats?start_date=2025-01-01&end_date=2025-03-31';
+    const { status, json: stats } = await call(path);
+    assert.equal(status, 200);
+    assert.ok(stats.total_visits > 0);
+    assert.equal(sum(stats.by_day), stats.total_visits);
+    assert.equal(sum(stats.by_category), stats.total_visits);
+    assert.equal(sum(stats.by_bot), stats.total_visits);
+
+    assert.deepEqual(
+      stats.by_category.map((c) => [c.category, c.label]),
+      [['seo', 'SEO'], ['geo_ai', 'GEO / IA'], ['social', 'Réseaux sociaux'], ['other', 'Autres']],
+    );
+    const pairs = new Set(stats.by_day.map((d) => `${d.date}|${d.category}`));
+    assert.equal(pairs.size, stats.by_day.length, 'one element per day and category');
+    assert.ok(stats.by_day.every((d) => d.count > 0 && d.date >= '2025-01-01' && d.date <= '2025-03-31'));
+    assert.ok(stats.by_bot.length >= 30);
+    for (const list of [stats.by_bot, stats.top_urls]) {
+      assert.ok(list.every((item, i) => i === 0 || list[i - 1].count >= item.count), 'most visited first');
+    }
+    assert.equal(stats.top_urls.length, 10);
+    assert.ok(sum(stats.top_urls) <= stats.total_visits);
+
+    // Bots crawl less at weekends: the daily mean must show it.
+    const daily = new Map();
+    for (const d of stats.by_day) daily.set(d.date, (daily.get(d.date) ?? 0) + d.count);
+    const mean = (weekend) => {
+      const days = [...daily].filter(([date]) => [0, 6].includes(new Date(date).getUTCDay()) === weekend);
+      return sum(days, ([, count]) => count) / days.length;
+    };
+    assert.ok(mean(true) < mean(false));
+
+    assert.deepEqual((await call(path)).json, stats, 'same request, same answer');
+    assert.deepEqual((await call(path, { base: fixedOrigin.url })).json, stats, 'same answer from another instance');
+  });
+
+  test('date parameters: defaults and refusals', async () => {
+    const lastThirtyDays = { start_date: '2025-05-17', end_date: TODAY };
+    const defaults = [
+      ['', lastThirtyDays],
+      ['?start_date=&end_date=', lastThirtyDays],
+      ['?end_date=2025-02-10', { start_date: '2025-01-12', end_date: '2025-02-10' }],
+      ['?start_date=2025-06-01', { start_date: '2025-06-01', end_date: TODAY }],
+    ];
+    for (const [query, expected] of defaults) {
+      const { status, json } = await call(`/stats${query}`);
+      assert.equal(status, 200, query);
+      assert.deepEqual({ start_date: json.start_date, end_date: json.end_date }, expected, query);
+    }
+
+    const refused = [
+      '/stats?start_date=2025-02-30',
+      '/stats?start_date=15/06/2025',
+      '/stats?start_date=2025-03-01&end_date=2025-02-01',
+      '/stats?start_date=2020-01-01&end_date=2025-01-01',
+      '/compare?period1_start=2025-13-01',
+      '/visits?per_page=0',
+      '/visits?bot_category=robots',
+    ];
+    for (const path of refused) {
+      const { status, json } = await call(path);
+      assert.equal(status, 400, path);
+      assert.equal(json.data.status, 400, path);
+      assert.match(json.message, /date|période|paramètre|catégorie/i, path);
+    }
+  });
+
+  test('visits pages through the same visits that /stats counts', async () => {
+    const range = 'start_date=2025-06-10&end_date=2025-06-11';
+    const { json: stats } = await call(`/stats?${range}`);
+    const first = (await call(`/visits?${range}&page=1&per_page=100`)).json;
+    const second = (await call(`/visits?${range}&page=2&per_page=100`)).json;
+    assert.equal(first.total, stats.total_visits);
+    assert.equal(first.items.length, 100);
+    assert.equal(first.items[0].date, '2025-06-11', 'newest day first');
+    assert.ok(first.items[0].visited_at >= first.items[99].visited_at, 'newest first');
+    assert.ok(first.items[99].visited_at >= second.items[0].visited_at, 'pages follow each other');
+
+    const social = (await call(`/visits?${range}&bot_category=social&per_page=5`)).json;
+    assert.equal(social.total, stats.by_category.find((c) => c.category === 'social').count);
+    assert.ok(social.items.every((v) => v.category === 'social' && v.url.startsWith('/')));
+  });
+
+  test('database size, months and categories describe the whole history', async () => {
+    const { json: db } = await call('/database');
+    const { json: months } = await call('/months');
+    const { json: categories } = await call('/categories');
+    assert.equal(sum(months), db.total_rows);
+    assert.equal(db.newest_date, TODAY);
+    assert.equal(months[0].month, '2025-06', 'newest month first');
+    assert.equal(Math.round(db.size_mb * 100) / 100, db.size_mb);
+    assert.ok(db.size_mb > 0);
+    assert.deepEqual(categories.map((c) => c.key), ['seo', 'geo_ai', 'social', 'other']);
+    assert.ok(sum(categories, (c) => c.bot_count) >= 30);
+  });
+});
+
+test('comparison: totals, differences and percentages', async () => {
+  const periods = 'period1_start=2025-01-01&period1_end=2025-01-31&period2_start=2025-02-01&period2_end=2025-02-28';
+  const { json: cmp } = await call(`/compare?${periods}`);
+  const { json: january } = await call('/stats?start_date=2025-01-01&end_date=2025-01-31');
+  const { json: february } = await call('/stats?start_date=2025-02-01&end_date=2025-02-28');
+
+  assert.deepEqual(cmp.period1, { start: '2025-01-01', end: '2025-01-31', total: january.total_visits });
+  assert.deepEqual(cmp.period2, { start: '2025-02-01', end: '2025-02-28', total: february.total_visits });
+  const percent = (p1, p2) => Math.round(((p2 - p1) / p1) * 1000) / 10;
+  assert.equal(cmp.diff, february.total_visits - january.total_visits);
+  assert.equal(cmp.diff_percent, percent(january.total_visits, february.total_visits));
+  for (const rows of [cmp.by_category, cmp.by_bot]) {
+    assert.equal(sum(rows, (r) => r.period1), cmp.period1.total);
+    assert.equal(sum(rows, (r) => r.period2), cmp.period2.total);
+    for (const r of rows) {
+      assert.equal(r.diff, r.period2 - r.period1);
+      assert.equal(r.diff_percent, r.period1 === 0 ? null : percent(r.period1, r.period2));
+    }
+  }
+  assert.deepEqual(cmp.by_category.map((c) => c.label), ['SEO', 'GEO / IA', 'Réseaux sociaux', 'Autres']);
+  assert.ok(cmp.by_bot.every((b, i) => i === 0 || cmp.by_bot[i - 1].period2 >= b.period2), 'sorted by period 2');
+
+  // Before the plugin recorded anything: nothing to compare against.
+  const { json: fromNothing } = await call('/compare?period1_start=2020-01-01&period1_end=2020-01-31&period2_start=2025-01-01&period2_end=2025-01-31');
+  assert.equal(fromNothing.period1.total, 0);
+  assert.equal(fromNothing.diff, january.total_visits);
+  assert.equal(fromNothing.diff_percent, null);
+  assert.ok(fromNothing.by_category.every((c) => c.diff_percent === null));
+
+  const { json: defaults } = await call('/compare');
+  assert.deepEqual(
+    [defaults.period1.start, defaults.period1.end, defaults.period2.start, defaults.period2.end],
+    ['2025-04-17', '2025-05-16', '2025-05-17', TODAY],
+  );
+});
+
+describe('access', () => {
+  test('data routes need the key; ping and auth do not', async () => {
+    const refusal = { code: 'rest_forbidden', message: 'Clé API invalide ou manquante.', data: { status: 401 } };
+    for (const route of KEYED_ROUTES) {
+      for (const key of [null, '', 'cwm_wrong', DEFAULT_API_KEY.toUpperCase()]) {
+        const { status, json } = await call(route, { key });
+        assert.equal(status, 401, `${route} with key ${JSON.stringify(key)}`);
+        assert.deepEqual(json, refusal);
+      }
+      assert.equal((await call(route)).status, 200, route);
+    }
+    const ping = await call('/ping', { key: null });
+    assert.deepEqual(ping.json, { site: 'Blog de démonstration', version: ping.json.version, status: 'ok' });
+  });
+
+  test('auth answers true only for the right key', async () => {
+    const auth = (body) =>
+      call('/auth', { key: null, method: 'POST', body, headers: { 'Content-Type': 'application/json' } });
+    const cases = [
+      [JSON.stringify({ api_key: DEFAULT_API_KEY }), 200, { authenticated: true }],
+      [JSON.stringify({ api_key: 'cwm_wrong' }), 200, { authenticated: false }],
+      [JSON.stringify({}), 200, { authenticated: false }],
+      ['{not json', 400, undefined],
+    ];
+    for (const [body, status, expected] of cases) {
+      const answer = await auth(body);
+      assert.equal(answer.status, status, body);
+      if (expected) assert.deepEqual(answer.json, expected, body);
+      else assert.ok(answer.json.message, body);
+    }
+  });
+
+  test('cross-origin headers on pre-flights, answers and errors', async () => {
+    const origin = 'crawlwatch://localhost';
+    const preflight = await fetch(`${server.url}${PREFIX}/stats`, {
+      method: 'OPTIONS',
+      headers: { Origin: origin, 'Access-Control-Request-Method': 'GET', 'Access-Control-Request-Headers': 'x-crawlwatch-api-key' },
+    });
+    assert.equal(preflight.status, 204);
+    assert.equal(preflight.headers.get('access-control-allow-origin'), origin);
+    assert.equal(preflight.headers.get('access-control-allow-methods'), 'GET, POST, OPTIONS');
+    assert.equal(preflight.headers.get('access-control-allow-headers'), 'X-Crawlwatch-API-Key, Content-Type');
+    assert.ok(Number(preflight.headers.get('access-control-max-age')) > 0);
+
+    const answers = [
+      ['/stats', null, 401],
+      ['/ping', null, 200],
+      ['/ping?_fail=html500', null, 500],
+      ['/no-such-route', DEFAULT_API_KEY, 404],
+    ];
+    for (const [path, key, status] of answers) {
+      const withOrigin = await call(path, { key, headers: { Origin: origin } });
+      assert.equal(withOrigin.status, status, path);
+      assert.equal(withOrigin.headers.get('access-control-allow-origin'), origin, path);
+      assert.equal((await call(path, { key })).headers.get('access-control-allow-origin'), '*', path);
+      const configured = await call(path, { key, base: fixedOrigin.url, headers: { Origin: 'http://evil.example' } });
+      assert.equal(configured.headers.get('access-control-allow-origin'), origin, path);
+    }
+
+    const outside = await call('/wp-json/wp/v2/posts', { prefix: '' });
+    assert.deepEqual(outside.json, { code: 'rest_no_route', message: 'Aucune route correspondante.', data: { status: 404 } });
+  });
+});
+
+describe('failure modes', () => {
+  const isHostile = (text) => typeof text === 'string' && text.includes(HOSTILE_MARKUP) && text.includes('<b>');
+  const cases = [
+    ['html500', '/stats', (r) => r.status === 500 && r.headers.get('content-type').startsWith('text/html') && r.text.includes('<html')],
+    ['html200', '/ping', (r) => r.status === 200 && r.json === undefined && r.text.includes('<html')],
+    ['notjson', '/database', (r) => r.status === 200 && r.json === undefined],
+    ['empty-message', '/stats', (r) => r.status === 401 && r.json.message === ''],
+    ['no-message', '/compare', (r) => r.status === 403 && !('message' in r.json)],
+    ['wrong-types', '/stats', (r) => typeof r.json.total_visits === 'string' && !Array.isArray(r.json.by_day)],
+    ['wrong-types', '/database', (r) => typeof r.json.total_rows === 'string'],
+    ['missing', '/stats', (r) => r.json.by_bot.length > 0 && r.json.by_bot.every((b) => !('count' in b))],
+    ['missing', '/compare', (r) => !('period2' in r.json) && 'period1' in r.json],
+    ['missing', '/database', (r) => !('total_rows' in r.json)],
+    ['missing', '/ping', (r) => r.status === 200 && !('site' in r.json)],
+    ['markup', '/ping', (r) => isHostile(r.json.site)],
+    ['markup', '/stats', (r) => [...r.json.by_bot.map((b) => b.bot_name), ...r.json.top_urls.map((u) => u.url), r.json.by_category[0].label].every(isHostile)],
+    ['null-lists', '/stats', (r) => ['by_day', 'by_category', 'by_bot', 'top_urls'].every((k) => r.json[k] === null) && r.json.total_visits > 0],
+    ['large', '/stats', (r) => r.json.by_day.length === 365 * 4 && r.json.by_bot.length === 1000 && r.json.top_urls.length === 10 && sum(r.json.by_bot) === r.json.total_visits],
+    ['auth-true-string', '/auth', (r) => r.json.authenticated === 'true'],
+    ['auth-one', '/auth', (r) => r.json.authenticated === 1],
+    ['auth-403', '/auth', (r) => r.status === 403],
+  ];
+  for (const [mode, route, check] of cases) {
+    test(`${mode} on ${route}`, async () => {
+      const method = route === '/auth' ? 'POST' : 'GET';
+      const body = method === 'POST' ? JSON.stringify({ api_key: DEFAULT_API_KEY }) : undefined;
+      const answer = await call(`${route}?_fail=${mode}`, { method, body });
+      assert.ok(check(answer), `${answer.status} ${answer.text.slice(0, 300)}`);
+    });
+  }
+
+  test('modes chosen globally, by path prefix or per request, and refused when unknown', async () => {
+    server.setFailMode('html500');
+    try {
+      assert.equal((await call('/ping')).status, 500);
+      assert.equal((await call('/ping?_fail=none')).status, 200, 'the request overrides the server');
+    } finally {
+      server.setFailMode(null);
+    }
+    assert.equal((await call('/ping')).status, 200);
+    const prefixed = await call('/stats', { prefix: `/_fail/no-message${PREFIX}` });
+    assert.equal(prefixed.status, 403);
+    const combined = await call('/ping?_fail=markup,missing');
+    assert.deepEqual(Object.keys(combined.json), ['version', 'status']);
+    for (const refused of ['explode', 'missing,null-lists']) {
+      assert.equal((await call(`/ping?_fail=${refused}`)).status, 400, refused);
+    }
+    assert.throws(() => server.setFailMode('explode'));
+  });
+
+  test('slow answers late, and closing does not wait for it', async () => {
+    let started = Date.now();
+    assert.equal((await call('/ping?_fail=slow&_delay=150')).status, 200);
+    assert.ok(Date.now() - started >= 140);
+
+    const doomed = await startDemoServer({ failMode: 'slow', delayMs: 10_000 });
+    const pending = fetch(`${doomed.url}${PREFIX}/ping`).catch((error) => error);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    started = Date.now();
+    await doomed.close();
+    assert.ok(await pending instanceof Error, 'the hanging request is cut');
+    assert.ok(Date.now() - started < 2000);
+  });
+});
+
+test('requests are recorded with their ordered query and headers', async () => {
+  server.clearRequests();
+  await call('/visits?start_date=2025-06-01&end_date=2025-06-02&page=1&per_page=100');
+  await call('/auth', { key: null, method: 'POST', body: '{"api_key":"k"}' });
+  const [visits, auth] = server.requests;
+  assert.equal(server.requests.length, 2);
+  assert.equal(visits.method, 'GET');
+  assert.equal(visits.path, `${PREFIX}/visits`);
+  assert.deepEqual(visits.query, [['start_date', '2025-06-01'], ['end_date', '2025-06-02'], ['page', '1'], ['per_page', '100']]);
+  assert.equal(visits.headers['x-crawlwatch-api-key'], DEFAULT_API_KEY);
+  assert.equal(auth.body, '{"api_key":"k"}');
+  assert.equal(auth.headers['x-crawlwatch-api-key'], undefined);
+  server.clearRequests();
+  assert.equal(server.requests.length, 0);
+});
