@@ -1,0 +1,186 @@
+// Turns a parsed JSON answer into a record, whole or not at all. Failures name
+// the offending member by its path; they never quote the server's values, so
+// nothing from the answer (nor the key) ends up in the message.
+import type {
+  BotComparison,
+  BotCount,
+  CategoryComparison,
+  CategoryCount,
+  DatabaseInfo,
+  DayCategoryCount,
+  MonitorStats,
+  PeriodComparison,
+  PeriodSummary,
+  PingResult,
+  UrlCount,
+} from './records';
+
+type JsonObject = Record<string, unknown>;
+type Reader<T> = (value: unknown, path: string) => T;
+
+function invalid(detail: string): Error {
+  return new Error(`Réponse invalide du site : ${detail}`);
+}
+
+function isObject(value: unknown): value is JsonObject {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function pathOf(parent: string, key: string): string {
+  return parent === '' ? key : `${parent}.${key}`;
+}
+
+function typed<T>(check: (value: unknown) => value is T, expected: string): Reader<T> {
+  return (value, path) => {
+    if (!check(value)) throw invalid(`« ${path} » doit être ${expected}`);
+    return value;
+  };
+}
+
+const text = typed((v): v is string => typeof v === 'string', 'un texte');
+const number = typed((v): v is number => typeof v === 'number', 'un nombre');
+const numberOrText = typed(
+  (v): v is number | string => typeof v === 'number' || typeof v === 'string',
+  'un nombre ou un texte',
+);
+
+function objectAt(value: unknown, path: string): JsonObject {
+  if (!isObject(value)) throw invalid(`« ${path} » doit être un objet`);
+  return value;
+}
+
+function answerObject(value: unknown): JsonObject {
+  if (!isObject(value)) throw invalid('la réponse n’est pas un objet JSON');
+  return value;
+}
+
+function present(o: JsonObject, key: string): boolean {
+  return Object.hasOwn(o, key) && o[key] !== undefined && o[key] !== null;
+}
+
+function required<T>(o: JsonObject, key: string, parent: string, read: Reader<T>): T {
+  const path = pathOf(parent, key);
+  if (!Object.hasOwn(o, key)) throw invalid(`« ${path} » est absent`);
+  return read(o[key], path);
+}
+
+/** An optional member sent as null reads as absent, like an absent list. */
+function optional<T>(o: JsonObject, key: string, parent: string, read: Reader<T>): T | undefined {
+  return present(o, key) ? read(o[key], pathOf(parent, key)) : undefined;
+}
+
+function list<T>(o: JsonObject, key: string, parent: string, read: Reader<T>): T[] {
+  if (!present(o, key)) return [];
+  const path = pathOf(parent, key);
+  const value = o[key];
+  if (!Array.isArray(value)) throw invalid(`« ${path} » doit être une liste`);
+  return value.map((element, i) => read(element, `${path}[${i}]`));
+}
+
+const dayCategoryCount: Reader<DayCategoryCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    date: required(o, 'date', path, text),
+    category: required(o, 'category', path, text),
+    count: required(o, 'count', path, number),
+  };
+};
+
+const categoryCount: Reader<CategoryCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    category: required(o, 'category', path, text),
+    label: required(o, 'label', path, text),
+    count: required(o, 'count', path, number),
+  };
+};
+
+const botCount: Reader<BotCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    bot_name: required(o, 'bot_name', path, text),
+    category: required(o, 'category', path, text),
+    category_label: required(o, 'category_label', path, text),
+    count: required(o, 'count', path, number),
+  };
+};
+
+const urlCount: Reader<UrlCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return { url: required(o, 'url', path, text), count: required(o, 'count', path, number) };
+};
+
+const periodSummary: Reader<PeriodSummary> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    start: required(o, 'start', path, text),
+    end: required(o, 'end', path, text),
+    total: required(o, 'total', path, number),
+  };
+};
+
+function changes(o: JsonObject, path: string) {
+  return {
+    period1: required(o, 'period1', path, number),
+    period2: required(o, 'period2', path, number),
+    diff: required(o, 'diff', path, number),
+    diff_percent: optional(o, 'diff_percent', path, number) ?? null,
+  };
+}
+
+const categoryComparison: Reader<CategoryComparison> = (value, path) => {
+  const o = objectAt(value, path);
+  return { label: required(o, 'label', path, text), ...changes(o, path) };
+};
+
+const botComparison: Reader<BotComparison> = (value, path) => {
+  const o = objectAt(value, path);
+  return { bot_name: required(o, 'bot_name', path, text), ...changes(o, path) };
+};
+
+export function parseMonitorStats(answer: unknown): MonitorStats {
+  const o = answerObject(answer);
+  const totalVisits = optional(o, 'total_visits', '', number);
+  return {
+    ...(totalVisits === undefined ? {} : { total_visits: totalVisits }),
+    by_day: list(o, 'by_day', '', dayCategoryCount),
+    by_category: list(o, 'by_category', '', categoryCount),
+    by_bot: list(o, 'by_bot', '', botCount),
+    top_urls: list(o, 'top_urls', '', urlCount),
+  };
+}
+
+export function parsePeriodComparison(answer: unknown): PeriodComparison {
+  const o = answerObject(answer);
+  return {
+    period1: required(o, 'period1', '', periodSummary),
+    period2: required(o, 'period2', '', periodSummary),
+    diff: required(o, 'diff', '', number),
+    diff_percent: optional(o, 'diff_percent', '', number) ?? null,
+    by_category: list(o, 'by_category', '', categoryComparison),
+    by_bot: list(o, 'by_bot', '', botComparison),
+  };
+}
+
+export function parseDatabaseInfo(answer: unknown): DatabaseInfo {
+  const o = answerObject(answer);
+  const sizeMb = optional(o, 'size_mb', '', numberOrText);
+  return {
+    ...(sizeMb === undefined ? {} : { size_mb: sizeMb }),
+    total_rows: required(o, 'total_rows', '', number),
+  };
+}
+
+export function parsePingResult(answer: unknown): PingResult {
+  return { site: required(answerObject(answer), 'site', '', text) };
+}
+
+/** Only the JSON value true counts as accepted; any other answer is a refusal. */
+export function isAuthenticated(answer: unknown): boolean {
+  return isObject(answer) && answer.authenticated === true;
+}
+
+/** The server's explanation of a refusal, when it gave a non-empty one. */
+export function apiErrorMessage(answer: unknown): string | null {
+  return isObject(answer) && typeof answer.message === 'string' && answer.message !== '' ? answer.message : null;
+}

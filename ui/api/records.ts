@@ -1,0 +1,86 @@
+// What the page reads from the companion plugin's answers. Names are the wire
+// names. Lists are always present here: an absent or null list arrives as [].
+
+export interface DayCategoryCount {
+  date: string;
+  category: string;
+  count: number;
+}
+
+export interface CategoryCount {
+  category: string;
+  label: string;
+  count: number;
+}
+
+export interface BotCount {
+  bot_name: string;
+  category: string;
+  category_label: string;
+  count: number;
+}
+
+export interface UrlCount {
+  url: string;
+  count: number;
+}
+
+export interface MonitorStats {
+  /** Absent when the server did not send it; the dashboard then shows "-". */
+  total_visits?: number;
+  by_day: DayCategoryCount[];
+  by_category: CategoryCount[];
+  by_bot: BotCount[];
+  top_urls: UrlCount[];
+}
+
+export interface PeriodSummary {
+  start: string;
+  end: string;
+  total: number;
+}
+
+export interface CategoryComparison {
+  label: string;
+  period1: number;
+  period2: number;
+  diff: number;
+  /** As the server computed it; null when it sent none. */
+  diff_percent: number | null;
+}
+
+export interface BotComparison {
+  bot_name: string;
+  period1: number;
+  period2: number;
+  diff: number;
+  diff_percent: number | null;
+}
+
+export interface PeriodComparison {
+  period1: PeriodSummary;
+  period2: PeriodSummary;
+  diff: number;
+  diff_percent: number | null;
+  by_category: CategoryComparison[];
+  by_bot: BotComparison[];
+}
+
+export interface DatabaseInfo {
+  /** Shown as received, followed by " MB". */
+  size_mb?: number | string;
+  total_rows: number;
+}
+
+export interface PingResult {
+  site: string;
+}
+
+export interface AuthResult {
+  /** Only the JSON value true means the key was accepted. */
+  authenticated?: boolean;
+}
+
+export interface ApiErrorBody {
+  message?: string;
+}

@@ -1,0 +1,394 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { HostError } from '../bridge/host';
+import type { MonitorStats } from '../api/records';
+import { createDashboardStore, type DashboardState } from './dashboardStore';
+import { defaultDateRange } from './dateRange';
+import { memoryKeyVault, type KeyVault } from './keyVault';
+import type { Site } from './site';
+
+const STORAGE_KEY = 'crawlwatch-dashboard-storage';
+
+function site(n: number): Site {
+  return { id: `id-${n}`, name: `Site ${n}`, url: `https://site${n}.fr`, apiKey: `cle-${n}`, type: 'crawlwatch-monitor', enabled: true };
+}
+
+function storedText(): string | null {
+  return localStorage.getItem(STORAGE_KEY);
+}
+
+function seed(record: unknown): void {
+  localStorage.setItem(STORAGE_KEY, typeof record === 'string' ? record : JSON.stringify(record));
+}
+
+/** Puts a stand-in in front of local storage whose writes go through `setItem`; reads reach the real one. */
+function interceptWrites(setItem: (key: string, value: string) => void): Storage {
+  const real = localStorage;
+  vi.stubGlobal('localStorage', {
+    getItem: (key: string) => real.getItem(key),
+    setItem,
+    removeItem: (key: string) => real.removeItem(key),
+  });
+  return real;
+}
+
+function storedSite(n: number, extra: Record<string, unknown> = {}) {
+  return { id: `id-${n}`, name: `Site ${n}`, url: `https://site${n}.fr`, type: 'crawlwatch-monitor', enabled: true, ...extra };
+}
+
+/** A vault whose every operation fails, with a reason that echoes what it was given. */
+function failingVault(): KeyVault {
+  return {
+    get: async (id) => {
+      throw new HostError(`trousseau verrouillé (${id})`);
+    },
+    set: async (id, key) => {
+      throw new HostError(`trousseau verrouillé (${id}, ${key})`);
+    },
+    delete: async (id) => {
+      throw new HostError(`trousseau verrouillé (${id})`);
+    },
+  };
+}
+
+function spiedVault(keys: Record<string, string> = {}) {
+  const vault = memoryKeyVault(keys);
+  return { vault, get: vi.spyOn(vault, 'get'), set: vi.spyOn(vault, 'set'), delete: vi.spyOn(vault, 'delete') };
+}
+
+const stats: MonitorStats = { total_visits: 3, by_day: [], by_category: [], by_bot: [], top_urls: [] };
+
+beforeEach(() => {
+  localStorage.clear();
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe('actions', () => {
+  test('a first launch starts empty and writes nothing until the first change', async () => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    await store.restoreKeys();
+    expect(store.getState()).toMatchObject({
+      sites: [],
+      activeSiteId: null,
+      stats: null,
+      comparison: null,
+      databaseInfo: null,
+      months: [],
+      isLoading: false,
+      error: null,
+      credentialError: null,
+    });
+    expect(storedText()).toBeNull();
+  });
+
+  test('the first site added becomes active and later ones keep it', () => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    store.getState().addSite(site(1));
+    store.getState().addSite(site(2));
+    expect(store.getState().sites).toEqual([site(1), site(2)]);
+    expect(store.getState().activeSiteId).toBe('id-1');
+  });
+
+  test.each([
+    ['the active site', 'id-1', null, ['id-2', 'id-3']],
+    ['another site', 'id-2', 'id-1', ['id-1', 'id-3']],
+    ['an unknown id', 'id-9', 'id-1', ['id-1', 'id-2', 'id-3']],
+  ])('removing %s leaves active %j and sites %j', (_case, removed, active, ids) => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    [1, 2, 3].forEach((n) => store.getState().addSite(site(n)));
+    store.getState().removeSite(removed);
+    expect(store.getState().activeSiteId).toBe(active);
+    expect(store.getState().sites.map((s) => s.id)).toEqual(ids);
+  });
+
+  test('updateSite merges the given members into that site only and never changes its id', () => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    [1, 2].forEach((n) => store.getState().addSite(site(n)));
+    store.getState().updateSite('id-2', { name: 'Renommé', id: 'autre' } as Partial<Site>);
+    expect(store.getState().sites).toEqual([site(1), { ...site(2), name: 'Renommé' }]);
+    expect(store.getState().activeSiteId).toBe('id-1');
+  });
+
+  test.each<[string, (s: DashboardState) => void, Partial<DashboardState>]>([
+    ['setActiveSite without a check', (s) => s.setActiveSite('inconnu'), { activeSiteId: 'inconnu' }],
+    ['setStats', (s) => s.setStats(stats), { stats }],
+    ['setComparison', (s) => s.setComparison(null), { comparison: null }],
+    ['setDatabaseInfo', (s) => s.setDatabaseInfo({ total_rows: 1 }), { databaseInfo: { total_rows: 1 } }],
+    ['setMonths', (s) => s.setMonths(['2024-05']), { months: ['2024-05'] }],
+    // Setting a value equal to the current one is still a change.
+    ['setLoading', (s) => s.setLoading(false), { isLoading: false }],
+    ['setError', (s) => s.setError('Site non accessible'), { error: 'Site non accessible' }],
+    ['setDateRange', (s) => s.setDateRange('2024-01-01', '2024-01-31'), { dateRange: { start: '2024-01-01', end: '2024-01-31' } }],
+    ['setCredentialError', (s) => s.setCredentialError('refus'), { credentialError: 'refus' }],
+    ['addSite', (s) => s.addSite(site(2)), { sites: [site(1), site(2)] }],
+  ])('%s is one change: listeners once with new and previous state, then the record', (_name, act, expected) => {
+    const write = vi.fn((key: string, value: string) => real.setItem(key, value));
+    const real = interceptWrites(write);
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    store.getState().addSite(site(1));
+    const before = store.getState();
+    const recordBefore = storedText();
+    const seen: Array<{ record: string | null; previous: DashboardState }> = [];
+    store.subscribe((_state, previous) => seen.push({ record: storedText(), previous }));
+    write.mockClear();
+
+    act(store.getState());
+
+    expect(store.getState()).toMatchObject(expected);
+    expect(seen).toEqual([{ record: recordBefore, previous: before }]);
+    expect(write).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(storedText()!).state.activeSiteId).toBe(store.getState().activeSiteId);
+  });
+});
+
+describe('persisted record', () => {
+  test('holds only the sites without keys and the active id, as compact ordered JSON', () => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    const s = store.getState();
+    s.addSite(site(1));
+    s.addSite(site(2));
+    s.setActiveSite('id-2');
+    s.setStats(stats);
+    s.setError('HTTP 500');
+    s.setLoading(true);
+    s.setDateRange('2024-01-01', '2024-01-31');
+    s.setCredentialError('refus');
+    expect(storedText()).toBe(
+      '{"state":{"sites":[' +
+        '{"id":"id-1","name":"Site 1","url":"https://site1.fr","type":"crawlwatch-monitor","enabled":true},' +
+        '{"id":"id-2","name":"Site 2","url":"https://site2.fr","type":"crawlwatch-monitor","enabled":true}' +
+        '],"activeSiteId":"id-2"},"version":0}',
+    );
+  });
+
+  test('a restart brings back the sites in order with their keys and the active site, and nothing else', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2024-06-15T12:00:00Z'));
+    const vault = memoryKeyVault();
+    const first = createDashboardStore({ vault });
+    [1, 2, 3].forEach((n) => first.getState().addSite(site(n)));
+    first.getState().setActiveSite('id-2');
+    first.getState().setStats(stats);
+    first.getState().setError('HTTP 500');
+    first.getState().setLoading(true);
+    first.getState().setDateRange('2023-01-01', '2023-01-31');
+    await first.whenKeysSaved();
+
+    vi.setSystemTime(new Date('2024-07-01T12:00:00Z'));
+    const second = createDashboardStore({ vault });
+    // Restoring the record is synchronous; the keys follow.
+    expect(second.getState().sites.map((s) => [s.id, s.apiKey])).toEqual([
+      ['id-1', ''],
+      ['id-2', ''],
+      ['id-3', ''],
+    ]);
+    await second.restoreKeys();
+    expect(second.getState()).toMatchObject({
+      sites: [site(1), site(2), site(3)],
+      activeSiteId: 'id-2',
+      stats: null,
+      error: null,
+      isLoading: false,
+      dateRange: defaultDateRange(),
+    });
+    expect(second.getState().dateRange.end).toBe('2024-07-01');
+  });
+
+  test.each<[string, unknown, string[], string | null]>([
+    ['a record without version', { state: { sites: [storedSite(1)], activeSiteId: 'id-1' } }, ['id-1'], 'id-1'],
+    ['a version that is not a number', { state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: '1' }, ['id-1'], 'id-1'],
+    ['text that is not JSON', '{"state":{"sites":[', [], null],
+    ['JSON that is not an object', '42', [], null],
+    ['a record without state', { version: 0 }, [], null],
+    ['a state that is not an object', { state: 'sites', version: 0 }, [], null],
+    ['sites that are not a list', { state: { sites: { id: 'id-1' }, activeSiteId: null }, version: 0 }, [], null],
+    [
+      'unusable sites among good ones',
+      {
+        state: {
+          sites: [storedSite(1), null, 'id-2', { ...storedSite(3), id: 3 }, { name: 'Sans id', url: 'https://x.fr' }, storedSite(4, { name: null }), storedSite(1, { name: 'Doublon' }), storedSite(5)],
+          activeSiteId: 'id-5',
+        },
+        version: 0,
+      },
+      ['id-1', 'id-5'],
+      'id-5',
+    ],
+    ['an active id naming no site', { state: { sites: [storedSite(1)], activeSiteId: 'id-9' }, version: 0 }, ['id-1'], null],
+    ['an active id that is not text', { state: { sites: [storedSite(1)], activeSiteId: 1 }, version: 0 }, ['id-1'], null],
+    ['a state without activeSiteId', { state: { sites: [storedSite(1)] }, version: 0 }, ['id-1'], null],
+  ])('restoring %s keeps sites %j and active %j, silently and without writing', (_case, record, ids, active) => {
+    const error = vi.spyOn(console, 'error');
+    seed(record);
+    const text = storedText();
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    expect(store.getState().sites.map((s) => s.id)).toEqual(ids);
+    expect(store.getState().activeSiteId).toBe(active);
+    expect(error).not.toHaveBeenCalled();
+    expect(storedText()).toBe(text);
+  });
+
+  test('members other than the site list and active id are ignored on restore', () => {
+    seed({ state: { sites: [], activeSiteId: null, stats, error: 'vieux', isLoading: true, addSite: 5 }, version: 0 });
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    expect(store.getState()).toMatchObject({ stats: null, error: null, isLoading: false });
+    store.getState().addSite(site(1));
+    expect(store.getState().sites).toHaveLength(1);
+  });
+
+  test('a record of another version restores nothing and is replaced at the next change', () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 1 });
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    expect(store.getState().sites).toEqual([]);
+    expect(error).toHaveBeenCalledWith(expect.stringContaining('migrated'));
+
+    store.getState().addSite(site(2));
+    expect(JSON.parse(storedText()!)).toEqual({ state: { sites: [storedSite(2)], activeSiteId: 'id-2' }, version: 0 });
+  });
+
+  test.each([
+    ['throws', () => vi.stubGlobal('localStorage', undefined)],
+    [
+      'denies access',
+      () =>
+        vi.spyOn(globalThis, 'localStorage', 'get').mockImplementation(() => {
+          throw new DOMException('refusé', 'SecurityError');
+        }),
+    ],
+  ])('when local storage is missing or %s the store runs in memory and warns at each change', (_case, breakStorage) => {
+    seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 0 });
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    breakStorage();
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    expect(store.getState().sites).toEqual([]);
+    store.getState().addSite(site(2));
+    store.getState().setLoading(true);
+    expect(store.getState().sites).toEqual([site(2)]);
+    expect(warn).toHaveBeenCalledTimes(2);
+    expect(warn).toHaveBeenCalledWith(expect.stringMatching(/crawlwatch-dashboard-storage.*unavailable/));
+  });
+
+  test('a write the storage refuses keeps the change in memory and the old record', () => {
+    seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 0 });
+    const before = storedText();
+    interceptWrites(() => {
+      throw new DOMException('plein', 'QuotaExceededError');
+    });
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    expect(() => store.getState().addSite(site(2))).not.toThrow();
+    expect(store.getState().sites).toHaveLength(2);
+    expect(storedText()).toBe(before);
+    expect(warn).toHaveBeenCalledOnce();
+  });
+});
+
+describe('API keys', () => {
+  test('are written when a site is added or its key changes, and deleted with the site', async () => {
+    const { vault, set, delete: remove } = spiedVault();
+    const store = createDashboardStore({ vault });
+    store.getState().addSite(site(1));
+    store.getState().updateSite('id-1', { name: 'Renommé' });
+    store.getState().updateSite('id-1', { apiKey: 'nouvelle' });
+    store.getState().updateSite('id-9', { apiKey: 'orpheline' });
+    await store.whenKeysSaved();
+    expect(set.mock.calls).toEqual([
+      ['id-1', 'cle-1'],
+      ['id-1', 'nouvelle'],
+    ]);
+    expect(await vault.get('id-1')).toBe('nouvelle');
+
+    store.getState().removeSite('id-9');
+    store.getState().removeSite('id-1');
+    await store.whenKeysSaved();
+    expect(remove.mock.calls).toEqual([['id-1']]);
+    expect(await vault.get('id-1')).toBeNull();
+  });
+
+  test('restoring reads every key at once and sets them in one change without writing to the vault', async () => {
+    seed({ state: { sites: [storedSite(1), storedSite(2)], activeSiteId: 'id-1' }, version: 0 });
+    const pending: Array<() => void> = [];
+    const reads: string[] = [];
+    const { vault, set, delete: remove } = spiedVault({ 'id-1': 'cle-1' });
+    vi.spyOn(vault, 'get').mockImplementation((id) => {
+      reads.push(id);
+      return new Promise((resolve) => pending.push(() => resolve(id === 'id-1' ? 'cle-1' : null)));
+    });
+    const store = createDashboardStore({ vault });
+    const listener = vi.fn();
+    store.subscribe(listener);
+
+    const restoring = store.restoreKeys();
+    await Promise.resolve();
+    expect(reads).toEqual(['id-1', 'id-2']);
+    // A site added meanwhile keeps its own key.
+    store.getState().addSite(site(3));
+    pending.forEach((release) => release());
+    await restoring;
+    await store.whenKeysSaved();
+
+    expect(store.getState().sites.map((s) => s.apiKey)).toEqual(['cle-1', '', 'cle-3']);
+    expect(listener).toHaveBeenCalledTimes(2);
+    expect(set.mock.calls).toEqual([['id-3', 'cle-3']]);
+    expect(remove).not.toHaveBeenCalled();
+  });
+
+  test('a key left in an older record is used, moved into the vault and dropped from the record', async () => {
+    seed({ state: { sites: [storedSite(1, { apiKey: 'ancienne' })], activeSiteId: 'id-1' }, version: 0 });
+    const vault = memoryKeyVault();
+    const store = createDashboardStore({ vault });
+    await store.restoreKeys();
+    expect(store.getState().sites[0].apiKey).toBe('ancienne');
+    expect(await vault.get('id-1')).toBe('ancienne');
+    expect(storedText()).not.toContain('ancienne');
+  });
+
+  describe('when the keychain fails', () => {
+    test('an added key stays in memory, out of the record, and the user is told', async () => {
+      const store = createDashboardStore({ vault: failingVault() });
+      store.getState().addSite(site(1));
+      await store.whenKeysSaved();
+      const { sites, credentialError } = store.getState();
+      expect(sites[0].apiKey).toBe('cle-1');
+      expect(credentialError).toBe(
+        'Le trousseau du système est indisponible (trousseau verrouillé (id-1, •••)) : ' +
+          'la clé API du site « Site 1 » est gardée en mémoire pour cette session seulement.',
+      );
+      // The host's reason echoed the key; the message masks it.
+      expect(credentialError).not.toContain('cle-1');
+      expect(storedText()).not.toContain('cle-1');
+      expect(storedText()).not.toContain('trousseau');
+    });
+
+    test('a key that cannot be read restores as empty without blocking the start', async () => {
+      seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 0 });
+      const store = createDashboardStore({ vault: failingVault() });
+      await expect(store.restoreKeys()).resolves.toBeUndefined();
+      expect(store.getState().sites[0]).toEqual({ ...site(1), apiKey: '' });
+      expect(store.getState().credentialError).toContain('« Site 1 » n’a pas pu être lue');
+    });
+
+    test('a key from an older record that cannot be moved stays in memory but leaves the record', async () => {
+      seed({ state: { sites: [storedSite(1, { apiKey: 'ancienne' })], activeSiteId: 'id-1' }, version: 0 });
+      const store = createDashboardStore({ vault: failingVault() });
+      await store.restoreKeys();
+      expect(store.getState().sites[0].apiKey).toBe('ancienne');
+      expect(store.getState().credentialError).not.toContain('ancienne');
+      expect(storedText()).not.toContain('ancienne');
+    });
+
+    test('removing a site still removes it and reports the entry left behind', async () => {
+      const store = createDashboardStore({ vault: failingVault() });
+      store.getState().addSite(site(1));
+      store.getState().removeSite('id-1');
+      await store.whenKeysSaved();
+      expect(store.getState().sites).toEqual([]);
+      expect(store.getState().credentialError).toContain('n’a pas pu en être effacée');
+    });
+  });
+});

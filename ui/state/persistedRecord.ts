@@ -1,0 +1,93 @@
+import { SITE_TYPE, type Site } from './site';
+
+export const STORAGE_KEY = 'crawlwatch-dashboard-storage';
+
+/** A site as written to local storage: everything but its API key. */
+export interface StoredSite {
+  id: string;
+  name: string;
+  url: string;
+  type: string;
+  enabled: boolean;
+}
+
+export interface PersistedState {
+  sites: StoredSite[];
+  activeSiteId: string | null;
+}
+
+/**
+ * Builds the persisted part of the state. Objects are built member by member
+ * so the JSON text keeps a fixed member order and can never pick up the key.
+ */
+export function toPersistedState(state: { sites: Site[]; activeSiteId: string | null }): PersistedState {
+  return {
+    sites: state.sites.map((site) => ({
+      id: site.id,
+      name: site.name,
+      url: site.url,
+      type: site.type,
+      enabled: site.enabled,
+    })),
+    activeSiteId: state.activeSiteId,
+  };
+}
+
+export interface RestoredState {
+  sites: Site[];
+  activeSiteId: string | null;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * Reads one stored site. Only this program writes the record, so a site
+ * without a text id, name or address is damage: it is dropped rather than
+ * shown half-formed. A key left in the record by an older build is kept so
+ * it can be moved into the keychain.
+ */
+function readSite(value: unknown): Site | null {
+  if (!isObject(value)) return null;
+  const { id, name, url, apiKey, type, enabled } = value;
+  if (typeof id !== 'string' || typeof name !== 'string' || typeof url !== 'string') return null;
+  return {
+    id,
+    name,
+    url,
+    apiKey: typeof apiKey === 'string' ? apiKey : '',
+    type: typeof type === 'string' ? type : SITE_TYPE,
+    enabled: typeof enabled === 'boolean' ? enabled : true,
+  };
+}
+
+/**
+ * Lays the stored `state` member over the initial values. Only `sites` and
+ * `activeSiteId` are taken; anything else a record carries is ignored, so a
+ * tampered record cannot replace fetched data or the store's actions.
+ */
+export function readPersistedState(stored: unknown, initial: RestoredState): RestoredState {
+  if (!isObject(stored)) return initial;
+  let sites = initial.sites;
+  if ('sites' in stored) {
+    sites = [];
+    if (Array.isArray(stored.sites)) {
+      const seen = new Set<string>();
+      for (const entry of stored.sites) {
+        const site = readSite(entry);
+        // Ids must stay unique: the keychain holds one entry per id.
+        if (site && !seen.has(site.id)) {
+          seen.add(site.id);
+          sites.push(site);
+        }
+      }
+    }
+  }
+  let activeSiteId = initial.activeSiteId;
+  if ('activeSiteId' in stored) {
+    const id = stored.activeSiteId;
+    activeSiteId = typeof id === 'string' && sites.some((site) => site.id === id) ? id : null;
+  }
+  return { sites, activeSiteId };
+}
