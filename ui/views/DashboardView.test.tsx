@@ -1,0 +1,178 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { MonitorStats } from '../api/records';
+import { formatCount } from '../format';
+import { dashboardStore } from '../state/store';
+import { createSite } from '../state/site';
+import { DashboardView } from './DashboardView';
+import { shortUrl } from './dashboard/shortUrl';
+import { startDemoSite, type DemoSite } from './testing/demoSite';
+
+const TODAY = '2025-06-15';
+let demo: DemoSite;
+
+beforeAll(async () => {
+  // The server's data and "today" are fixed; the page's clock agrees with it.
+  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
+  demo = await startDemoSite({ today: TODAY, delayMs: 300 });
+});
+
+afterAll(async () => {
+  await demo.close();
+  vi.useRealTimers();
+});
+
+beforeEach(() => {
+  localStorage.clear();
+  demo.setFailMode(null);
+  demo.clearRequests();
+  dashboardStore.setState({
+    sites: [],
+    activeSiteId: null,
+    stats: null,
+    databaseInfo: null,
+    comparison: null,
+    isLoading: false,
+    error: null,
+    dateRange: { start: '2025-06-01', end: '2025-06-14' },
+  });
+  // Charts have no width to draw in without a layout engine; their warning says only that.
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+/** Registers a site on the demo server; `prefix` picks a failure mode for every request to it. */
+function addDemoSite(name: string, prefix = ''): string {
+  const site = createSite(name, demo.url + prefix, demo.apiKey);
+  act(() => dashboardStore.getState().addSite(site));
+  return site.id;
+}
+
+async function serverStats(start: string, end: string): Promise<MonitorStats> {
+  const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
+    headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
+  });
+  return (await response.json()) as MonitorStats;
+}
+
+const statsRequests = () => demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats'));
+const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+const dateInputs = (container: HTMLElement) => [...container.querySelectorAll<HTMLInputElement>('input[type="date"]')];
+const refreshButton = () => screen.getByRole<HTMLButtonElement>('button', { name: 'Actualiser' });
+
+describe('DashboardView', () => {
+  test('without an active site only the empty state shows and nothing is asked', () => {
+    dashboardStore.setState({ error: 'HTTP 500', stats: { total_visits: 3, by_day: [], by_category: [], by_bot: [], top_urls: [] } });
+    const { container } = render(<DashboardView />);
+    expect(container.querySelector('.dashboard-empty')?.textContent).toBe(
+      'Aucun site sélectionnéAjoutez un site dans les paramètres pour commencer.',
+    );
+    expect(container.querySelector('.alert, .stats-grid')).toBeNull();
+    expect(demo.requests).toEqual([]);
+  });
+
+  test('loads the active site at once with the stored range and shows what the server answers', async () => {
+    addDemoSite('Démo');
+    const { container } = render(<DashboardView />);
+    await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
+    expect(statsRequests().map((r) => r.query)).toEqual([
+      [
+        ['start_date', '2025-06-01'],
+        ['end_date', '2025-06-14'],
+      ],
+    ]);
+
+    const expected = await serverStats('2025-06-01', '2025-06-14');
+    expect(container.querySelector('.site-badge')?.textContent).toBe('Démo');
+    expect(dateInputs(container).map((input) => input.value)).toEqual(['2025-06-01', '2025-06-14']);
+    expect(texts(container, '.stat-total .stat-value')).toEqual([formatCount(expected.total_visits)]);
+    expect(texts(container, '.stat-card:not(.stat-total):not(.stat-db)')).toEqual(
+      expected.by_category.map((c) => formatCount(c.count) + c.label),
+    );
+
+    const [botTable, urlTable] = container.querySelectorAll('.table-container table');
+    expect(texts(botTable, 'tbody .bot-name')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
+    expect(texts(botTable, 'tbody .count')).toEqual(expected.by_bot.slice(0, 20).map((b) => formatCount(b.count)));
+    const urlCells = [...urlTable.querySelectorAll<HTMLElement>('tbody .url-cell')];
+    expect(urlCells.map((cell) => [cell.textContent, cell.title])).toEqual(
+      expected.top_urls.map((u) => [shortUrl(u.url), u.url]),
+    );
+    expect(urlCells.some((cell) => cell.textContent?.endsWith('...'))).toBe(true);
+  });
+
+  test('edited dates wait for "Actualiser"; the button is disabled and turns while loading', async () => {
+    addDemoSite('Démo');
+    const { container } = render(<DashboardView />);
+    await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
+    demo.setFailMode('slow');
+
+    const [start, end] = dateInputs(container);
+    fireEvent.change(start, { target: { value: '2025-05-01' } });
+    fireEvent.change(end, { target: { value: '' } });
+    expect(statsRequests()).toHaveLength(1);
+
+    fireEvent.click(refreshButton());
+    expect(refreshButton().disabled).toBe(true);
+    expect(refreshButton().querySelector('svg')?.classList.contains('spinning')).toBe(true);
+    await waitFor(() => expect(refreshButton().disabled).toBe(false));
+    // A cleared field is left out of the request.
+    expect(statsRequests()[1].query).toEqual([['start_date', '2025-05-01']]);
+    expect(dashboardStore.getState().dateRange).toEqual({ start: '2025-05-01', end: '' });
+    expect(refreshButton().querySelector('svg')?.classList.contains('spinning')).toBe(false);
+  });
+
+  test('choosing another site loads it with the edited dates; a failure leaves the figures under the alert', async () => {
+    addDemoSite('Démo');
+    const failing = addDemoSite('En panne', '/_fail/no-message');
+    const { container } = render(<DashboardView />);
+    await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
+    const totalBefore = container.querySelector('.stat-total .stat-value')?.textContent;
+
+    fireEvent.change(dateInputs(container)[0], { target: { value: '2025-06-10' } });
+    act(() => dashboardStore.getState().setActiveSite(failing));
+    await waitFor(() => expect(container.querySelector('.alert-error')?.textContent).toBe('HTTP 403'));
+
+    const last = statsRequests().at(-1)!;
+    expect(last.path.startsWith('/_fail/no-message/')).toBe(true);
+    expect(last.query).toEqual([
+      ['start_date', '2025-06-10'],
+      ['end_date', '2025-06-14'],
+    ]);
+    expect(container.querySelector('.site-badge')?.textContent).toBe('En panne');
+    expect(container.querySelector('.stat-total .stat-value')?.textContent).toBe(totalBefore);
+    expect(dashboardStore.getState().dateRange).toEqual({ start: '2025-06-01', end: '2025-06-14' });
+  });
+
+  test('server text is shown as text, never as markup', async () => {
+    addDemoSite('Démo', '/_fail/markup');
+    const { container } = render(<DashboardView />);
+    await waitFor(() => expect(container.querySelector('.bot-name')).not.toBeNull());
+    expect(container.querySelector('.bot-name')?.textContent).toContain('<img src=x onerror=alert(1)>');
+    expect(container.querySelector('img, b')).toBeNull();
+  });
+
+  test('a malformed record shows neutral values instead of breaking the view', async () => {
+    const malformed = {
+      by_day: [{ date: '2025-02-30', category: 'seo', count: 2 }, { category: 'seo' }],
+      by_category: [{ category: 'seo' }, { category: 'rss', label: 'Flux', count: 4 }],
+      by_bot: [{ bot_name: { nom: 'objet' }, category: 'seo' }],
+      top_urls: [{ count: 3 }],
+    } as unknown as MonitorStats;
+    dashboardStore.setState({ stats: malformed, databaseInfo: { size_mb: 2.5 } as never });
+    // The load fails, so the malformed record stays on screen.
+    addDemoSite('Démo', '/_fail/no-message');
+    const { container } = render(<DashboardView />);
+    await waitFor(() => expect(container.querySelector('.alert-error')).not.toBeNull());
+
+    expect(texts(container, '.stat-value')).toEqual(['-', '-', '4', '2.5 MB']);
+    expect(texts(container, '.stat-label')).toEqual(['Visites totales', '-', 'Flux', '- enregistrements']);
+    const [seoCard, unknownCard] = container.querySelectorAll<HTMLElement>('.stat-card:not(.stat-total):not(.stat-db)');
+    expect(seoCard.style.borderLeftColor).not.toBe('');
+    expect(unknownCard.style.borderLeftColor).toBe('');
+    const rows = [...container.querySelectorAll('tbody tr')].map((row) => texts(row, 'td'));
+    expect(rows).toEqual([
+      ['-', '-', '-'],
+      ['-', '3'],
+    ]);
+    expect(container.querySelector('.category-badge')?.getAttribute('style')).toContain('#4285f4');
+  });
+});

@@ -1,0 +1,247 @@
+// The connection test talks to the real demo companion server on 127.0.0.1.
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { monitorClient } from '../api/monitorClient';
+import { dashboardStore } from '../state/store';
+import type { Site } from '../state/site';
+import { startDemoSite, type DemoSite } from './testing/demoSite';
+import { SettingsView } from './SettingsView';
+
+// The name the demo server gives itself in its ping answer.
+const SITE_NAME = 'Blog de démonstration';
+const PING = '/wp-json/crawlwatch-monitor/v1/ping';
+const AUTH = '/wp-json/crawlwatch-monitor/v1/auth';
+// Long enough for the test to be seen running; each request of a slow test waits this long.
+const SLOW_MS = 250;
+
+let demo: DemoSite;
+/** An address of the demo server whose every answer comes after SLOW_MS. */
+let slowUrl: string;
+
+beforeAll(async () => {
+  // The test DOM has no modal dialogs; each test that expects one answers it through a spy.
+  window.confirm ??= () => {
+    throw new Error('unexpected confirmation question');
+  };
+  demo = await startDemoSite({ delayMs: SLOW_MS });
+  slowUrl = `${demo.url}/_fail/slow`;
+});
+afterAll(() => demo.close());
+
+beforeEach(() => {
+  demo.clearRequests();
+  dashboardStore.setState({ sites: [], activeSiteId: null, credentialError: null });
+});
+
+function site(id: string, name: string): Site {
+  return { id, name, url: `https://${id}.example.com`, apiKey: `cle-${id}`, type: 'crawlwatch-monitor', enabled: true };
+}
+
+function renderSettings() {
+  const user = userEvent.setup();
+  const view = render(<SettingsView />);
+  return { user, ...view };
+}
+
+const field = (label: string) => screen.getByLabelText<HTMLInputElement>(label);
+const testButton = () => document.querySelector<HTMLButtonElement>('.form-actions .btn-secondary')!;
+const addButton = () => screen.getByRole<HTMLButtonElement>('button', { name: 'Ajouter le site' });
+const resultBox = () => document.querySelector('.test-result');
+/** Plain paths of the requests the demo server received, pre-flights left out. */
+const paths = () => demo.requests.filter((r) => r.method !== 'OPTIONS').map((r) => `${r.method} ${r.path}`);
+
+async function fill(user: ReturnType<typeof userEvent.setup>, values: { name?: string; url?: string; key?: string }) {
+  if (values.name) await user.type(field('Nom du site'), values.name);
+  if (values.url) await user.type(field('URL du site'), values.url);
+  if (values.key) await user.type(field('Clé API'), values.key);
+}
+
+async function expectResult(status: 'success' | 'error', message: string) {
+  const box = await screen.findByText(message, { selector: '.test-result' }, { timeout: 3000 });
+  expect(box.className).toBe(`test-result ${status}`);
+  expect(testButton().disabled).toBe(false);
+}
+
+describe('form', () => {
+  test('fields, labels and the empty registry', () => {
+    renderSettings();
+    expect([field('Nom du site'), field('URL du site'), field('Clé API')].map((i) => [i.id, i.type, i.placeholder])).toEqual([
+      ['site-name', 'text', 'Mon site WordPress'],
+      ['site-url', 'url', 'https://www.example.com'],
+      ['api-key', 'password', 'cwm_xxxxxxxx...'],
+    ]);
+    expect(resultBox()).toBeNull();
+    expect(screen.getByText('Aucun site configuré').className).toBe('no-sites');
+    // Offline the logos stand in by their alternative text.
+    expect(screen.getAllByRole('img').map((img) => img.getAttribute('alt'))).toEqual(['Matomo', 'Google Analytics']);
+    expect(document.querySelectorAll('.integration-card.disabled')).toHaveLength(2);
+  });
+
+  test.each([
+    { filled: 'nothing', values: {}, addEnabled: false },
+    { filled: 'URL and key only', values: { url: 'https://a.example.com', key: 'k' }, addEnabled: false },
+    { filled: 'name and URL only', values: { name: 'A', url: 'https://a.example.com' }, addEnabled: false },
+    { filled: 'name and key only', values: { name: 'A', key: 'k' }, addEnabled: false },
+    { filled: 'all three', values: { name: 'A', url: 'https://a.example.com', key: 'k' }, addEnabled: true },
+  ])('with $filled, adding enabled: $addEnabled; testing is always offered', async ({ values, addEnabled }) => {
+    const { user } = renderSettings();
+    await fill(user, values);
+    expect(addButton().disabled).toBe(!addEnabled);
+    expect(testButton().disabled).toBe(false);
+    expect(testButton().textContent).toBe('Tester la connexion');
+  });
+
+  test.each([
+    ['no URL', { name: 'A', key: 'k' }],
+    ['no key', { name: 'A', url: 'https://a.example.com' }],
+  ])('testing with %s asks for both and sends nothing', async (_case, values) => {
+    const { user } = renderSettings();
+    await fill(user, values);
+    await user.click(testButton());
+    await expectResult('error', "Veuillez remplir l'URL et la clé API");
+    expect(demo.requests).toEqual([]);
+  });
+
+  test('the keychain notice stands just above the buttons', () => {
+    const notice = 'Le trousseau du système est indisponible : la clé API du site « A » est gardée en mémoire pour cette session seulement.';
+    dashboardStore.setState({ credentialError: notice });
+    renderSettings();
+    const alert = screen.getByText(notice);
+    expect(alert.className).toBe('alert alert-error');
+    expect(alert.getAttribute('role')).toBe('status');
+    expect(alert.nextElementSibling?.className).toBe('form-actions');
+    expect(alert.parentElement?.className).toBe('add-site-form');
+  });
+});
+
+describe('connection test against the demo server', () => {
+  test('success with an empty name fills it from the site and enables adding', async () => {
+    const { user } = renderSettings();
+    await fill(user, { url: demo.url, key: demo.apiKey });
+    expect(addButton().disabled).toBe(true);
+    await user.click(testButton());
+    await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
+    expect(resultBox()!.querySelector('svg')).not.toBeNull();
+    expect(field('Nom du site').value).toBe(SITE_NAME);
+    expect(addButton().disabled).toBe(false);
+    expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
+  });
+
+  test('success keeps a name typed before the test', async () => {
+    const { user } = renderSettings();
+    await fill(user, { name: 'Mon blog', url: demo.url, key: demo.apiKey });
+    await user.click(testButton());
+    await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
+    expect(field('Nom du site').value).toBe('Mon blog');
+  });
+
+  test('a wrong key is refused, and adding stays possible', async () => {
+    const { user } = renderSettings();
+    await fill(user, { name: 'Mon blog', url: demo.url, key: 'cwm_pas_la_bonne' });
+    await user.click(testButton());
+    await expectResult('error', 'Clé API invalide');
+    expect(addButton().disabled).toBe(false);
+  });
+
+  test('an address without the plugin is "Site non accessible" and the key is never sent', async () => {
+    const { user } = renderSettings();
+    await fill(user, { url: `${demo.url}/pas-de-wordpress`, key: demo.apiKey });
+    await user.click(testButton());
+    await expectResult('error', 'Site non accessible');
+    expect(paths()).toEqual([`GET /pas-de-wordpress${PING}`]);
+    expect(field('Nom du site').value).toBe('');
+  });
+
+  test('the test runs on the values of the moment it was pressed', async () => {
+    const { user } = renderSettings();
+    await fill(user, { url: slowUrl, key: demo.apiKey });
+    await user.click(testButton());
+    expect(testButton().textContent).toBe('Test...');
+    expect(testButton().disabled).toBe(true);
+    // Typed during the test: the key used stays the first one, and the empty name still gets filled.
+    await user.type(field('Clé API'), 'xyz');
+    await user.type(field('Nom du site'), 'Tapé pendant le test');
+    await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
+    expect(field('Nom du site').value).toBe(SITE_NAME);
+    expect(testButton().textContent).toBe('Tester la connexion');
+  });
+});
+
+describe('trailing slash', () => {
+  test('testing keeps it, adding removes it', async () => {
+    const { user } = renderSettings();
+    await fill(user, { name: 'Démo', url: `${demo.url}/`, key: demo.apiKey });
+    await user.click(testButton());
+    await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
+    expect(paths()).toEqual([`GET /${PING}`, `POST /${AUTH}`]);
+
+    await user.click(addButton());
+    const [added] = dashboardStore.getState().sites;
+    expect(added).toMatchObject({ name: 'Démo', url: demo.url, apiKey: demo.apiKey, type: 'crawlwatch-monitor', enabled: true });
+    expect(added.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    // The first site added becomes the active one.
+    expect(dashboardStore.getState().activeSiteId).toBe(added.id);
+    expect(document.querySelector('.sites-list .site-url')?.textContent).toBe(demo.url);
+    expect(document.querySelector('.site-type')?.className).toBe('site-type crawlwatch-monitor');
+
+    // The form is emptied and the result box is gone; adding sent nothing.
+    expect([field('Nom du site').value, field('URL du site').value, field('Clé API').value]).toEqual(['', '', '']);
+    expect(resultBox()).toBeNull();
+    expect(paths()).toHaveLength(2);
+  });
+});
+
+describe('a test still running', () => {
+  test('when the view is left, its outcome appears nowhere', async () => {
+    const authenticate = vi.spyOn(monitorClient, 'authenticate');
+    const { user, rerender } = renderSettings();
+    await fill(user, { url: slowUrl, key: demo.apiKey });
+    await user.click(testButton());
+
+    rerender(<div />);
+    rerender(<SettingsView />);
+    await vi.waitFor(() => expect(authenticate).toHaveBeenCalled(), { timeout: 3000 });
+    await act(() => authenticate.mock.results[0].value);
+
+    expect(resultBox()).toBeNull();
+    expect(field('Nom du site').value).toBe('');
+    expect(testButton().textContent).toBe('Tester la connexion');
+    authenticate.mockRestore();
+  });
+
+  test('when the site is added meanwhile, it ends under the emptied form', async () => {
+    const { user } = renderSettings();
+    await fill(user, { url: slowUrl, key: demo.apiKey });
+    await user.click(testButton());
+    await user.type(field('Nom du site'), 'Ajouté pendant le test');
+    await user.click(addButton());
+    expect(dashboardStore.getState().sites.map((s) => s.name)).toEqual(['Ajouté pendant le test']);
+
+    // The name was empty when the test started, so the site's own name fills the emptied field.
+    await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
+    expect(field('Nom du site').value).toBe(SITE_NAME);
+    expect(field('URL du site').value).toBe('');
+  });
+});
+
+describe('removing a site', () => {
+  test.each([
+    { name: 'confirmed, the active site', remove: 'Blog A', answer: true, left: ['b'], active: null },
+    { name: 'confirmed, another site', remove: 'Blog B', answer: true, left: ['a'], active: 'a' },
+    { name: 'cancelled', remove: 'Blog A', answer: false, left: ['a', 'b'], active: 'a' },
+  ])('$name', async ({ remove, answer, left, active }) => {
+    dashboardStore.setState({ sites: [site('a', 'Blog A'), site('b', 'Blog B')], activeSiteId: 'a' });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(answer);
+    const { user } = renderSettings();
+
+    await user.click(screen.getByRole('button', { name: `Supprimer ${remove}` }));
+    expect(confirm).toHaveBeenCalledExactlyOnceWith('Supprimer ce site ?');
+    expect(dashboardStore.getState().sites.map((s) => s.id)).toEqual(left);
+    expect(dashboardStore.getState().activeSiteId).toBe(active);
+    expect([...document.querySelectorAll('.site-item .site-name')].map((n) => n.textContent)).toEqual(
+      left.map((id) => `Blog ${id.toUpperCase()}`),
+    );
+    confirm.mockRestore();
+  });
+});

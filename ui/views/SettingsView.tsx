@@ -1,0 +1,218 @@
+import { useEffect, useRef, useState } from 'react';
+import { Check, CircleAlert, Globe, Key, Plus, Trash2 } from 'lucide-react';
+import { monitorClient } from '../api/monitorClient';
+import { createSite } from '../state/site';
+import { useDashboardStore } from '../state/store';
+import { confirmRemoval } from './confirmRemoval';
+
+type TestStatus = 'none' | 'success' | 'error';
+
+const INTEGRATIONS = [
+  { name: 'Matomo', logo: 'https://matomo.org/favicon.ico' },
+  { name: 'Google Analytics', logo: 'https://www.gstatic.com/analytics-suite/header/suite/v2/ic_analytics.svg' },
+] as const;
+
+/** Register, test and remove the monitored sites. */
+export function SettingsView() {
+  const sites = useDashboardStore((state) => state.sites);
+  const addSite = useDashboardStore((state) => state.addSite);
+  const removeSite = useDashboardStore((state) => state.removeSite);
+  const credentialError = useDashboardStore((state) => state.credentialError);
+
+  const [name, setName] = useState('');
+  const [url, setUrl] = useState('');
+  const [apiKey, setApiKey] = useState('');
+  const [testing, setTesting] = useState(false);
+  const [testStatus, setTestStatus] = useState<TestStatus>('none');
+  const [testMessage, setTestMessage] = useState('');
+
+  // A test still running when the view is left finishes unseen.
+  const mounted = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const showResult = (status: TestStatus, message: string): void => {
+    setTestStatus(status);
+    setTestMessage(message);
+  };
+
+  const testConnection = async (): Promise<void> => {
+    // The values of the moment the button was pressed; typing meanwhile changes nothing.
+    const testedUrl = url;
+    const testedKey = apiKey;
+    const nameWasEmpty = name === '';
+    if (testedUrl === '' || testedKey === '') {
+      showResult('error', "Veuillez remplir l'URL et la clé API");
+      return;
+    }
+    setTesting(true);
+    setTestStatus('none');
+
+    let status: TestStatus;
+    let message: string;
+    let siteName: string | null = null;
+    try {
+      // The address is tested as typed: a trailing "/" is kept here.
+      const ping = await monitorClient.ping(testedUrl);
+      if (await monitorClient.authenticate(testedUrl, testedKey)) {
+        status = 'success';
+        message = `Connexion réussie à ${ping.site}`;
+        siteName = ping.site;
+      } else {
+        status = 'error';
+        message = 'Clé API invalide';
+      }
+    } catch (error) {
+      status = 'error';
+      message = error instanceof Error ? error.message : 'Erreur de connexion';
+    }
+
+    if (!mounted.current) return;
+    showResult(status, message);
+    if (siteName !== null && nameWasEmpty) setName(siteName);
+    setTesting(false);
+  };
+
+  const canAdd = name !== '' && url !== '' && apiKey !== '';
+
+  const add = (): void => {
+    if (!canAdd) return;
+    addSite(createSite(name, url, apiKey));
+    setName('');
+    setUrl('');
+    setApiKey('');
+    showResult('none', '');
+  };
+
+  return (
+    <div className="settings-page">
+      <header className="dashboard-header">
+        <h1>Paramètres</h1>
+      </header>
+
+      <section className="settings-section">
+        <h2>Ajouter un site WordPress</h2>
+        <p className="section-description">Connectez un site WordPress avec le plugin Crawlwatch Monitor installé.</p>
+        <div className="add-site-form">
+          <div className="form-group">
+            <label htmlFor="site-name">
+              <Globe size={16} />
+              Nom du site
+            </label>
+            <input
+              id="site-name"
+              type="text"
+              placeholder="Mon site WordPress"
+              value={name}
+              onChange={(event) => setName(event.target.value)}
+            />
+          </div>
+          <div className="form-group">
+            <label htmlFor="site-url">
+              <Globe size={16} />
+              URL du site
+            </label>
+            <input
+              id="site-url"
+              type="url"
+              placeholder="https://www.example.com"
+              value={url}
+              onChange={(event) => setUrl(event.target.value)}
+            />
+          </div>
+          <div className="form-group">
+            <label htmlFor="api-key">
+              <Key size={16} />
+              Clé API
+            </label>
+            <input
+              id="api-key"
+              type="password"
+              placeholder="cwm_xxxxxxxx..."
+              autoComplete="off"
+              value={apiKey}
+              onChange={(event) => setApiKey(event.target.value)}
+            />
+          </div>
+
+          {testStatus !== 'none' && (
+            <div className={`test-result ${testStatus}`} role="status">
+              {testStatus === 'success' ? <Check size={18} /> : <CircleAlert size={18} />}
+              {testMessage}
+            </div>
+          )}
+
+          {credentialError && (
+            // Inside the form the rows are already spaced; the alert's own bottom margin would double it.
+            <div className="alert alert-error" role="status" style={{ marginBottom: 0 }}>
+              <CircleAlert size={18} />
+              {credentialError}
+            </div>
+          )}
+
+          <div className="form-actions">
+            <button type="button" className="btn btn-secondary" disabled={testing} onClick={() => void testConnection()}>
+              {testing ? 'Test...' : 'Tester la connexion'}
+            </button>
+            <button type="button" className="btn btn-primary" disabled={!canAdd} onClick={add}>
+              <Plus size={18} />
+              Ajouter le site
+            </button>
+          </div>
+        </div>
+      </section>
+
+      <section className="settings-section">
+        <h2>Sites configurés</h2>
+        {sites.length === 0 ? (
+          <p className="no-sites">Aucun site configuré</p>
+        ) : (
+          <div className="sites-list">
+            {sites.map((site) => (
+              <div className="site-item" key={site.id}>
+                <div className="site-info">
+                  <Globe size={20} />
+                  <div>
+                    <span className="site-name">{site.name}</span>
+                    <span className="site-url">{site.url}</span>
+                  </div>
+                </div>
+                <div className="site-actions">
+                  <span className={`site-type ${site.type}`}>{site.type}</span>
+                  <button
+                    type="button"
+                    className="btn btn-icon btn-danger"
+                    aria-label={`Supprimer ${site.name}`}
+                    onClick={() => {
+                      if (confirmRemoval()) removeSite(site.id);
+                    }}
+                  >
+                    <Trash2 size={18} />
+                  </button>
+                </div>
+              </div>
+            ))}
+          </div>
+        )}
+      </section>
+
+      <section className="settings-section">
+        <h2>Intégrations externes</h2>
+        <p className="section-description">Connectez Matomo ou Google Analytics pour un tableau de bord unifié.</p>
+        <div className="integrations-grid">
+          {INTEGRATIONS.map(({ name: integration, logo }) => (
+            <div className="integration-card disabled" key={integration}>
+              <img className="integration-logo" src={logo} alt={integration} referrerPolicy="no-referrer" />
+              <h3>{integration}</h3>
+              <p>Bientôt disponible</p>
+            </div>
+          ))}
+        </div>
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,75 @@
+import { act, fireEvent, render } from '@testing-library/react';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import type { CategorySlice } from './categorySlices';
+import { CategoryDonut } from './CategoryDonut';
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const slice = (name: string, value: number, color: string): CategorySlice => ({ name, value, color });
+
+/** Moves the animation clock on in small steps, as frames would. */
+async function advance(ms: number) {
+  for (let elapsed = 0; elapsed < ms; elapsed += 50) {
+    await act(async () => {
+      vi.advanceTimersByTime(50);
+    });
+  }
+}
+
+function draw(slices: CategorySlice[]) {
+  vi.useFakeTimers({
+    toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'],
+  });
+  return render(<CategoryDonut slices={slices} fixedWidth={600} />).container;
+}
+
+/** Draws the donut and lets its 400 ms delay and 1500 ms sweep run out. */
+async function drawnAndSettled(slices: CategorySlice[]) {
+  const container = draw(slices);
+  await advance(2000);
+  return container;
+}
+
+describe('CategoryDonut', () => {
+  test('once the slices stop, labels give name and whole-percent share in the slice colour; a zero slice keeps its label', async () => {
+    const container = draw([slice('SEO', 3, '#4285f4'), slice('Flux', 0, '#999'), slice('GEO / IA', 1, '#ea4335')]);
+    await advance(1600);
+    // Still sweeping into place: labels wait for the end of the movement.
+    expect(container.querySelector('.recharts-pie-label-text')).toBeNull();
+    await advance(400);
+    const sectors = [...container.querySelectorAll('.recharts-sector')];
+    expect(sectors.map((s) => [s.getAttribute('fill'), s.getAttribute('stroke')])).toEqual([
+      ['#4285f4', '#fff'],
+      ['#ea4335', '#fff'],
+    ]);
+    const labels = [...container.querySelectorAll('.recharts-pie-label-text')];
+    expect(labels.map((l) => [l.textContent, l.getAttribute('fill')])).toEqual([
+      ['SEO (75%)', '#4285f4'],
+      ['Flux (0%)', '#999'],
+      ['GEO / IA (25%)', '#ea4335'],
+    ]);
+    expect([...container.querySelectorAll('.recharts-pie-label-line')].map((l) => l.getAttribute('stroke'))).toEqual([
+      '#4285f4',
+      '#999',
+      '#ea4335',
+    ]);
+  });
+
+  test.each([
+    ['no slices', []],
+    ['only zero values', [slice('SEO', 0, '#4285f4'), slice('Autres', 0, '#34a853')]],
+  ])('%s: nothing is drawn', async (_name, slices) => {
+    const container = await drawnAndSettled(slices);
+    expect(container.querySelector('.recharts-sector, .recharts-pie-label-text, .recharts-pie-label-line')).toBeNull();
+  });
+
+  test('the tooltip of a slice is one black line "name : value"', async () => {
+    const container = await drawnAndSettled([slice('SEO', 1234, '#4285f4'), slice('Autres', 1, '#34a853')]);
+    fireEvent.mouseEnter(container.querySelector('.recharts-pie-sector')!);
+    await advance(500);
+    const lines = [...container.querySelectorAll<HTMLElement>('.recharts-tooltip-item')];
+    expect(lines.map((li) => [li.textContent, li.style.color])).toEqual([['SEO : 1234', '#000']]);
+  });
+});

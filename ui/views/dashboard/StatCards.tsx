@@ -1,0 +1,55 @@
+import { Database, TrendingUp } from 'lucide-react';
+import type { DatabaseInfo, MonitorStats } from '../../api/records';
+import { formatCount, formatRaw } from '../../format';
+import { knownCategoryColor } from '../categories';
+import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+
+interface Props {
+  stats: MonitorStats | null;
+  databaseInfo: DatabaseInfo | null;
+}
+
+function StatContent({ value, label }: { value: string; label: string }) {
+  return (
+    <div className="stat-content">
+      <span className="stat-value">{value}</span>
+      <span className="stat-label">{label}</span>
+    </div>
+  );
+}
+
+/** The total, one card per category in the order received, and the database card. */
+export function StatCards({ stats, databaseInfo }: Props) {
+  const total = stats ? orNeutral(formatCount(stats.total_visits)) : '-';
+  return (
+    <div className="stats-grid">
+      <div className="stat-card stat-total">
+        <div className="stat-icon">
+          <TrendingUp size={24} />
+        </div>
+        <StatContent value={total} label="Visites totales" />
+      </div>
+      {stats &&
+        listOf(stats.by_category).map((element, i) => {
+          const { category, label, count } = entryOf(element);
+          const color = knownCategoryColor(category);
+          return (
+            <div key={i} className="stat-card" style={color ? { borderLeftColor: color } : undefined}>
+              <StatContent value={orNeutral(formatCount(count))} label={textOf(label)} />
+            </div>
+          );
+        })}
+      {databaseInfo && (
+        <div className="stat-card stat-db">
+          <div className="stat-icon">
+            <Database size={24} />
+          </div>
+          <StatContent
+            value={formatRaw(databaseInfo.size_mb) + ' MB'}
+            label={orNeutral(formatCount(databaseInfo.total_rows)) + ' enregistrements'}
+          />
+        </div>
+      )}
+    </div>
+  );
+}

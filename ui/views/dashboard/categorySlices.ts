@@ -1,0 +1,30 @@
+import type { MonitorStats } from '../../api/records';
+import { formatShare } from '../../format';
+import { categoryColor } from '../categories';
+import { entryOf, listOf, textOf } from '../recordValues';
+
+export interface CategorySlice {
+  name: string;
+  value: number;
+  color: string;
+}
+
+/** One slice per `by_category` element, in the order received. */
+export function buildCategorySlices(stats: MonitorStats | null): CategorySlice[] {
+  if (!stats) return [];
+  return listOf(stats.by_category).map((element) => {
+    const { category, label, count } = entryOf(element);
+    return {
+      name: textOf(label),
+      // A count that is not a usable number takes no room in the donut.
+      value: typeof count === 'number' && Number.isFinite(count) && count > 0 ? count : 0,
+      color: categoryColor(category),
+    };
+  });
+}
+
+/** The text beside a slice: its name and whole-percent share of all slices. */
+export function sliceLabel(slice: CategorySlice, slices: readonly CategorySlice[]): string {
+  const total = slices.reduce((sum, s) => sum + s.value, 0);
+  return `${slice.name} (${formatShare(total > 0 ? slice.value / total : 0)})`;
+}

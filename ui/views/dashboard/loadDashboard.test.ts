@@ -1,0 +1,178 @@
+import { beforeEach, describe, expect, test } from 'vitest';
+import type { DatabaseInfo, MonitorStats } from '../../api/records';
+import { createDashboardStore, type DashboardState, type DashboardStore } from '../../state/dashboardStore';
+import { memoryKeyVault } from '../../state/keyVault';
+import type { Site } from '../../state/site';
+import { loadDashboard, type DashboardClient, type DashboardStoreApi } from './loadDashboard';
+
+const SITE: Site = { id: 'a', name: 'A', url: 'https://a.fr', apiKey: 'k', type: 'crawlwatch-monitor', enabled: true };
+const OTHER: Site = { ...SITE, id: 'b', name: 'B', url: 'https://b.fr' };
+const RANGE = { start: '2024-06-01', end: '2024-06-14' };
+
+const stats = (total: number): MonitorStats => ({ total_visits: total, by_day: [], by_category: [], by_bot: [], top_urls: [] });
+const info = (rows: number): DatabaseInfo => ({ size_mb: 1.5, total_rows: rows });
+
+interface Deferred<T> {
+  promise: Promise<T>;
+  resolve(value: T): void;
+  reject(reason: unknown): void;
+}
+
+function deferred<T>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/** A client whose answers the test settles by hand, one pair per call, in call order. */
+function handClient() {
+  const calls: Array<{ site: string; start: string; end: string; stats: Deferred<MonitorStats>; info: Deferred<DatabaseInfo> }> = [];
+  const client: DashboardClient = {
+    getStats(site, start, end) {
+      const call = { site: site.url, start, end, stats: deferred<MonitorStats>(), info: deferred<DatabaseInfo>() };
+      calls.push(call);
+      return call.stats.promise;
+    },
+    getDatabaseInfo() {
+      return calls[calls.length - 1].info.promise;
+    },
+  };
+  return { client, calls };
+}
+
+const ACTIONS = ['setLoading', 'setError', 'setStats', 'setDatabaseInfo', 'setDateRange'] as const;
+
+/** The real store, seen through a handle that notes every action the load calls. */
+function recorded(store: DashboardStore) {
+  const log: Array<[string, ...unknown[]]> = [];
+  const api: DashboardStoreApi = {
+    getState() {
+      const state = store.getState();
+      const spied: DashboardState = { ...state };
+      for (const name of ACTIONS) {
+        (spied as unknown as Record<string, (...args: unknown[]) => void>)[name] = (...args: unknown[]) => {
+          log.push([name, ...args]);
+          (state[name] as (...a: unknown[]) => void)(...args);
+        };
+      }
+      return spied;
+    },
+  };
+  return { api, log };
+}
+
+let store: DashboardStore;
+
+beforeEach(() => {
+  localStorage.clear();
+  store = createDashboardStore({ vault: memoryKeyVault() });
+  store.getState().addSite(SITE);
+  store.getState().addSite(OTHER);
+});
+
+describe('loadDashboard', () => {
+  test('success stores both records and then the range, with the loading flag around them', async () => {
+    const { client, calls } = handClient();
+    const { api, log } = recorded(store);
+    const done = loadDashboard(api, client, RANGE);
+    expect(calls.map(({ site, start, end }) => [site, start, end])).toEqual([['https://a.fr', '2024-06-01', '2024-06-14']]);
+    calls[0].info.resolve(info(9));
+    calls[0].stats.resolve(stats(42));
+    await done;
+    expect(log).toEqual([
+      ['setLoading', true],
+      ['setError', null],
+      ['setStats', stats(42)],
+      ['setDatabaseInfo', info(9)],
+      ['setDateRange', '2024-06-01', '2024-06-14'],
+      ['setLoading', false],
+    ]);
+  });
+
+  type Settle = (call: ReturnType<typeof handClient>['calls'][number]) => void;
+  test.each<[string, Settle, string]>([
+    ['only the database request fails', (call) => (call.stats.resolve(stats(2)), call.info.reject(new Error('HTTP 500'))), 'HTTP 500'],
+    ['the failure has an empty message', (call) => call.info.reject(new Error('')), ''],
+    ['the failure is not an Error', (call) => call.stats.reject('boom'), 'Erreur inconnue'],
+  ])('%s: only the error changes', async (_name, settle, message) => {
+    store.getState().setStats(stats(1));
+    store.getState().setDateRange('2024-01-01', '2024-01-31');
+    const { client, calls } = handClient();
+    const { api, log } = recorded(store);
+    const done = loadDashboard(api, client, RANGE);
+    settle(calls[0]);
+    await done;
+    expect(log).toEqual([
+      ['setLoading', true],
+      ['setError', null],
+      ['setError', message],
+      ['setLoading', false],
+    ]);
+    expect(store.getState().stats).toEqual(stats(1));
+    expect(store.getState().dateRange).toEqual({ start: '2024-01-01', end: '2024-01-31' });
+  });
+
+  test('the failure that happens first gives the message', async () => {
+    const { client, calls } = handClient();
+    const done = loadDashboard(store, client, RANGE);
+    calls[0].info.reject(new Error('Site non accessible'));
+    await Promise.resolve();
+    calls[0].stats.reject(new Error('HTTP 401'));
+    await done;
+    expect(store.getState().error).toBe('Site non accessible');
+  });
+
+  test('without an active site nothing is asked and nothing changes', async () => {
+    store.getState().setActiveSite('gone');
+    const { client, calls } = handClient();
+    const { api, log } = recorded(store);
+    await loadDashboard(api, client, RANGE);
+    expect(calls).toEqual([]);
+    expect(log).toEqual([]);
+  });
+});
+
+describe('overlapping loads', () => {
+  test.each([
+    ['the older load ends last', [0, 1]],
+    ['the newer load ends last', [1, 0]],
+  ])('the newest load wins when %s; loading stays on until both end', async (_name, order) => {
+    const { client, calls } = handClient();
+    const older = loadDashboard(store, client, RANGE);
+    store.getState().setActiveSite('b');
+    const newer = loadDashboard(store, client, { start: '2024-05-01', end: '2024-05-31' });
+    const loads = [older, newer];
+    const [first, second] = order;
+
+    calls[first].stats.resolve(stats(first));
+    calls[first].info.resolve(info(first));
+    await loads[first];
+    expect(store.getState().isLoading).toBe(true);
+
+    calls[second].stats.resolve(stats(second));
+    calls[second].info.resolve(info(second));
+    await loads[second];
+    expect(store.getState()).toMatchObject({
+      isLoading: false,
+      stats: stats(1),
+      databaseInfo: info(1),
+      dateRange: { start: '2024-05-01', end: '2024-05-31' },
+    });
+  });
+
+  test('an older load that fails after a newer one started leaves no alert', async () => {
+    const { client, calls } = handClient();
+    const older = loadDashboard(store, client, RANGE);
+    const newer = loadDashboard(store, client, RANGE);
+    calls[0].stats.reject(new Error('Site non accessible'));
+    await older;
+    calls[1].stats.resolve(stats(7));
+    calls[1].info.resolve(info(7));
+    await newer;
+    expect(store.getState()).toMatchObject({ error: null, stats: stats(7), isLoading: false });
+  });
+});
