@@ -222,8 +222,11 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 }  // namespace
 
 Result<int> run_application(const AppContext& context, HostBridge& bridge, const LaunchOptions& options) {
-  const std::string program(context.manifest.package.package_name);
-  g_set_prgname(program.c_str());
+  // The identifier names the window's class, so desktops match the window to
+  // the installed desktop entry (StartupWMClass, and the app id on Wayland).
+  const std::string id(context.manifest.identity.identifier);
+  g_set_prgname(id.c_str());
+  gdk_set_program_class(id.c_str());
   g_set_application_name(std::string(context.manifest.identity.product_name).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
 

@@ -144,13 +144,13 @@ export async function startDesktop() {
  * Starts WebKitWebDriver in the desktop's environment and opens a session on
  * the real executable. The app's exit status is written to desktop.dirs.root/exit-status.
  */
-export async function startApp(desktop, { extraEnv = {} } = {}) {
+export async function startApp(desktop, { extraEnv = {}, binary: program = binary } = {}) {
   const port = await freePort();
   const statusFile = path.join(desktop.dirs.root, 'exit-status');
   rmSync(statusFile, { force: true });
   // WebKitWebDriver starts the binary itself; a wrapper records how it ended.
   const wrapper = path.join(desktop.dirs.root, 'app-wrapper.sh');
-  writeFileSync(wrapper, `#!/bin/sh\n"${binary}" "$@"\necho $? > "${statusFile}"\n`);
+  writeFileSync(wrapper, `#!/bin/sh\n"${program}" "$@"\necho $? > "${statusFile}"\n`);
   chmodSync(wrapper, 0o755);
 
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {

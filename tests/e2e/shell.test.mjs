@@ -100,6 +100,7 @@ test('a target="_blank" https link goes to the desktop default handler, not the 
     await driver.executeScript(`
       const a = document.createElement('a');
       a.href = 'https://example.com/rapport?x=1'; a.target = '_blank'; a.id = 'e2e-link'; a.textContent = 'lien';
+      a.style.cssText = 'position:fixed;top:300px;left:600px;z-index:1000';
       document.body.appendChild(a);`);
     await driver.findElement(By.id('e2e-link')).click();
     const url = await waitFor(() => (existsSync(received) ? readFileSync(received, 'utf8') : null), { what: 'the default handler' });

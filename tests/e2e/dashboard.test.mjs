@@ -1,0 +1,115 @@
+// The dashboard and the comparison view of the real program show exactly the
+// figures the site answers, in French form.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
+
+const { By, until } = webdriver;
+const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
+const SITE_ID = '3f1c2a9e-5b7d-4e8f-9a0b-1c2d3e4f5a6b';
+const digits = (text) => text.replace(/[\u202f\s]/g, '');
+
+let server, desktop, app, driver;
+
+before(async () => {
+  server = await startDemoServer({ siteName: 'Blog e2e' });
+  desktop = await startDesktop();
+  app = await startApp(desktop);
+  driver = app.driver;
+  // A record from an older build that still carries the key: restoring moves it into the keyring.
+  const record = {
+    state: {
+      sites: [{ id: SITE_ID, name: 'Blog e2e', url: server.url, apiKey: server.apiKey, type: 'crawlwatch-monitor', enabled: true }],
+      activeSiteId: SITE_ID,
+    },
+    version: 0,
+  };
+  await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
+  await driver.navigate().refresh();
+});
+after(async () => {
+  await app?.quit();
+  await desktop?.close();
+  await server?.close();
+});
+
+async function apiGet(route, query) {
+  const url = new URL(`${server.url}/wp-json/crawlwatch-monitor/v1${route}`);
+  for (const [k, v] of Object.entries(query)) url.searchParams.set(k, v);
+  const res = await fetch(url, { headers: { 'X-Crawlwatch-API-Key': server.apiKey } });
+  return res.json();
+}
+
+async function textsOf(css) {
+  return Promise.all((await driver.findElements(By.css(css))).map((e) => e.getText()));
+}
+
+async function totalCard() {
+  await driver.wait(until.elementLocated(By.css('.stat-total .stat-value')), 10000);
+  return driver.findElement(By.css('.stat-total .stat-value')).getText();
+}
+
+test('the dashboard shows the site’s own figures for the requested range', async () => {
+  await waitFor(async () => (await totalCard()) !== '-', { what: 'the figures' });
+  const [start, end] = await driver.executeScript(
+    "return [...document.querySelectorAll('.date-picker input[type=date]')].map((i) => i.value)",
+  );
+  const stats = await apiGet('/stats', { start_date: start, end_date: end });
+
+  assert.equal(digits(await totalCard()), String(stats.total_visits));
+  assert.match(await totalCard(), /^\d{1,3}(\u202f\d{3})*$/, 'French grouping with narrow no-break spaces');
+
+  const cardLabels = await textsOf('.stats-grid .stat-card:not(.stat-total):not(.stat-db) .stat-label');
+  const cardValues = await textsOf('.stats-grid .stat-card:not(.stat-total):not(.stat-db) .stat-value');
+  assert.deepEqual(cardLabels, stats.by_category.map((c) => c.label));
+  assert.deepEqual(cardValues.map(digits), stats.by_category.map((c) => String(c.count)));
+
+  const botRows = await textsOf('.table-card:first-child tbody tr .bot-name');
+  assert.deepEqual(botRows, stats.by_bot.slice(0, 20).map((b) => b.bot_name));
+  const urlCells = await driver.findElements(By.css('.url-cell'));
+  assert.equal(urlCells.length, stats.top_urls.length);
+  assert.deepEqual(await Promise.all(urlCells.map((c) => c.getAttribute('title'))), stats.top_urls.map((u) => u.url));
+});
+
+test('hovering the daily chart shows the day in long French form', async () => {
+  await new Promise((r) => setTimeout(r, 1600)); // the lines finish drawing
+  const chart = await driver.findElement(By.css('.chart-card .recharts-wrapper'));
+  await driver.actions().move({ origin: chart }).perform();
+  const label = await waitFor(
+    () => driver.executeScript("const l = document.querySelector('.chart-card .recharts-tooltip-label'); return l && l.textContent"),
+    { what: 'the tooltip' },
+  );
+  assert.match(label, /^\d{2} (janvier|février|mars|avril|mai|juin|juillet|août|septembre|octobre|novembre|décembre) \d{4}$/);
+});
+
+test('a failing site shows the alert above the figures it had', async () => {
+  const before = await totalCard();
+  server.setFailMode('html500');
+  try {
+    await driver.findElement(By.css('.dashboard-header .btn-primary')).click();
+    const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), 10000);
+    assert.equal(await alert.getText(), 'Erreur inconnue');
+    assert.equal(await totalCard(), before);
+  } finally {
+    server.setFailMode(null);
+  }
+});
+
+test('the comparison view shows the site’s difference and percentage', async () => {
+  await driver.findElement(By.css('.nav-item[aria-label="Comparer"]')).click();
+  const dates = await driver.executeScript(
+    "return [...document.querySelectorAll('.compare-form input[type=date]')].map((i) => i.value)",
+  );
+  await driver.findElement(By.css('.btn-compare')).click();
+  await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 10000);
+  const expected = await apiGet('/compare', {
+    period1_start: dates[0], period1_end: dates[1], period2_start: dates[2], period2_end: dates[3],
+  });
+  const sign = (n) => (n > 0 ? '+' : '');
+  assert.equal(digits(await driver.findElement(By.css('.diff-value')).getText()), `${sign(expected.diff)}${expected.diff}`);
+  assert.equal(await driver.findElement(By.css('.diff-percent')).getText(), `${sign(expected.diff_percent)}${expected.diff_percent}%`);
+  const totals = await textsOf('.period-total');
+  assert.deepEqual(totals.map(digits), [String(expected.period1.total), String(expected.period2.total)]);
+});

@@ -1,0 +1,64 @@
+// Takes screenshots of the real program with the demo server's data, for
+// looking at by eye (not a test): node tests/e2e/screenshots.mjs [out-folder]
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
+
+const { By, until } = webdriver;
+const out = path.resolve(process.argv[2] ?? path.join(repoRoot, 'build', 'screenshots'));
+mkdirSync(out, { recursive: true });
+const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
+
+const server = await startDemoServer({ siteName: 'Blog de démonstration' });
+const desktop = await startDesktop();
+const app = await startApp(desktop);
+const { driver } = app;
+
+async function shoot(name) {
+  await new Promise((r) => setTimeout(r, 1800)); // let chart animations finish
+  await run('import', ['-window', 'root', path.join(out, `${name}.png`)], { env: desktop.env });
+  console.log(path.join(out, `${name}.png`));
+}
+async function press(text) {
+  const button = await driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`)), 10000);
+  await driver.wait(until.elementIsEnabled(button), 10000);
+  await button.click();
+}
+
+try {
+  await shoot('01-first-start');
+  await press('Paramètres');
+  await driver.findElement(By.id('site-url')).sendKeys(server.url);
+  await driver.findElement(By.id('api-key')).sendKeys(server.apiKey);
+  await press('Tester la connexion');
+  await driver.wait(until.elementLocated(By.css('.test-result')), 10000);
+  await shoot('02-settings-tested');
+  await press('Ajouter le site');
+  await shoot('03-settings-added');
+  await press('Tableau de bord');
+  await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
+  await shoot('04-dashboard');
+  const chart = await driver.findElement(By.css('.chart-card .recharts-surface'));
+  await driver.actions().move({ origin: chart, x: 100, y: 10 }).perform();
+  await driver.actions().move({ origin: chart, x: 120, y: 20 }).perform();
+  await shoot('05-dashboard-hover');
+  await press('Comparer');
+  await driver.findElement(By.css('.btn-compare')).click();
+  await driver.wait(until.elementLocated(By.css('.comparison-results')), 10000);
+  await shoot('06-compare');
+  await driver.executeScript('window.scrollTo(0, document.body.scrollHeight)');
+  await shoot('07-compare-tables');
+  await driver.executeScript('window.scrollTo(0, 0)');
+  await press('Paramètres');
+  for (const width of [1400, 1025, 1024]) {
+    await driver.manage().window().setRect({ width, height: 900 });
+    await shoot(`08-settings-${width}`);
+  }
+  await press('Tableau de bord');
+  await shoot('09-dashboard-1024');
+} finally {
+  await app.quit();
+  await desktop.close();
+  await server.close();
+}
