@@ -108,8 +108,10 @@ test('the comparison view shows the site’s difference and percentage', async (
     period1_start: dates[0], period1_end: dates[1], period2_start: dates[2], period2_end: dates[3],
   });
   const sign = (n) => (n > 0 ? '+' : '');
-  assert.equal(digits(await driver.findElement(By.css('.diff-value')).getText()), `${sign(expected.diff)}${expected.diff}`);
-  assert.equal(await driver.findElement(By.css('.diff-percent')).getText(), `${sign(expected.diff_percent)}${expected.diff_percent}%`);
-  const totals = await textsOf('.period-total');
+  // textContent, not the rendered text: the results are still fading in.
+  const text = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)', css);
+  assert.deepEqual((await text('.diff-value')).map(digits), [`${sign(expected.diff)}${expected.diff}`]);
+  assert.deepEqual(await text('.diff-percent'), [`${sign(expected.diff_percent)}${expected.diff_percent}%`]);
+  const totals = await text('.period-total');
   assert.deepEqual(totals.map(digits), [String(expected.period1.total), String(expected.period2.total)]);
 });
