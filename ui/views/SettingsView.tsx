@@ -4,6 +4,7 @@ import { monitorClient } from '../api/monitorClient';
 import { createSite } from '../state/site';
 import { useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
+import { FormField } from './FormField';
 
 type TestStatus = 'none' | 'success' | 'error';
 
@@ -98,46 +99,12 @@ export function SettingsView() {
         <h2>Ajouter un site WordPress</h2>
         <p className="section-description">Connectez un site WordPress avec le plugin Crawlwatch Monitor installé.</p>
         <div className="add-site-form">
-          <div className="form-group">
-            <label htmlFor="site-name">
-              <Globe size={16} />
-              Nom du site
-            </label>
-            <input
-              id="site-name"
-              type="text"
-              placeholder="Mon site WordPress"
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-          </div>
-          <div className="form-group">
-            <label htmlFor="site-url">
-              <Globe size={16} />
-              URL du site
-            </label>
-            <input
-              id="site-url"
-              type="url"
-              placeholder="https://www.example.com"
-              value={url}
-              onChange={(event) => setUrl(event.target.value)}
-            />
-          </div>
-          <div className="form-group">
-            <label htmlFor="api-key">
-              <Key size={16} />
-              Clé API
-            </label>
-            <input
-              id="api-key"
-              type="password"
-              placeholder="cwm_xxxxxxxx..."
-              autoComplete="off"
-              value={apiKey}
-              onChange={(event) => setApiKey(event.target.value)}
-            />
-          </div>
+          <FormField id="site-name" icon={<Globe size={16} />} label="Nom du site" type="text"
+            placeholder="Mon site WordPress" value={name} onValueChange={setName} />
+          <FormField id="site-url" icon={<Globe size={16} />} label="URL du site" type="url"
+            placeholder="https://www.example.com" value={url} onValueChange={setUrl} />
+          <FormField id="api-key" icon={<Key size={16} />} label="Clé API" type="password"
+            placeholder="cwm_xxxxxxxx..." autoComplete="off" value={apiKey} onValueChange={setApiKey} />
 
           {testStatus !== 'none' && (
             <div className={`test-result ${testStatus}`} role="status">
