@@ -18,13 +18,23 @@ const SecretSchema* api_key_schema() {
   return &schema;
 }
 
-// The user reads these next to the site form, so they are French and never
-// carry the secret itself.
+// The user reads the reason next to the site form, so it is plain French; the
+// service's own text goes to the log for whoever investigates. Neither ever
+// carries the secret, which libsecret does not put in its errors.
 std::string describe(GError* error) {
-  std::string detail = error && error->message ? error->message : "";
-  std::string message = "trousseau du système indisponible";
-  if (!detail.empty()) message += " (" + detail + ")";
-  return message;
+  if (error) g_message("Secret Service: %s", error->message);
+  if (!error) return "réponse inattendue du trousseau";
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return "déverrouillage annulé";
+  if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+      error->domain == G_IO_ERROR)
+    return "aucun service de trousseau n’est disponible";
+  if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) return "trousseau verrouillé";
+  if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED)) return "accès refusé par le trousseau";
+  if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT))
+    return "le trousseau ne répond pas";
+  return "erreur du service de trousseau";
 }
 
 template <typename T>

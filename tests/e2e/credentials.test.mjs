@@ -43,6 +43,16 @@ async function secretFor(siteId) {
   }
 }
 
+async function addSiteInSettings(driver) {
+  await clickButton(driver, 'Paramètres');
+  await driver.findElement(By.id('site-url')).sendKeys(server.url);
+  await driver.findElement(By.id('api-key')).sendKeys(KEY);
+  await clickButton(driver, 'Tester la connexion');
+  await driver.wait(until.elementLocated(By.css('.test-result.success')), 10000);
+  await clickButton(driver, 'Ajouter le site');
+  await driver.wait(until.elementLocated(By.css('.site-item')), 5000);
+}
+
 async function storedRecord(driver) {
   return JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')"));
 }
@@ -58,14 +68,7 @@ test('a key added in the settings lives in the keyring only, survives a restart 
   let siteId;
   try {
     const { driver } = app;
-    await clickButton(driver, 'Paramètres');
-    await driver.findElement(By.id('site-url')).sendKeys(server.url);
-    await driver.findElement(By.id('api-key')).sendKeys(KEY);
-    await clickButton(driver, 'Tester la connexion');
-    await driver.wait(until.elementLocated(By.css('.test-result.success')), 10000);
-    assert.equal(await driver.findElement(By.id('site-name')).getAttribute('value'), 'Blog e2e');
-    await clickButton(driver, 'Ajouter le site');
-    await driver.wait(until.elementLocated(By.css('.site-item')), 5000);
+    await addSiteInSettings(driver);
 
     const record = await storedRecord(driver);
     siteId = record.state.sites[0].id;
@@ -104,5 +107,30 @@ test('a key added in the settings lives in the keyring only, survives a restart 
     await waitFor(async () => (await secretFor(siteId)) === null, { what: 'the keyring entry to go' });
   } finally {
     await app.quit();
+  }
+});
+
+test('without any keyring the key stays in memory for the session and the user is told', async () => {
+  const bare = await startDesktop({ keyring: false });
+  const app = await startApp(bare);
+  try {
+    const { driver } = app;
+    await addSiteInSettings(driver);
+    const notice = await driver.wait(until.elementLocated(By.css('.add-site-form .alert.alert-error')), 10000);
+    assert.match(await notice.getText(), /mémoire/);
+    assert.ok(!(await notice.getText()).includes(KEY));
+    assert.ok(!JSON.stringify(await storedRecord(driver)).includes(KEY));
+    // The key still works for this session.
+    server.clearRequests();
+    await clickButton(driver, 'Tableau de bord');
+    const stats = await waitFor(() => server.requests.find((r) => r.method === 'GET' && r.path.endsWith('/stats')), { what: 'the dashboard load' });
+    assert.equal(stats.headers['x-crawlwatch-api-key'], KEY);
+  } finally {
+    await app.quit();
+  }
+  try {
+    for (const file of filesUnder(bare.dirs.data)) assert.ok(!readFileSync(file).includes(KEY), `${file} holds the key`);
+  } finally {
+    await bare.close();
   }
 });

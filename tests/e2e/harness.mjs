@@ -66,11 +66,24 @@ function stop(child) {
   }
 }
 
+// A session bus that starts no service on demand: with it and no keyring
+// running, the desktop has no Secret Service at all.
+const busWithoutActivation = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+`;
+
 /**
- * Starts Xvfb (1920×1080), a private session bus and an unlocked keyring, with
- * data, cache and config folders of its own. Call close() when done.
+ * Starts Xvfb (1920×1080), a private session bus and (unless `keyring` is
+ * false) an unlocked keyring, with data, cache and config folders of its own.
+ * Call close() when done.
  */
-export async function startDesktop() {
+export async function startDesktop({ keyring: withKeyring = true } = {}) {
   const root = mkdtempSync(path.join(tmpdir(), 'crawlwatch-e2e-'));
   const dirs = {
     root,
@@ -89,7 +102,10 @@ export async function startDesktop() {
   children.push(xvfb);
   const display = `:${await readLine(xvfb.stdio[3])}`;
 
-  const dbus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+  const busConfig = path.join(root, 'bus.conf');
+  writeFileSync(busConfig, busWithoutActivation);
+  const busArgs = withKeyring ? ['--session'] : [`--config-file=${busConfig}`];
+  const dbus = spawn('dbus-daemon', [...busArgs, '--nofork', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'ignore'],
     env: { ...process.env, HOME: dirs.home, XDG_RUNTIME_DIR: dirs.runtime },
   });
@@ -109,6 +125,21 @@ export async function startDesktop() {
     LANG: 'C.UTF-8',
   };
 
+  if (withKeyring) await startKeyring(env, children);
+
+  return {
+    env,
+    dirs,
+    display,
+    async close() {
+      for (const c of children.reverse()) stop(c);
+      await sleep(100);
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+async function startKeyring(env, children) {
   // A non-empty password unlocks the login keyring without any prompt.
   const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
     stdio: ['pipe', 'ignore', 'ignore'],
@@ -127,17 +158,6 @@ export async function startDesktop() {
     },
     { what: 'the keyring on the session bus' },
   );
-
-  return {
-    env,
-    dirs,
-    display,
-    async close() {
-      for (const c of children.reverse()) stop(c);
-      await sleep(100);
-      rmSync(root, { recursive: true, force: true });
-    },
-  };
 }
 
 /**
