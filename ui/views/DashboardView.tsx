@@ -67,12 +67,14 @@ export function DashboardView() {
             <Calendar size={16} />
             <input
               type="date"
+              aria-label="Date de début"
               value={start}
               onChange={(event) => setStart(event.target.value)}
             />
             <span>-</span>
             <input
               type="date"
+              aria-label="Date de fin"
               value={end}
               onChange={(event) => setEnd(event.target.value)}
             />
