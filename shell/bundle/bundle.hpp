@@ -13,6 +13,7 @@ struct BundleEntry {
   std::string_view key;  // absolute path with "/" separators, e.g. "/index.html"
   const unsigned char* data;  // brotli stream
   size_t size;
+  size_t served_size;  // bytes once decompressed, so the answer is allocated once
 };
 
 struct BundleTable {

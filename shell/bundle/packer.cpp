@@ -38,7 +38,11 @@ std::vector<unsigned char> read_file(const fs::path& path) {
 std::vector<unsigned char> brotli(const std::vector<unsigned char>& raw) {
   size_t size = BrotliEncoderMaxCompressedSize(raw.size());
   std::vector<unsigned char> out(size ? size : 16);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
+  // The smallest window that covers the file: the decoder allocates a ring
+  // buffer of that size on every request, and a small one costs no page faults.
+  int window = BROTLI_MIN_WINDOW_BITS;
+  while (window < BROTLI_MAX_WINDOW_BITS && (size_t{1} << window) - 16 < raw.size()) ++window;
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, window, BROTLI_MODE_GENERIC, raw.size(),
                              raw.data(), &size, out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
@@ -129,7 +133,8 @@ int main(int argc, char** argv) {
   }
   out << "constexpr BundleEntry kEntries[] = {\n";
   for (size_t i = 0; i < files.size(); ++i)
-    out << "    {" << cpp_string(files[i].key) << ", kData" << i << ", sizeof kData" << i << "},\n";
+    out << "    {" << cpp_string(files[i].key) << ", kData" << i << ", sizeof kData" << i << ", " << files[i].raw.size()
+        << "},\n";
   out << "};\n\nconstexpr int16_t kSlots[] = {";
   for (int s : slots) out << s << ",";
   out << "};\n\nconstexpr std::string_view kGlobalHashes[] = {";

@@ -75,21 +75,13 @@ std::string utf8_lossy(std::string_view in) {
   return out;
 }
 
-bool decompress(const BundleEntry& entry, std::vector<unsigned char>& out) {
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  if (!state) return false;
-  std::array<uint8_t, 4096> buffer;
-  size_t available_in = entry.size;
-  const uint8_t* next_in = entry.data;
-  BrotliDecoderResult result;
-  do {
-    size_t available_out = buffer.size();
-    uint8_t* next_out = buffer.data();
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
-    out.insert(out.end(), buffer.data(), next_out);
-  } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
-  BrotliDecoderDestroyInstance(state);
-  return result == BROTLI_DECODER_RESULT_SUCCESS;
+// One call into a buffer of the known size: decoding in small steps into a
+// growing buffer cost four times the decoding itself in page faults.
+bool decompress(const BundleEntry& entry, ByteBuffer& out) {
+  out.resize(entry.served_size);
+  size_t decoded = out.size();
+  const BrotliDecoderResult result = BrotliDecoderDecompress(entry.size, entry.data, &decoded, out.data());
+  return result == BROTLI_DECODER_RESULT_SUCCESS && decoded == entry.served_size;
 }
 
 }  // namespace

@@ -47,9 +47,12 @@ struct Shell {
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   ServedResponse served = serve_request(*shell->context->bundle, webkit_uri_scheme_request_get_path(request));
-  GBytes* bytes = g_bytes_new(served.body.data(), served.body.size());
+  // The answer's bytes are handed over, not copied.
+  auto* body = new ByteBuffer(std::move(served.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer data) { delete static_cast<ByteBuffer*>(data); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(served.body.size()));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, served.media_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -173,7 +176,9 @@ WebKitWebContext* create_web_context(Shell& shell, const LaunchOptions& options)
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
-  // One page, loaded once: nothing to gain from a browser-sized cache.
+  // One page, loaded once: nothing to gain from a browser-sized cache. (For
+  // this page the difference is within the benchmark's noise; it can only
+  // keep less.)
   webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   const std::string scheme(kPageScheme);
@@ -200,7 +205,12 @@ WebKitWebView* create_web_view(Shell& shell, WebKitWebContext* web, const Window
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", def.developer_tools, "enable-javascript", def.scripts,
-      "enable-page-cache", FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
+      "enable-page-cache", FALSE, "enable-back-forward-navigation-gestures", FALSE,
+      // Composited rendering draws through GL, and without a GPU that is a
+      // software rasteriser: the dashboard then took 3.4 s instead of 1.3 s to
+      // show its figures and held 396 instead of 283 MiB (bench/README.md).
+      // The page's few animations paint cheaply without it.
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "settings", settings,
                                             "user-content-manager", content, "is-controlled-by-automation",

@@ -75,7 +75,7 @@ TEST(RequestResolution, DocumentArrivesByteForByte) {
 
 TEST(RequestResolution, MissingDocumentAndCorruptEntryGive500) {
   static const unsigned char garbage[] = {0xff, 0x00, 0x13};
-  static const BundleEntry entries[] = {{"/index.html", garbage, sizeof garbage}};
+  static const BundleEntry entries[] = {{"/index.html", garbage, sizeof garbage, 10}};
   // Slots built by hand: every slot points at the one entry.
   static const int16_t slots[] = {0, 0};
   BundleTable corrupt{entries, 0, slots, {}};
