@@ -1,5 +1,6 @@
 // Takes screenshots of the real program with the demo server's data, for
 // looking at by eye (not a test): node tests/e2e/screenshots.mjs [out-folder]
+// Needs imagemagick (import) and xdotool beside what scripts/test installs.
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -15,8 +16,8 @@ const desktop = await startDesktop();
 const app = await startApp(desktop);
 const { driver } = app;
 
-async function shoot(name) {
-  await new Promise((r) => setTimeout(r, 1800)); // let chart animations finish
+async function shoot(name, settle = true) {
+  if (settle) await new Promise((r) => setTimeout(r, 2300)); // the donut starts after 400 ms and sweeps for 1.5 s
   await run('import', ['-window', 'root', path.join(out, `${name}.png`)], { env: desktop.env });
   console.log(path.join(out, `${name}.png`));
 }
@@ -39,10 +40,15 @@ try {
   await press('Tableau de bord');
   await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
   await shoot('04-dashboard');
-  const chart = await driver.findElement(By.css('.chart-card .recharts-surface'));
-  await driver.actions().move({ origin: chart, x: 100, y: 10 }).perform();
-  await driver.actions().move({ origin: chart, x: 120, y: 20 }).perform();
-  await shoot('05-dashboard-hover');
+  // The real pointer, so the picture shows what a user's hover shows.
+  const chart = await driver.findElement(By.css('.chart-card .recharts-wrapper')).getRect();
+  const win = await driver.manage().window().getRect();
+  const menuBar = win.height - (await driver.executeScript('return innerHeight'));
+  const x = Math.round(win.x + chart.x + chart.width / 2);
+  const y = Math.round(win.y + menuBar + chart.y + chart.height / 2);
+  await run('xdotool', ['mousemove', String(x), String(y - 5), 'mousemove', String(x), String(y)], { env: desktop.env });
+  await new Promise((r) => setTimeout(r, 700));
+  await shoot('05-dashboard-hover', false);
   await press('Comparer');
   await driver.findElement(By.css('.btn-compare')).click();
   await driver.wait(until.elementLocated(By.css('.comparison-results')), 10000);
