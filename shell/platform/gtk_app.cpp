@@ -145,6 +145,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// Everything the page keeps is already in its storage, so when its process
+// dies the page is simply loaded again instead of leaving a blank window.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  g_message("the page's process ended (%s); loading the page again",
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
+  webkit_web_view_reload(view);
+}
+
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   if (shell->automation_view_handed_out) return nullptr;
@@ -218,6 +227,7 @@ WebKitWebView* create_web_view(Shell& shell, WebKitWebContext* web, const Window
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   // window.close() from the page, or a WebDriver client ending its session.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   return view;

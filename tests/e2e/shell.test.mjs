@@ -5,7 +5,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, chmodSync, readFileSync, existsSync } from 'node:fs';
 import path from 'node:path';
-import { startDesktop, startApp, waitFor, webdriver } from './harness.mjs';
+import { spawn } from 'node:child_process';
+import { startDesktop, startApp, waitFor, run, binary, repoRoot, webdriver } from './harness.mjs';
+
+const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
 
 const { By } = webdriver;
 let desktop;
@@ -109,6 +112,29 @@ test('a target="_blank" https link goes to the desktop default handler, not the 
     assert.equal((await driver.getAllWindowHandles()).length, 1);
   } finally {
     await app.quit();
+  }
+});
+
+test('when the page\'s process dies the page comes back with its stored state', async () => {
+  // A site stored by an earlier run; its loads show on the demo server.
+  const server = await startDemoServer({});
+  const seeding = await startApp(desktop);
+  const site = { id: '0b7e4c1a-2d3f-4a5b-8c6d-7e8f9a0b1c2d', name: 'Blog', url: server.url, apiKey: server.apiKey, type: 'crawlwatch-monitor', enabled: true };
+  await seeding.driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage',
+    JSON.stringify({ state: { sites: [site], activeSiteId: site.id }, version: 0 }));
+  await seeding.quit();
+
+  // Started directly: a WebDriver session does not outlive the page's process.
+  const app = spawn(binary, [], { env: desktop.env, stdio: 'ignore' });
+  const loads = () => server.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats')).length;
+  try {
+    await waitFor(() => loads() === 1, { what: 'the first load', timeout: 15000 });
+    const { stdout } = await run('pgrep', ['-P', String(app.pid), '-f', 'WebKitWebProcess']);
+    process.kill(Number(stdout.trim().split('\n')[0]), 'SIGKILL');
+    await waitFor(() => loads() === 2, { what: 'the page to load again', timeout: 15000 });
+  } finally {
+    app.kill();
+    await server.close();
   }
 });
 
