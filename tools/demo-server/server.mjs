@@ -258,7 +258,9 @@ async function main(argv) {
   });
   console.log(`Demo companion-plugin server for "${values.name}" is running.`);
   console.log(`  Site address (URL du site): ${server.url}`);
-  console.log(`  API key (Clé API):          ${server.apiKey}`);
+  // Only the public demo key is echoed; a key chosen with --key stays off the console.
+  const keyToEnter = values.key === DEFAULT_API_KEY ? values.key : 'the one given with --key';
+  console.log(`  Key to enter (Clé API):     ${keyToEnter}`);
   console.log(`  Check it:  curl -s ${server.url}${API_PREFIX}/ping`);
   if (values.fail) console.log(`  Failure mode for every request: ${values.fail}`);
   console.log('Press Ctrl+C to stop.');

@@ -6,6 +6,7 @@ import { daysBeforeToday } from '../format';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import { CardBoundary } from './CardBoundary';
+import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
 import { ComparisonBarChart } from './compare/ComparisonBarChart';
 import { buildComparisonBars } from './compare/comparisonBars';
@@ -104,14 +105,9 @@ export function CompareView() {
             <ComparisonSummary comparison={comparison} />
           </CardBoundary>
 
-          <div className="chart-card">
-            <h3>Comparaison par catégorie</h3>
-            <div className="chart-container">
-              <CardBoundary resetKey={comparison}>
-                <ComparisonBarChart groups={buildComparisonBars(comparison)} />
-              </CardBoundary>
-            </div>
-          </div>
+          <ChartCard title="Comparaison par catégorie" resetKey={comparison}>
+            <ComparisonBarChart groups={buildComparisonBars(comparison)} />
+          </ChartCard>
 
           <div className="tables-grid">
             <div className="table-card">

@@ -4,6 +4,7 @@ import { monitorClient } from '../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import { CardBoundary } from './CardBoundary';
+import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
 import { CategoryDonut } from './dashboard/CategoryDonut';
 import { buildCategorySlices } from './dashboard/categorySlices';
@@ -93,22 +94,12 @@ export function DashboardView() {
       </CardBoundary>
 
       <div className="charts-grid">
-        <div className="chart-card">
-          <h3>Évolution par jour</h3>
-          <div className="chart-container">
-            <CardBoundary resetKey={stats}>
-              <DailyChart rows={buildDailyRows(stats)} />
-            </CardBoundary>
-          </div>
-        </div>
-        <div className="chart-card">
-          <h3>Répartition par catégorie</h3>
-          <div className="chart-container">
-            <CardBoundary resetKey={stats}>
-              <CategoryDonut slices={buildCategorySlices(stats)} />
-            </CardBoundary>
-          </div>
-        </div>
+        <ChartCard title="Évolution par jour" resetKey={stats}>
+          <DailyChart rows={buildDailyRows(stats)} />
+        </ChartCard>
+        <ChartCard title="Répartition par catégorie" resetKey={stats}>
+          <CategoryDonut slices={buildCategorySlices(stats)} />
+        </ChartCard>
       </div>
 
       <div className="tables-grid">
