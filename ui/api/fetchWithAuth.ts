@@ -1,6 +1,18 @@
 import type { Site } from '../state/site';
+import { MAX_BODY_BYTES, requestTimeLimitMs } from './limits';
 import { apiErrorMessage } from './parseRecords';
-import { API_KEY_HEADER, apiAddress, platformFetch, readJson, safeMessage, toSafeError, type FetchLike } from './transport';
+import { sendKeyed } from './redirects';
+import {
+  API_KEY_HEADER,
+  apiAddress,
+  platformFetch,
+  readJson,
+  readText,
+  requestUrl,
+  safeMessage,
+  withTimeLimit,
+  type FetchLike,
+} from './transport';
 
 /** What an authenticated request needs from a site. */
 export type SiteAccess = Pick<Site, 'url' | 'apiKey'>;
@@ -8,11 +20,20 @@ export type SiteAccess = Pick<Site, 'url' | 'apiKey'>;
 /** Query parameters in the order they are sent; empty values are left out. */
 export type QueryParams = ReadonlyArray<readonly [name: string, value: string]>;
 
-async function refusalMessage(response: Response, apiKey: string): Promise<string> {
+/** How long one request may take and how large its answer may be; the tests shorten both. */
+export interface RequestLimits {
+  timeLimitMs: () => number;
+  maxBodyBytes: number;
+}
+
+export const DEFAULT_LIMITS: RequestLimits = { timeLimitMs: requestTimeLimitMs, maxBodyBytes: MAX_BODY_BYTES };
+
+async function refusalMessage(response: Response, apiKey: string, limits: RequestLimits, signal: AbortSignal): Promise<string> {
   let body: unknown;
   try {
-    body = JSON.parse(await response.text());
-  } catch {
+    body = JSON.parse(await readText(response, limits.maxBodyBytes));
+  } catch (error) {
+    if (signal.aborted) throw error;
     return 'Erreur inconnue';
   }
   const message = apiErrorMessage(body);
@@ -21,29 +42,28 @@ async function refusalMessage(response: Response, apiKey: string): Promise<strin
 
 /**
  * GETs one API path with the site's key in its header and yields the parsed
- * JSON answer. The key never goes into the address, and no cookies are sent.
+ * JSON answer. The key never goes into the address, no cookies are sent, and
+ * the request never follows the site to another origin.
  */
 export async function fetchWithAuth(
   site: SiteAccess,
   path: string,
   params: QueryParams = [],
   fetchImpl: FetchLike = platformFetch,
+  limits: RequestLimits = DEFAULT_LIMITS,
 ): Promise<unknown> {
-  const url = new URL(apiAddress(site.url, path));
+  const url = requestUrl(apiAddress(site.url, path));
   for (const [name, value] of params) {
     if (value !== '') url.searchParams.append(name, value);
   }
-  let response: Response;
-  try {
-    response = await fetchImpl(url, {
-      method: 'GET',
-      headers: { [API_KEY_HEADER]: site.apiKey },
-      credentials: 'omit',
-    });
-  } catch (error) {
-    // Also catches a key the platform refuses as a header value, whose message may quote it.
-    throw toSafeError(error, site.apiKey);
-  }
-  if (!response.ok) throw new Error(await refusalMessage(response, site.apiKey));
-  return readJson(response, site.apiKey);
+  return withTimeLimit(limits.timeLimitMs(), async (signal) => {
+    const response = await sendKeyed(
+      fetchImpl,
+      url,
+      { method: 'GET', headers: { [API_KEY_HEADER]: site.apiKey }, signal },
+      site.apiKey,
+    );
+    if (!response.ok) throw new Error(await refusalMessage(response, site.apiKey, limits, signal));
+    return readJson(response, site.apiKey, limits.maxBodyBytes);
+  });
 }

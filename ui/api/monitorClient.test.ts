@@ -137,7 +137,7 @@ describe('authenticated requests', () => {
 
 describe('ping', () => {
   test('GETs /ping without any key and yields the site name', async () => {
-    await expect(client.ping(server.baseUrl)).resolves.toEqual({ site: 'Mon blog' });
+    await expect(client.ping(server.baseUrl)).resolves.toEqual({ site: 'Mon blog', origin: server.baseUrl });
     expect(server.requests[0]).toMatchObject({ method: 'GET', url: PREFIX + '/ping' });
     expect(server.requests[0].headers['x-crawlwatch-api-key']).toBeUndefined();
   });
@@ -199,6 +199,20 @@ describe('requests that cannot be sent', () => {
   test.each(Object.entries(calls))('%s with an address that is not absolute fails before any request', async (_name, call) => {
     const error = await call('monsite.fr').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(Error);
+    expect(server.requests).toHaveLength(0);
+  });
+
+  test.each(
+    Object.entries(calls).flatMap(([name, call]) =>
+      ['data:application/json,{"site":"x","authenticated":true}#', 'file:///etc/hosts', 'URL_WITH_PASSWORD'].map(
+        (address) => [name, address, call] as const,
+      ),
+    ),
+  )('%s refuses %s before any request', async (_name, address, call) => {
+    const target = address === 'URL_WITH_PASSWORD' ? server.baseUrl.replace('//', '//user:secretpw@') : address;
+    const error = await call(target).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(Error);
+    expect((error as Error).message).not.toContain('secretpw');
     expect(server.requests).toHaveLength(0);
   });
 

@@ -1,4 +1,4 @@
-import { fetchWithAuth, type QueryParams, type SiteAccess } from './fetchWithAuth';
+import { DEFAULT_LIMITS, fetchWithAuth, type QueryParams, type RequestLimits, type SiteAccess } from './fetchWithAuth';
 import {
   isAuthenticated,
   parseDatabaseInfo,
@@ -7,62 +7,81 @@ import {
   parsePingResult,
 } from './parseRecords';
 import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult } from './records';
+import { sendKeyed } from './redirects';
+import { parseUrl } from './siteAddress';
 import {
   apiAddress,
-  assertAbsolute,
   discardBody,
   platformFetch,
   readJson,
-  toSafeError,
+  requestUrl,
+  send,
+  withTimeLimit,
   type FetchLike,
 } from './transport';
 
+/** A ping answer with the origin that gave it, after any redirect. */
+export interface PingOutcome extends PingResult {
+  origin: string;
+}
+
 /**
  * The page's only way to talk to the monitored sites. Stateless: every call
- * is one request, and every failure is a rejected promise with an Error whose
- * message the views show unchanged.
+ * is one request under its own time limit, and every failure is a rejected
+ * promise with an Error whose message the views show unchanged.
  */
 export class MonitorClient {
   private readonly fetchImpl: FetchLike;
+  private readonly limits: RequestLimits;
 
-  constructor(fetchImpl: FetchLike = platformFetch) {
+  constructor(fetchImpl: FetchLike = platformFetch, limits: RequestLimits = DEFAULT_LIMITS) {
     this.fetchImpl = fetchImpl;
+    this.limits = limits;
   }
 
   private get(site: SiteAccess, path: string, params: QueryParams = []): Promise<unknown> {
-    return fetchWithAuth(site, path, params, this.fetchImpl);
+    return fetchWithAuth(site, path, params, this.fetchImpl, this.limits);
   }
 
-  private async send(address: string, init: RequestInit, secret: string): Promise<Response> {
-    assertAbsolute(address);
-    try {
-      return await this.fetchImpl(address, { ...init, credentials: 'omit' });
-    } catch (error) {
-      throw toSafeError(error, secret);
-    }
-  }
-
-  async ping(baseUrl: string): Promise<PingResult> {
-    const response = await this.send(apiAddress(baseUrl, '/ping'), { method: 'GET' }, '');
-    if (!response.ok) {
-      discardBody(response);
-      throw new Error('Site non accessible');
-    }
-    return parsePingResult(await readJson(response, ''));
+  /**
+   * Carries no key, so it may follow redirects anywhere; the answer names the
+   * origin that finally gave it, which the settings view shows when it is not
+   * the address typed.
+   */
+  async ping(baseUrl: string): Promise<PingOutcome> {
+    const url = requestUrl(apiAddress(baseUrl, '/ping'));
+    return withTimeLimit(this.limits.timeLimitMs(), async (signal) => {
+      const response = await send(this.fetchImpl, url, { method: 'GET', redirect: 'follow', signal }, '');
+      if (!response.ok) {
+        discardBody(response);
+        throw new Error('Site non accessible');
+      }
+      const result = parsePingResult(await readJson(response, '', this.limits.maxBodyBytes));
+      return { ...result, origin: (parseUrl(response.url) ?? url).origin };
+    });
   }
 
   /** True only when the site answers 2xx with `authenticated` set to JSON true; network failures reject. */
   async authenticate(baseUrl: string, apiKey: string): Promise<boolean> {
-    const response = await this.send(
-      apiAddress(baseUrl, '/auth'),
-      { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ api_key: apiKey }) },
-      apiKey,
-    );
-    if (!response.ok) {
-      discardBody(response);
-      return false;
-    }
-    return isAuthenticated(await readJson(response, apiKey));
+    const url = requestUrl(apiAddress(baseUrl, '/auth'));
+    return withTimeLimit(this.limits.timeLimitMs(), async (signal) => {
+      const response = await sendKeyed(
+        this.fetchImpl,
+        url,
+        {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ api_key: apiKey }),
+          signal,
+        },
+        apiKey,
+      );
+      if (!response.ok) {
+        discardBody(response);
+        return false;
+      }
+      return isAuthenticated(await readJson(response, apiKey, this.limits.maxBodyBytes));
+    });
   }
 
   async getStats(site: SiteAccess, startDate: string, endDate: string): Promise<MonitorStats> {

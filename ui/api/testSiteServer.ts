@@ -1,6 +1,6 @@
 // A real HTTP server on 127.0.0.1 standing in for a monitored site in the
 // client's tests. It records every request and answers as the test says.
-import { createServer, type IncomingHttpHeaders } from 'node:http';
+import { createServer, type IncomingHttpHeaders, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 
 export interface RecordedRequest {
@@ -18,6 +18,8 @@ export interface Answer {
   /** Sent as is when `json` is not given. */
   text?: string;
   headers?: Record<string, string>;
+  /** Takes over the response, for answers that stream, stall or never end. */
+  raw?: (res: ServerResponse) => void;
 }
 
 export type Responder = (request: RecordedRequest) => Answer;
@@ -40,6 +42,7 @@ export async function startTestSiteServer(): Promise<TestSiteServer> {
       const recorded = { method: req.method ?? '', url: req.url ?? '', headers: req.headers, body };
       requests.push(recorded);
       const answer = responder(recorded);
+      if (answer.raw) return answer.raw(res);
       const isJson = 'json' in answer;
       res.writeHead(answer.status ?? 200, {
         'Content-Type': isJson ? 'application/json' : 'text/html; charset=utf-8',

@@ -1,5 +1,8 @@
-// The pieces every request shares: address joining, the platform's fetch, JSON
-// reading and keeping the key out of any message that leaves the client.
+// The pieces every request shares: address joining and checking, the
+// platform's fetch, the time limit, bounded body reading, and keeping the key
+// out of any message that leaves the client.
+import { TIMED_OUT, TOO_LARGE, unreachable } from './messages';
+import { ADDRESS_MESSAGES, parseUrl, refusalOf } from './siteAddress';
 
 export const API_PREFIX = '/wp-json/crawlwatch-monitor/v1';
 export const API_KEY_HEADER = 'X-Crawlwatch-API-Key';
@@ -15,11 +18,16 @@ export function apiAddress(baseUrl: string, path: string): string {
 }
 
 /**
- * Refuses an address that is not absolute before anything is sent: the page
- * would otherwise resolve it against its own origin and ask itself.
+ * Parses the address of a request and refuses, before anything is sent, one
+ * that is not absolute (the page would resolve it against its own origin and
+ * ask itself), not http(s), or that carries a user name or password.
  */
-export function assertAbsolute(address: string): void {
-  new URL(address);
+export function requestUrl(address: string): URL {
+  const url = parseUrl(address);
+  if (url === null) throw new Error(ADDRESS_MESSAGES.notAnAddress);
+  const refusal = refusalOf(url);
+  if (refusal !== null) throw new Error(refusal);
+  return url;
 }
 
 function masked(text: string, secret: string): string {
@@ -39,10 +47,83 @@ export function safeMessage(text: string, secret: string): string {
   return masked(text, secret);
 }
 
-/** Reads the body as JSON; a body that is not JSON fails with the parser's own description. */
-export async function readJson(response: Response, secret: string): Promise<unknown> {
+/**
+ * Runs one exchange, from sending to the last byte read, under its own time
+ * limit. The signal aborts the engine's work; the race makes sure the caller
+ * hears of the time-out even if some step ignores the signal.
+ */
+export async function withTimeLimit<T>(limitMs: number, work: (signal: AbortSignal) => Promise<T>): Promise<T> {
+  const controller = new AbortController();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const expired = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => {
+      controller.abort();
+      reject(new Error(TIMED_OUT));
+    }, limitMs);
+  });
+  const running = work(controller.signal);
+  // Whatever the abandoned work ends with later is of no interest.
+  running.catch(() => undefined);
   try {
-    return JSON.parse(await response.text());
+    return await Promise.race([running, expired]);
+  } catch (error) {
+    throw controller.signal.aborted ? new Error(TIMED_OUT) : error;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** One fetch; a failure of the engine becomes a French explanation with the engine's words after it. */
+export async function send(fetchImpl: FetchLike, url: URL, init: RequestInit, secret: string): Promise<Response> {
+  try {
+    return await fetchImpl(url, { ...init, credentials: 'omit' });
+  } catch (error) {
+    if (init.signal?.aborted) throw error;
+    // Also a key the platform refuses as a header value, whose message may quote it.
+    const detail = error instanceof Error ? error.message : String(error);
+    throw new Error(unreachable(masked(detail, secret)));
+  }
+}
+
+/**
+ * Reads the whole body as text, refusing one larger than `maxBytes`: first by
+ * its announced length, then while it streams in, so a huge or endless answer
+ * never sits whole in memory.
+ */
+export async function readText(response: Response, maxBytes: number): Promise<string> {
+  const announced = response.headers.get('Content-Length');
+  if (announced !== null && /^\s*\d+\s*$/.test(announced) && Number(announced) > maxBytes) {
+    discardBody(response);
+    throw new Error(TOO_LARGE);
+  }
+  if (response.body === null) return '';
+  const reader = response.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > maxBytes) {
+      reader.cancel().catch(() => undefined);
+      throw new Error(TOO_LARGE);
+    }
+    chunks.push(value);
+  }
+  const whole = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return new TextDecoder().decode(whole);
+}
+
+/** Reads the body as JSON; a body that is not JSON fails with the parser's own description. */
+export async function readJson(response: Response, secret: string, maxBytes: number): Promise<unknown> {
+  const text = await readText(response, maxBytes);
+  try {
+    return JSON.parse(text);
   } catch (error) {
     throw toSafeError(error, secret);
   }

@@ -1,0 +1,21 @@
+// The client's own failure texts, in the words the views show unchanged.
+
+export const TIMED_OUT = 'Le site ne répond pas (délai de 30 s dépassé)';
+export const TOO_LARGE = 'Réponse trop volumineuse (plus de 16 Mo)';
+export const TOO_MANY_REDIRECTS = 'Le site redirige trop de fois : la requête est abandonnée.';
+
+/**
+ * A request the engine could not complete: no connection, a refused
+ * cross-origin read, a broken TLS set-up. The engine's own words ("Load
+ * failed") explain nothing to a French user, so they follow in parentheses.
+ */
+export function unreachable(engineText: string): string {
+  const base =
+    "Impossible de joindre le site : vérifiez l'adresse, la connexion, et que le plugin autorise l'application (CORS).";
+  return engineText === '' ? base : `${base} (${engineText})`;
+}
+
+/** A key-bearing request the site sent elsewhere; `origin` is null when the target could not be learnt. */
+export function keyNotSentAcross(origin: string | null): string {
+  return `Le site redirige vers ${origin ?? 'une autre adresse'} : la clé n'y est pas envoyée.`;
+}
