@@ -19,6 +19,10 @@ export interface DashboardState {
   dateRange: DateRange;
   /** Why the keychain could not keep or give a key; shown by the settings view. Never persisted. */
   credentialError: string | null;
+  /** The site that `stats` and `databaseInfo` were loaded for (their range is `dateRange`); never persisted. */
+  figuresSiteId: string | null;
+  /** The site that `comparison` was asked of; never persisted. */
+  comparisonSiteId: string | null;
 
   addSite(site: Site): void;
   removeSite(id: string): void;
@@ -33,6 +37,8 @@ export interface DashboardState {
   setError(error: string | null): void;
   setDateRange(start: string, end: string): void;
   setCredentialError(message: string | null): void;
+  setFiguresSiteId(id: string | null): void;
+  setComparisonSiteId(id: string | null): void;
 }
 
 export type DashboardStore = Mutate<StoreApi<DashboardState>, [['zustand/persist', PersistedState]]> & {
@@ -116,6 +122,8 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         error: null,
         dateRange: defaultDateRange(),
         credentialError: null,
+        figuresSiteId: null,
+        comparisonSiteId: null,
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
@@ -146,6 +154,8 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         setError: (error) => set({ error }),
         setDateRange: (start, end) => set({ dateRange: { start, end } }),
         setCredentialError: (credentialError) => set({ credentialError }),
+        setFiguresSiteId: (figuresSiteId) => set({ figuresSiteId }),
+        setComparisonSiteId: (comparisonSiteId) => set({ comparisonSiteId }),
       }),
       {
         name: STORAGE_KEY,

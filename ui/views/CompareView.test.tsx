@@ -24,7 +24,7 @@ beforeEach(() => {
   localStorage.clear();
   demo.setFailMode(null);
   demo.clearRequests();
-  dashboardStore.setState({ sites: [], activeSiteId: null, comparison: null, error: null, stats: null });
+  dashboardStore.setState({ sites: [], activeSiteId: null, comparison: null, comparisonSiteId: null, error: null, stats: null });
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
@@ -43,6 +43,7 @@ async function serverComparison(query: string): Promise<PeriodComparison> {
 
 const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 const compareButton = () => screen.getByRole<HTMLButtonElement>('button', { name: 'Comparer' });
+const dateFields = (container: HTMLElement) => [...container.querySelectorAll<HTMLInputElement>('.date-inputs input.date-field')];
 const compareRequests = () => demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/compare'));
 
 const RECORD: PeriodComparison = {
@@ -67,9 +68,10 @@ describe('CompareView', () => {
   test('compares the default periods and shows what the server answers', async () => {
     addDemoSite('Démo');
     const { container } = render(<CompareView />);
-    const fields = [...container.querySelectorAll<HTMLInputElement>('.date-inputs input[type="date"]')];
+    const fields = dateFields(container);
     // Half an hour after local midnight: the local day, not the UTC one.
-    expect(fields.map((f) => f.value)).toEqual(['2025-04-16', '2025-05-15', '2025-05-16', '2025-06-15']);
+    expect(fields.map((f) => f.dataset.value)).toEqual(['2025-04-16', '2025-05-15', '2025-05-16', '2025-06-15']);
+    expect(fields.map((f) => f.value)).toEqual(['16/04/2025', '15/05/2025', '16/05/2025', '15/06/2025']);
     expect(texts(container, '.date-inputs label')).toEqual(['Du', 'Au', 'Du', 'Au']);
 
     fireEvent.click(compareButton());
@@ -85,46 +87,69 @@ describe('CompareView', () => {
     expect(texts(container, '.period-total')).toEqual([formatCount(expected.period1.total), formatCount(expected.period2.total)]);
     const [categoryTable, botTable] = container.querySelectorAll('.tables-grid table');
     expect(texts(categoryTable, 'tbody tr td:first-child')).toEqual(expected.by_category.map((c) => c.label));
-    expect(texts(botTable, 'tbody tr td:first-child')).toEqual(expected.by_bot.slice(0, 15).map((b) => b.bot_name));
+    expect(texts(botTable, 'tbody tr:not(.more-rows) td:first-child')).toEqual(expected.by_bot.slice(0, 15).map((b) => b.bot_name));
     expect(expected.by_bot.length).toBeGreaterThan(15);
+    expect(texts(botTable, '.more-rows')).toEqual([`… et ${expected.by_bot.length - 15} autres`]);
+    expect(container.querySelector('.dashboard-header .site-badge')?.textContent).toBe('Démo');
+    expect(container.querySelector('.header-range')?.textContent).toBe(
+      'Période 1 : 16/04/2025 - 15/05/2025 · Période 2 : 16/05/2025 - 15/06/2025',
+    );
   });
 
-  test('a failure shows its message above the earlier results, which are not redrawn from scratch', async () => {
+  test('results belong to their site: another site shows none, its failure shows over nothing, the first site’s come back', async () => {
     addDemoSite('Démo');
     const failing = addDemoSite('En panne', '/_fail/no-message');
     const { container } = render(<CompareView />);
     fireEvent.click(compareButton());
     await waitFor(() => expect(container.querySelector('.comparison-results')).not.toBeNull());
-    const results = container.querySelector('.comparison-results');
-    const shown = results?.textContent;
+    const shown = container.querySelector('.comparison-results')?.textContent;
 
     act(() => dashboardStore.getState().setActiveSite(failing));
+    expect(container.querySelector('.comparison-results')).toBeNull();
+    expect(container.querySelector('.site-badge')?.textContent).toBe('En panne');
     fireEvent.click(compareButton());
     await waitFor(() => expect(container.querySelector('.alert-error')?.textContent).toBe('HTTP 403'));
     expect(compareButton().disabled).toBe(false);
-    expect(container.querySelector('.comparison-results')?.textContent).toBe(shown);
+    expect(container.querySelector('.comparison-results')).toBeNull();
 
-    // A new record replaces the contents in the same block, so it does not fade in again.
-    demo.setFailMode('slow');
     act(() => dashboardStore.getState().setActiveSite(dashboardStore.getState().sites[0].id));
-    const [start] = container.querySelectorAll<HTMLInputElement>('.date-inputs input[type="date"]');
-    fireEvent.change(start, { target: { value: '2025-04-01' } });
+    expect(container.querySelector('.comparison-results')?.textContent).toBe(shown);
+    // A new record replaces the contents in the same block, so it does not fade in again.
+    const results = container.querySelector('.comparison-results');
+    demo.setFailMode('slow');
+    fireEvent.change(dateFields(container)[0], { target: { value: '01/04/2025' } });
     fireEvent.click(compareButton());
     expect(container.querySelector('.alert-error')).toBeNull();
     expect(compareButton().querySelector('svg')?.classList.contains('spinning')).toBe(true);
     await waitFor(() => expect(container.querySelector('.comparison-results')?.textContent).not.toBe(shown));
     expect(container.querySelector('.comparison-results')).toBe(results);
+    expect(compareRequests().at(-1)?.query).toContainEqual(['period1_start', '2025-04-01']);
+  });
+
+  test('a slow answer for the site the user left is dropped, and the button is free at once', async () => {
+    addDemoSite('Démo');
+    const other = addDemoSite('Autre');
+    demo.setFailMode('slow');
+    const { container } = render(<CompareView />);
+    fireEvent.click(compareButton());
+    expect(compareButton().disabled).toBe(true);
+    act(() => dashboardStore.getState().setActiveSite(other));
+    expect(compareButton().disabled).toBe(false);
+    await waitFor(() => expect(compareRequests()).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(container.querySelector('.comparison-results')).toBeNull();
+    expect(dashboardStore.getState().comparison).toBeNull();
   });
 
   test('summary signs: a rise with a zero percentage, and a record with broken members', () => {
-    addDemoSite('Démo');
+    const id = addDemoSite('Démo');
     const broken = {
       ...RECORD,
       period2: { start: '2025-02-30', end: 'demain' },
       by_category: [{ label: 'SEO', period1: 4, period2: 4, diff: 0, diff_percent: 12.5 }],
       by_bot: [{ bot_name: { nom: 'objet' }, diff: -3 }],
     } as unknown as PeriodComparison;
-    dashboardStore.setState({ comparison: broken });
+    dashboardStore.setState({ comparison: broken, comparisonSiteId: id });
     const { container } = render(<CompareView />);
 
     const diff = container.querySelector('.comparison-diff')!;

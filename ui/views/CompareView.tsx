@@ -1,11 +1,12 @@
-import { GitCompare, RefreshCw } from 'lucide-react';
-import { useState } from 'react';
+import { GitCompare, Globe, RefreshCw } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
-import type { BotComparison, CategoryComparison } from '../api/records';
-import { daysBeforeToday } from '../format';
+import type { BotComparison, CategoryComparison, PeriodComparison } from '../api/records';
+import { daysBeforeToday, formatDate, parseCalendarDate } from '../format';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import { CardBoundary } from './CardBoundary';
+import { DateField as FrenchDateField } from './DateField';
 import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
 import { ComparisonBarChart } from './compare/ComparisonBarChart';
@@ -27,6 +28,15 @@ function defaultPeriods(): ComparePeriods {
   };
 }
 
+/** The periods of the results shown, for the header. */
+function periodsText(comparison: PeriodComparison): string {
+  const day = (text: unknown): string =>
+    formatDate(parseCalendarDate(typeof text === 'string' ? text : null), 'dd/MM/yyyy');
+  const period = (summary: PeriodComparison['period1'] | undefined): string =>
+    `${day(summary?.start)} - ${day(summary?.end)}`;
+  return `Période 1 : ${period(comparison.period1)} · Période 2 : ${period(comparison.period2)}`;
+}
+
 interface DateFieldProps {
   label: string;
   value: string;
@@ -37,18 +47,27 @@ function DateField({ label, value, onChange }: DateFieldProps) {
   return (
     <label>
       {label}
-      <input type="date" value={value} onChange={(event) => onChange(event.target.value)} />
+      <FrenchDateField value={value} onChange={onChange} />
     </label>
   );
 }
 
 export function CompareView() {
   const state = useDashboardStore();
-  const { comparison, error } = state;
+  const { error, activeSiteId } = state;
   const site = activeSiteOf(state);
+  // Results are shown only under the site they were asked of.
+  const comparison = site !== null && state.comparisonSiteId === site.id ? state.comparison : null;
   const [periods, setPeriods] = useState(defaultPeriods);
   // The view's own: a view shown again starts idle even if its last request still runs.
   const [loading, setLoading] = useState(false);
+  // Only the latest request of this view drives its spinner; choosing another
+  // site lets go of a request still running for the one before.
+  const latest = useRef(0);
+  useEffect(() => {
+    latest.current += 1;
+    setLoading(false);
+  }, [activeSiteId]);
 
   const field = (key: keyof ComparePeriods) => ({
     value: periods[key],
@@ -56,7 +75,10 @@ export function CompareView() {
   });
 
   const compare = () => {
-    void runComparison(dashboardStore, monitorClient, periods, setLoading);
+    const request = ++latest.current;
+    void runComparison(dashboardStore, monitorClient, periods, (on) => {
+      if (latest.current === request) setLoading(on);
+    });
   };
 
   if (!site) {
@@ -72,7 +94,14 @@ export function CompareView() {
   return (
     <div className="compare-page">
       <header className="dashboard-header">
-        <h1>Comparer les périodes</h1>
+        <div className="header-title">
+          <h1>Comparer les périodes</h1>
+          <span className="site-badge" title={site.url}>
+            <Globe size={14} />
+            <span className="site-badge-name">{site.name}</span>
+          </span>
+          {comparison && <span className="header-range">{periodsText(comparison)}</span>}
+        </div>
       </header>
 
       <ErrorAlert message={error} />
@@ -125,7 +154,8 @@ export function CompareView() {
               <CardBoundary resetKey={comparison}>
                 <ComparisonTable<BotComparison>
                   firstHeading="Robot"
-                  rows={listOf(comparison.by_bot).slice(0, BOTS_SHOWN)}
+                  rows={listOf(comparison.by_bot)}
+                  limit={BOTS_SHOWN}
                   nameOf={(row) => row.bot_name}
                 />
               </CardBoundary>

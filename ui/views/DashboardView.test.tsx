@@ -32,6 +32,8 @@ beforeEach(() => {
     stats: null,
     databaseInfo: null,
     comparison: null,
+    figuresSiteId: null,
+    comparisonSiteId: null,
     isLoading: false,
     error: null,
     dateRange: { start: '2025-06-01', end: '2025-06-14' },
@@ -56,7 +58,7 @@ async function serverStats(start: string, end: string): Promise<MonitorStats> {
 
 const statsRequests = () => demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats'));
 const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
-const dateInputs = (container: HTMLElement) => [...container.querySelectorAll<HTMLInputElement>('input[type="date"]')];
+const dateInputs = (container: HTMLElement) => [...container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field')];
 const refreshButton = () => screen.getByRole<HTMLButtonElement>('button', { name: 'Actualiser' });
 
 describe('DashboardView', () => {
@@ -83,7 +85,10 @@ describe('DashboardView', () => {
 
     const expected = await serverStats('2025-06-01', '2025-06-14');
     expect(container.querySelector('.site-badge')?.textContent).toBe('Démo');
-    expect(dateInputs(container).map((input) => input.value)).toEqual(['2025-06-01', '2025-06-14']);
+    // French on screen whatever the system locale, the same date texts underneath.
+    expect(dateInputs(container).map((input) => input.value)).toEqual(['01/06/2025', '14/06/2025']);
+    expect(dateInputs(container).map((input) => input.dataset.value)).toEqual(['2025-06-01', '2025-06-14']);
+    expect(container.querySelector('.header-range')?.textContent).toBe('du 01/06/2025 au 14/06/2025');
     expect(texts(container, '.stat-total .stat-value')).toEqual([formatCount(expected.total_visits)]);
     expect(texts(container, '.stat-card:not(.stat-total):not(.stat-db)')).toEqual(
       expected.by_category.map((c) => formatCount(c.count) + c.label),
@@ -106,7 +111,7 @@ describe('DashboardView', () => {
     demo.setFailMode('slow');
 
     const [start, end] = dateInputs(container);
-    fireEvent.change(start, { target: { value: '2025-05-01' } });
+    fireEvent.change(start, { target: { value: '01/05/2025' } });
     fireEvent.change(end, { target: { value: '' } });
     expect(statsRequests()).toHaveLength(1);
 
@@ -120,15 +125,16 @@ describe('DashboardView', () => {
     expect(refreshButton().querySelector('svg')?.classList.contains('spinning')).toBe(false);
   });
 
-  test('choosing another site loads it with the edited dates; a failure leaves the figures under the alert', async () => {
+  test('choosing another site loads it with the edited dates; its failure shows over empty figures, not the other site’s', async () => {
     addDemoSite('Démo');
     const failing = addDemoSite('En panne', '/_fail/no-message');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
-    const totalBefore = container.querySelector('.stat-total .stat-value')?.textContent;
-
-    fireEvent.change(dateInputs(container)[0], { target: { value: '2025-06-10' } });
+    fireEvent.change(dateInputs(container)[0], { target: { value: '10/06/2025' } });
     act(() => dashboardStore.getState().setActiveSite(failing));
+    // At once: the loading state in place of the figures, under the new site's name.
+    expect(container.querySelector('.figures-loading')?.textContent).toBe('Chargement des données de En panne…');
+    expect(container.querySelector('.stats-grid, .header-range')).toBeNull();
     await waitFor(() => expect(container.querySelector('.alert-error')?.textContent).toBe('HTTP 403'));
 
     const last = statsRequests().at(-1)!;
@@ -138,7 +144,8 @@ describe('DashboardView', () => {
       ['end_date', '2025-06-14'],
     ]);
     expect(container.querySelector('.site-badge')?.textContent).toBe('En panne');
-    expect(container.querySelector('.stat-total .stat-value')?.textContent).toBe(totalBefore);
+    expect(texts(container, '.stat-value')).toEqual(['-']);
+    expect(container.querySelectorAll('tbody tr')).toHaveLength(0);
     expect(dashboardStore.getState().dateRange).toEqual({ start: '2025-06-01', end: '2025-06-14' });
   });
 
@@ -157,9 +164,9 @@ describe('DashboardView', () => {
       by_bot: [{ bot_name: { nom: 'objet' }, category: 'seo' }],
       top_urls: [{ count: 3 }],
     } as unknown as MonitorStats;
-    dashboardStore.setState({ stats: malformed, databaseInfo: { size_mb: 2.5 } as never });
-    // The load fails, so the malformed record stays on screen.
-    addDemoSite('Démo', '/_fail/no-message');
+    // A refresh of the same site and range fails, so the malformed record stays on screen.
+    const id = addDemoSite('Démo', '/_fail/no-message');
+    dashboardStore.setState({ stats: malformed, databaseInfo: { size_mb: 2.5 } as never, figuresSiteId: id });
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.alert-error')).not.toBeNull());
 

@@ -2,7 +2,10 @@ import { Bot, Calendar, Globe, RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../state/store';
+import type { DatabaseInfo, MonitorStats } from '../api/records';
 import { activeSiteOf } from './activeSite';
+import { DateField } from './DateField';
+import { rangeText } from './rangeText';
 import { CardBoundary } from './CardBoundary';
 import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
@@ -17,11 +20,12 @@ import { TopUrlsTable } from './dashboard/TopUrlsTable';
 
 export function DashboardView() {
   const state = useDashboardStore();
-  const { stats, databaseInfo, isLoading, error, activeSiteId } = state;
+  const { isLoading, error, activeSiteId, figuresSiteId, dateRange } = state;
   const site = activeSiteOf(state);
-  // Lets a card that failed on one pair of records try again with the next.
-  const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
-
+  // Figures are shown only under the site they were loaded for.
+  const own = site !== null && figuresSiteId === site.id;
+  const stats = own ? state.stats : null;
+  const databaseInfo = own ? state.databaseInfo : null;
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
   const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
@@ -58,27 +62,18 @@ export function DashboardView() {
       <header className="dashboard-header">
         <div className="header-title">
           <h1>Tableau de bord</h1>
-          <span className="site-badge">
+          <span className="site-badge" title={site.url}>
             <Globe size={14} />
-            {site.name}
+            <span className="site-badge-name">{site.name}</span>
           </span>
+          {own && <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>}
         </div>
         <div className="header-actions">
           <div className="date-picker">
             <Calendar size={16} />
-            <input
-              type="date"
-              aria-label="Date de début"
-              value={start}
-              onChange={(event) => setStart(event.target.value)}
-            />
+            <DateField aria-label="Date de début" value={start} onChange={setStart} />
             <span>-</span>
-            <input
-              type="date"
-              aria-label="Date de fin"
-              value={end}
-              onChange={(event) => setEnd(event.target.value)}
-            />
+            <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
           </div>
           <button type="button" className="btn btn-primary" onClick={load} disabled={isLoading}>
             <RefreshCw size={16} className={isLoading ? 'spinning' : undefined} />
@@ -89,6 +84,24 @@ export function DashboardView() {
 
       <ErrorAlert message={error} />
 
+      {!own && isLoading ? (
+        <div className="figures-loading" role="status">
+          <RefreshCw size={24} className="spinning" />
+          <span>Chargement des données de {site.name}…</span>
+        </div>
+      ) : (
+        <Figures stats={stats} databaseInfo={databaseInfo} />
+      )}
+    </div>
+  );
+}
+
+/** Cards, charts and tables of one site's records; null records draw them empty. */
+function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; databaseInfo: DatabaseInfo | null }) {
+  // Lets a card that failed on one pair of records try again with the next.
+  const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
+  return (
+    <>
       <CardBoundary resetKey={recordsKey}>
         <StatCards stats={stats} databaseInfo={databaseInfo} />
       </CardBoundary>
@@ -120,6 +133,6 @@ export function DashboardView() {
           </div>
         </div>
       </div>
-    </div>
+    </>
   );
 }

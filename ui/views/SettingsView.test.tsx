@@ -168,13 +168,14 @@ describe('connection test against the demo server', () => {
   });
 });
 
-describe('trailing slash', () => {
-  test('testing keeps it, adding removes it', async () => {
+describe('the address', () => {
+  test('is tested and stored in the one normalised form, without its trailing slash', async () => {
     const { user } = renderSettings();
     await fill(user, { name: 'Démo', url: `${demo.url}/`, key: demo.apiKey });
     await user.click(testButton());
     await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
-    expect(paths()).toEqual([`GET /${PING}`, `POST /${AUTH}`]);
+    // The address contacted is the one that will be stored and shown.
+    expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
 
     await user.click(addButton());
     const [added] = dashboardStore.getState().sites;
@@ -189,6 +190,50 @@ describe('trailing slash', () => {
     expect([field('Nom du site').value, field('URL du site').value, field('Clé API').value]).toEqual(['', '', '']);
     expect(resultBox()).toBeNull();
     expect(paths()).toHaveLength(2);
+  });
+
+  test('an address typed with a look-alike host is stored as the host it reaches', async () => {
+    const { user } = renderSettings();
+    const port = new URL(demo.url).port;
+    await fill(user, { name: 'Démo', url: `HTTP://0x7f000001:${port}/`, key: demo.apiKey });
+    await user.click(testButton());
+    await expectResult('success', `Connexion réussie à ${SITE_NAME}`);
+    await user.click(addButton());
+    expect(dashboardStore.getState().sites[0].url).toBe(`http://127.0.0.1:${port}`);
+  });
+
+  test.each([
+    ['a data address', 'data:application/json,{"site":"DATA-SITE","authenticated":true}#', 'Seules les adresses http:// et https:// sont acceptées.'],
+    ['a password', 'http://user:secretpw@127.0.0.1/', "L'adresse ne doit contenir ni nom d'utilisateur ni mot de passe."],
+    ['no scheme', 'blog.example', 'Adresse invalide : saisissez une adresse complète, par exemple https://www.example.com.'],
+  ])('with %s is refused in place by the test and by adding, before any request', async (_case, address, message) => {
+    const { user } = renderSettings();
+    await fill(user, { name: 'Démo', key: demo.apiKey });
+    // Typed through the value setter: user-event reads braces as key names.
+    act(() => {
+      const input = field('URL du site');
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, address);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await user.click(testButton());
+    await expectResult('error', message);
+    await user.click(addButton());
+    await expectResult('error', message);
+    expect(dashboardStore.getState().sites).toEqual([]);
+    expect(paths()).toEqual([]);
+  });
+
+  test('a name over 200 characters is refused with its reason', async () => {
+    const { user } = renderSettings();
+    act(() => {
+      const input = field('Nom du site');
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'n'.repeat(201));
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await fill(user, { url: demo.url, key: demo.apiKey });
+    await user.click(addButton());
+    await expectResult('error', 'Le nom dépasse 200 caractères.');
+    expect(dashboardStore.getState().sites).toEqual([]);
   });
 });
 

@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { Check, CircleAlert, Globe, Key, Plus, Trash2 } from 'lucide-react';
 import { monitorClient } from '../api/monitorClient';
+import { checkSiteName, normaliseSiteAddress, parseUrl } from '../api/siteAddress';
+import { tooltipText, truncateForDisplay } from '../format';
 import { createSite } from '../state/site';
 import { useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
@@ -8,8 +10,18 @@ import { FormField } from './FormField';
 
 type TestStatus = 'none' | 'success' | 'error';
 
+/** A name filled in from the site's answer is cut to what a typed name may hold. */
+const MAX_FILLED_NAME = 200;
+
+/** A remote logo; when it cannot be loaded its alternative text stands in its place. */
+function IntegrationLogo({ src, alt }: { src: string; alt: string }) {
+  const [failed, setFailed] = useState(false);
+  if (failed) return <span className="integration-logo-fallback">{alt}</span>;
+  return <img className="integration-logo" src={src} alt={alt} referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
+}
+
 const INTEGRATIONS = [
-  { name: 'Matomo', logo: 'https://matomo.org/favicon.ico' },
+  { name: 'Matomo', logo: 'https://matomo.org/wp-content/uploads/2018/11/fullsize-rgb-clr.png' },
   { name: 'Google Analytics', logo: 'https://www.gstatic.com/analytics-suite/header/suite/v2/ic_analytics.svg' },
 ] as const;
 
@@ -50,6 +62,12 @@ export function SettingsView() {
       showResult('error', "Veuillez remplir l'URL et la clé API");
       return;
     }
+    // The address contacted is the one that would be stored; a refused one never leaves the page.
+    const address = normaliseSiteAddress(testedUrl);
+    if (!address.ok) {
+      showResult('error', address.message);
+      return;
+    }
     setTesting(true);
     setTestStatus('none');
 
@@ -57,12 +75,13 @@ export function SettingsView() {
     let message: string;
     let siteName: string | null = null;
     try {
-      // The address is tested as typed: a trailing "/" is kept here.
-      const ping = await monitorClient.ping(testedUrl);
-      if (await monitorClient.authenticate(testedUrl, testedKey)) {
+      const ping = await monitorClient.ping(address.value);
+      if (await monitorClient.authenticate(address.value, testedKey)) {
         status = 'success';
-        message = `Connexion réussie à ${ping.site}`;
-        siteName = ping.site;
+        message = `Connexion réussie à ${truncateForDisplay(ping.site)}`;
+        // A ping that was sent elsewhere says so: the answer is not the address typed.
+        if (ping.origin !== parseUrl(address.value)?.origin) message += ` (réponse de ${ping.origin})`;
+        siteName = ping.site.slice(0, MAX_FILLED_NAME);
       } else {
         status = 'error';
         message = 'Clé API invalide';
@@ -82,7 +101,14 @@ export function SettingsView() {
 
   const add = (): void => {
     if (!canAdd) return;
-    addSite(createSite(name, url, apiKey));
+    const checkedName = checkSiteName(name);
+    const address = normaliseSiteAddress(url);
+    if (!checkedName.ok || !address.ok) {
+      showResult('error', !checkedName.ok ? checkedName.message : (address as { message: string }).message);
+      return;
+    }
+    // Stored as the parser reads it, so the list shows the host that is contacted.
+    addSite({ ...createSite(name, url, apiKey), url: address.value });
     setName('');
     setUrl('');
     setApiKey('');
@@ -144,8 +170,8 @@ export function SettingsView() {
                 <div className="site-info">
                   <Globe size={20} />
                   <div>
-                    <span className="site-name">{site.name}</span>
-                    <span className="site-url">{site.url}</span>
+                    <span className="site-name" title={tooltipText(site.name)}>{truncateForDisplay(site.name)}</span>
+                    <span className="site-url" title={tooltipText(site.url)}>{truncateForDisplay(site.url)}</span>
                   </div>
                 </div>
                 <div className="site-actions">
@@ -173,7 +199,7 @@ export function SettingsView() {
         <div className="integrations-grid">
           {INTEGRATIONS.map(({ name: integration, logo }) => (
             <div className="integration-card disabled" key={integration}>
-              <img className="integration-logo" src={logo} alt={integration} referrerPolicy="no-referrer" />
+              <IntegrationLogo src={logo} alt={integration} />
               <h3>{integration}</h3>
               <p>Bientôt disponible</p>
             </div>

@@ -46,9 +46,13 @@ describe('site list', () => {
     // The store is not touched in a way that would make the dashboard reload.
     { name: 'choosing the active site again keeps it and closes', steps: [{ press: 'selector' }, { press: 'option', name: 'Blog A' }], open: false, active: 'a', views: [] },
     { name: '"Ajouter un site" goes to the settings and closes', steps: [{ press: 'selector' }, { press: 'add-site' }], open: false, active: 'a', views: ['settings'] },
-    { name: 'navigation leaves an open list open', steps: [{ press: 'selector' }, { press: 'nav', label: 'Comparer' }, { press: 'nav', label: 'Paramètres' }], open: true, active: 'a', views: ['compare', 'settings'] },
+    // A press on the navigation is a press outside the list: it closes it and still changes the view.
+    { name: 'navigation closes an open list', steps: [{ press: 'selector' }, { press: 'nav', label: 'Comparer' }], open: false, active: 'a', views: ['compare'] },
     { name: 'navigation leaves a closed list closed', steps: [{ press: 'nav', label: 'Comparer' }], open: false, active: 'a', views: ['compare'] },
-    { name: 'a press elsewhere and Escape do not close it', steps: [{ press: 'selector' }, { press: 'elsewhere' }, { key: '{Escape}' }], open: true, active: 'a', views: [] },
+    { name: 'a press elsewhere closes it', steps: [{ press: 'selector' }, { press: 'elsewhere' }], open: false, active: 'a', views: [] },
+    { name: 'Escape closes it without a choice', steps: [{ press: 'selector' }, { key: '{Escape}' }], open: false, active: 'a', views: [] },
+    { name: 'arrows and Enter choose a site', steps: [{ press: 'selector' }, { key: '{ArrowDown}{Enter}' }], open: false, active: 'b', views: [] },
+    { name: 'the arrows reach "Ajouter un site" past the last site', steps: [{ press: 'selector' }, { key: '{ArrowDown}{ArrowDown}{ArrowDown}{Enter}' }], open: false, active: 'a', views: ['settings'] },
     { name: 'a change of the site list does not close it', steps: [{ press: 'selector' }, { storeAdds: C }], open: true, active: 'a', views: [] },
   ])('$name', async ({ steps, open, active, views }) => {
     const { user, onViewChange } = renderSidebar();
@@ -73,6 +77,11 @@ describe('site list', () => {
     await user.click(selectorButton());
     const options = [...dropdown()!.querySelectorAll('button')];
     expect(options.map((o) => o.className)).toEqual(['site-option', 'site-option active', 'site-option', 'site-option add-site']);
+    // A listbox of the sites, the active one selected and focused; "Ajouter un site" stays outside its scrolling.
+    const listbox = screen.getByRole('listbox', { name: 'Sites' });
+    expect(within(listbox).getAllByRole('option').map((o) => o.getAttribute('aria-selected'))).toEqual(['false', 'true', 'false']);
+    expect(document.activeElement).toBe(options[1]);
+    expect(listbox.contains(options[3])).toBe(false);
     expect(options[1].querySelector('.site-option-info .site-name')?.textContent).toBe('Blog B');
     expect(options[1].querySelector('.site-option-info .site-url')?.textContent).toBe('https://b.example.com');
     expect(options[3].textContent).toBe('Ajouter un site');
@@ -112,16 +121,41 @@ describe('site list', () => {
     expect(document.activeElement).toBe(selectorButton());
     await user.keyboard('{Enter}');
     expect(dropdown()).not.toBeNull();
-    await user.tab();
-    await user.tab();
+    await user.keyboard('{ArrowDown}');
     await user.keyboard(' ');
     expect(dashboardStore.getState().activeSiteId).toBe('b');
     expect(dropdown()).toBeNull();
     expect(document.activeElement).toBe(selectorButton());
+    await user.keyboard('{Enter}{Escape}');
+    expect(dropdown()).toBeNull();
+    expect(document.activeElement).toBe(selectorButton());
+    // Past the narrow window's icon button, which only shows in narrow windows.
+    await user.tab();
     await user.tab();
     await user.tab();
     await user.keyboard('{Enter}');
     expect(onViewChange).toHaveBeenCalledWith('compare');
+  });
+
+  test('the icon button of the narrowed sidebar opens the same list and gets focus back', async () => {
+    const { user } = renderSidebar();
+    const icon = document.querySelector<HTMLButtonElement>('.site-selector-icon')!;
+    expect(icon.getAttribute('aria-label')).toBe('Changer de site (Blog A)');
+    await user.click(icon);
+    expect(icon.getAttribute('aria-expanded')).toBe('true');
+    await user.click(option('Blog B'));
+    expect(dashboardStore.getState().activeSiteId).toBe('b');
+    expect(document.activeElement).toBe(icon);
+  });
+
+  test('a long address is cut in the list with the whole of it in the tooltip', async () => {
+    const long = { ...C, url: 'https://c.example.com/' + 'x'.repeat(500) };
+    seed([A, long], 'a');
+    const { user } = renderSidebar();
+    await user.click(selectorButton());
+    const entry = option('Blog C');
+    expect(entry.querySelector('.site-url')?.textContent).toHaveLength(201);
+    expect(entry.title).toBe(`Blog C\n${long.url}`);
   });
 });
 

@@ -1,5 +1,7 @@
-import { useRef, useState } from 'react';
-import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, Plus, Settings, type LucideIcon } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, Settings, type LucideIcon } from 'lucide-react';
+import { truncateForDisplay } from '../format';
+import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import type { ViewId } from './viewId';
@@ -16,8 +18,6 @@ const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'settings', label: 'Paramètres', Icon: Settings },
 ];
 
-const DROPDOWN_ID = 'site-dropdown';
-
 export interface SidebarProps {
   activeView: ViewId;
   onViewChange: (view: ViewId) => void;
@@ -25,19 +25,36 @@ export interface SidebarProps {
 
 /**
  * Product name, active-site selector, navigation and version. The site list
- * opens and closes only through its button; choosing an entry closes it.
+ * opens from the selector button, or in a narrow window from the icon button
+ * that stands in for it; it closes on a choice, on Escape and on a press
+ * outside it.
  */
 export function Sidebar({ activeView, onViewChange }: SidebarProps) {
   const sites = useDashboardStore((state) => state.sites);
   const setActiveSite = useDashboardStore((state) => state.setActiveSite);
   const active = useDashboardStore(activeSiteOf);
   const [listOpen, setListOpen] = useState(false);
-  const selectorRef = useRef<HTMLButtonElement>(null);
+  const selectorRef = useRef<HTMLDivElement>(null);
+  const openerRef = useRef<HTMLButtonElement | null>(null);
 
-  // The pressed option disappears with the list; keyboard focus goes back to the selector.
+  useEffect(() => {
+    if (!listOpen) return;
+    const pressedOutside = (event: PointerEvent): void => {
+      if (!selectorRef.current?.contains(event.target as Node)) setListOpen(false);
+    };
+    document.addEventListener('pointerdown', pressedOutside);
+    return () => document.removeEventListener('pointerdown', pressedOutside);
+  }, [listOpen]);
+
+  // The pressed option disappears with the list; keyboard focus goes back to the button that opened it.
   const closeList = (): void => {
     setListOpen(false);
-    selectorRef.current?.focus();
+    openerRef.current?.focus();
+  };
+
+  const toggle = (opener: HTMLButtonElement): void => {
+    openerRef.current = opener;
+    setListOpen((open) => !open);
   };
 
   const chooseSite = (id: string): void => {
@@ -50,6 +67,8 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
     closeList();
   };
 
+  const activeName = active && active.name !== '' ? truncateForDisplay(active.name) : 'Sélectionner un site';
+
   return (
     <aside className="sidebar">
       <div className="sidebar-header">
@@ -57,46 +76,41 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
         <span>Crawlwatch Dashboard</span>
       </div>
 
-      <div className="site-selector">
+      <div className="site-selector" ref={selectorRef}>
         <button
-          ref={selectorRef}
           type="button"
           className="site-selector-btn"
           aria-expanded={listOpen}
-          aria-controls={listOpen ? DROPDOWN_ID : undefined}
-          onClick={() => setListOpen((open) => !open)}
+          aria-haspopup="listbox"
+          aria-controls={listOpen ? SITE_LIST_ID : undefined}
+          onClick={(event) => toggle(event.currentTarget)}
         >
           <Globe size={18} />
-          <span>{active && active.name !== '' ? active.name : 'Sélectionner un site'}</span>
+          <span>{activeName}</span>
           <ChevronDown size={16} />
+        </button>
+        {/* Stands in for the selector button when the sidebar is narrowed to its icons. */}
+        <button
+          type="button"
+          className="site-selector-icon"
+          aria-label={`Changer de site (${activeName})`}
+          title={activeName}
+          aria-expanded={listOpen}
+          aria-haspopup="listbox"
+          aria-controls={listOpen ? SITE_LIST_ID : undefined}
+          onClick={(event) => toggle(event.currentTarget)}
+        >
+          <Globe size={22} />
         </button>
 
         {listOpen && (
-          <div className="site-dropdown" id={DROPDOWN_ID}>
-            {sites.map((site) => {
-              const isActive = active !== null && site.id === active.id;
-              return (
-                <button
-                  key={site.id}
-                  type="button"
-                  className={isActive ? 'site-option active' : 'site-option'}
-                  aria-current={isActive ? 'true' : undefined}
-                  onClick={() => chooseSite(site.id)}
-                >
-                  {/* A long name wraps beside the icon instead of squeezing it. */}
-                  <Globe size={16} style={{ flexShrink: 0 }} />
-                  <span className="site-option-info">
-                    <span className="site-name">{site.name}</span>
-                    <span className="site-url">{site.url}</span>
-                  </span>
-                </button>
-              );
-            })}
-            <button type="button" className="site-option add-site" onClick={addSite}>
-              <Plus size={16} />
-              Ajouter un site
-            </button>
-          </div>
+          <SiteList
+            sites={sites}
+            activeId={active?.id ?? null}
+            onChoose={chooseSite}
+            onAddSite={addSite}
+            onDismiss={closeList}
+          />
         )}
       </div>
 

@@ -1,5 +1,7 @@
 import { formatCount } from '../../format';
-import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { MoreRows } from '../MoreRows';
+import { entryOf, listOf, orNeutral } from '../recordValues';
+import { SiteText } from '../SiteText';
 import { VariationCell } from './VariationCell';
 
 interface Change {
@@ -14,10 +16,14 @@ interface Props<T extends Change> {
   rows: readonly T[];
   /** The text of the first cell: a category's label or a bot's name. */
   nameOf: (row: Partial<T>) => unknown;
+  /** At most this many rows are drawn, followed by "… et N autres". */
+  limit?: number;
 }
 
 /** A detail table: one row per element, no scrolling container of its own. */
-export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf }: Props<T>) {
+export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, limit = Infinity }: Props<T>) {
+  const all = listOf(rows);
+  const shown = all.slice(0, limit);
   return (
     <table>
       <thead>
@@ -29,19 +35,22 @@ export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf }
         </tr>
       </thead>
       <tbody>
-        {listOf(rows).map((element, i) => {
+        {shown.map((element, i) => {
           const row = entryOf(element);
           return (
             <tr key={i}>
-              <td>{textOf(nameOf(row))}</td>
-              <td>{orNeutral(formatCount(row.period1 as number))}</td>
-              <td>{orNeutral(formatCount(row.period2 as number))}</td>
-              <td>
+              <td className="name-cell">
+                <SiteText value={nameOf(row)} />
+              </td>
+              <td className="number-cell">{orNeutral(formatCount(row.period1 as number))}</td>
+              <td className="number-cell">{orNeutral(formatCount(row.period2 as number))}</td>
+              <td className="number-cell">
                 <VariationCell diff={row.diff} diffPercent={row.diff_percent} />
               </td>
             </tr>
           );
         })}
+        <MoreRows hidden={all.length - shown.length} columns={4} />
       </tbody>
     </table>
   );

@@ -14,11 +14,15 @@ export interface ComparePeriods {
   period2End: string;
 }
 
+const newestOf = new WeakMap<CompareStoreApi, number>();
+
 /**
  * Asks the active site to compare the two periods. A success replaces the
- * stored comparison; a failure only sets the error, so results shown before
- * stay. Overlapping requests are not ordered: the last success to arrive is
- * what the store keeps.
+ * stored comparison and records the site it belongs to; a failure only sets
+ * the error, so results shown before stay. An answer is kept only when it is
+ * the newest comparison asked and its site is still the active one: a slow
+ * answer for a site the user left never lands under another site's name.
+ * `setLoading` is told when this request starts and ends.
  */
 export async function runComparison(
   store: CompareStoreApi,
@@ -28,6 +32,10 @@ export async function runComparison(
 ): Promise<void> {
   const site = activeSiteOf(store.getState());
   if (!site) return;
+  const request = (newestOf.get(store) ?? 0) + 1;
+  newestOf.set(store, request);
+  const stillWanted = (): boolean =>
+    newestOf.get(store) === request && activeSiteOf(store.getState())?.id === site.id;
   setLoading(true);
   store.getState().setError(null);
   try {
@@ -38,9 +46,14 @@ export async function runComparison(
       periods.period2Start,
       periods.period2End,
     );
-    store.getState().setComparison(comparison);
+    if (stillWanted()) {
+      store.getState().setComparison(comparison);
+      store.getState().setComparisonSiteId(site.id);
+    }
   } catch (error) {
-    store.getState().setError(error instanceof Error ? error.message : 'Erreur lors de la comparaison');
+    if (stillWanted()) {
+      store.getState().setError(error instanceof Error ? error.message : 'Erreur lors de la comparaison');
+    }
   } finally {
     setLoading(false);
   }

@@ -1,12 +1,15 @@
 import type { MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
 import { categoryColor } from '../categories';
-import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { MoreRows } from '../MoreRows';
+import { entryOf, listOf, orNeutral } from '../recordValues';
+import { SiteText } from '../SiteText';
 
 const SHOWN = 20;
 
 export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
-  const bots = stats ? listOf(stats.by_bot).slice(0, SHOWN) : [];
+  const all = stats ? listOf(stats.by_bot) : [];
+  const bots = all.slice(0, SHOWN);
   return (
     <table>
       <thead>
@@ -21,16 +24,17 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
           const { bot_name, category, category_label, count } = entryOf(element);
           return (
             <tr key={i}>
-              <td className="bot-name">{textOf(bot_name)}</td>
-              <td>
-                <span className="category-badge" style={{ background: categoryColor(category) }}>
-                  {textOf(category_label)}
-                </span>
+              <td className="bot-name">
+                <SiteText value={bot_name} />
+              </td>
+              <td className="badge-cell">
+                <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
             </tr>
           );
         })}
+        <MoreRows hidden={all.length - bots.length} columns={3} />
       </tbody>
     </table>
   );

@@ -1,11 +1,16 @@
 import type { MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
+import { tooltipText } from '../../format';
+import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shortUrl } from './shortUrl';
 
-/** Every address received, whatever the heading announces. */
+const SHOWN = 10;
+
+/** The first ten addresses received, as the heading announces, and how many more there are. */
 export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
-  const urls = stats ? listOf(stats.top_urls) : [];
+  const all = stats ? listOf(stats.top_urls) : [];
+  const urls = all.slice(0, SHOWN);
   return (
     <table>
       <thead>
@@ -20,13 +25,14 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
           const text = textOf(url);
           return (
             <tr key={i}>
-              <td className="url-cell" title={text}>
+              <td className="url-cell" title={tooltipText(text)}>
                 {shortUrl(text)}
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
             </tr>
           );
         })}
+        <MoreRows hidden={all.length - urls.length} columns={2} />
       </tbody>
     </table>
   );

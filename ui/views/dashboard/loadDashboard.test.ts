@@ -44,7 +44,7 @@ function handClient() {
   return { client, calls };
 }
 
-const ACTIONS = ['setLoading', 'setError', 'setStats', 'setDatabaseInfo', 'setDateRange'] as const;
+const ACTIONS = ['setLoading', 'setError', 'setStats', 'setDatabaseInfo', 'setDateRange', 'setFiguresSiteId'] as const;
 
 /** The real store, seen through a handle that notes every action the load calls. */
 function recorded(store: DashboardStore) {
@@ -75,7 +75,7 @@ beforeEach(() => {
 });
 
 describe('loadDashboard', () => {
-  test('success stores both records and then the range, with the loading flag around them', async () => {
+  test('success stores both records, the range and the site, with the loading flag around them', async () => {
     const { client, calls } = handClient();
     const { api, log } = recorded(store);
     const done = loadDashboard(api, client, RANGE);
@@ -84,11 +84,16 @@ describe('loadDashboard', () => {
     calls[0].stats.resolve(stats(42));
     await done;
     expect(log).toEqual([
+      // Nothing was loaded for this site and range yet: whatever is stored is cleared first.
+      ['setStats', null],
+      ['setDatabaseInfo', null],
+      ['setFiguresSiteId', null],
       ['setLoading', true],
       ['setError', null],
       ['setStats', stats(42)],
       ['setDatabaseInfo', info(9)],
       ['setDateRange', '2024-06-01', '2024-06-14'],
+      ['setFiguresSiteId', 'a'],
       ['setLoading', false],
     ]);
   });
@@ -98,9 +103,10 @@ describe('loadDashboard', () => {
     ['only the database request fails', (call) => (call.stats.resolve(stats(2)), call.info.reject(new Error('HTTP 500'))), 'HTTP 500'],
     ['the failure has an empty message', (call) => call.info.reject(new Error('')), ''],
     ['the failure is not an Error', (call) => call.stats.reject('boom'), 'Erreur inconnue'],
-  ])('%s: only the error changes', async (_name, settle, message) => {
+  ])('%s on a refresh: only the error changes', async (_name, settle, message) => {
     store.getState().setStats(stats(1));
-    store.getState().setDateRange('2024-01-01', '2024-01-31');
+    store.getState().setDateRange(RANGE.start, RANGE.end);
+    store.getState().setFiguresSiteId('a');
     const { client, calls } = handClient();
     const { api, log } = recorded(store);
     const done = loadDashboard(api, client, RANGE);
@@ -113,7 +119,34 @@ describe('loadDashboard', () => {
       ['setLoading', false],
     ]);
     expect(store.getState().stats).toEqual(stats(1));
-    expect(store.getState().dateRange).toEqual({ start: '2024-01-01', end: '2024-01-31' });
+    expect(store.getState().dateRange).toEqual(RANGE);
+  });
+
+  test.each([
+    ['another site', 'b', RANGE],
+    ['another range', 'a', { start: '2024-05-01', end: '2024-05-31' }],
+  ])('figures of %s are cleared as the load starts and stay cleared when it fails', async (_case, activeId, range) => {
+    store.getState().setStats(stats(1));
+    store.getState().setDatabaseInfo(info(1));
+    store.getState().setDateRange(RANGE.start, RANGE.end);
+    store.getState().setFiguresSiteId('a');
+    store.getState().setActiveSite(activeId);
+    const { client, calls } = handClient();
+    const done = loadDashboard(store, client, range);
+    expect(store.getState()).toMatchObject({ stats: null, databaseInfo: null, figuresSiteId: null, isLoading: true });
+    calls[0].stats.reject(new Error('Site non accessible'));
+    await done;
+    expect(store.getState()).toMatchObject({ stats: null, databaseInfo: null, error: 'Site non accessible', isLoading: false });
+  });
+
+  test('an answer that arrives after another site was chosen is dropped', async () => {
+    const { client, calls } = handClient();
+    const done = loadDashboard(store, client, RANGE);
+    store.getState().setActiveSite('b');
+    calls[0].stats.resolve(stats(5));
+    calls[0].info.resolve(info(5));
+    await done;
+    expect(store.getState()).toMatchObject({ stats: null, figuresSiteId: null, isLoading: false });
   });
 
   test('the failure that happens first gives the message', async () => {
@@ -140,7 +173,7 @@ describe('overlapping loads', () => {
   test.each([
     ['the older load ends last', [0, 1]],
     ['the newer load ends last', [1, 0]],
-  ])('the newest load wins when %s; loading stays on until both end', async (_name, order) => {
+  ])('the newest load wins when %s; loading follows the newest alone', async (_name, order) => {
     const { client, calls } = handClient();
     const older = loadDashboard(store, client, RANGE);
     store.getState().setActiveSite('b');
@@ -151,7 +184,8 @@ describe('overlapping loads', () => {
     calls[first].stats.resolve(stats(first));
     calls[first].info.resolve(info(first));
     await loads[first];
-    expect(store.getState().isLoading).toBe(true);
+    // A stalled older load never keeps "Actualiser" disabled once a newer one has ended.
+    expect(store.getState().isLoading).toBe(first === 0);
 
     calls[second].stats.resolve(stats(second));
     calls[second].info.resolve(info(second));
@@ -161,6 +195,7 @@ describe('overlapping loads', () => {
       stats: stats(1),
       databaseInfo: info(1),
       dateRange: { start: '2024-05-01', end: '2024-05-31' },
+      figuresSiteId: 'b',
     });
   });
 

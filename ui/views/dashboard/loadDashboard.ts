@@ -10,22 +10,21 @@ export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'
 interface LoadTracker {
   /** Number of the most recently started load. */
   newest: number;
-  /** Loads started and not yet ended. */
-  running: number;
 }
 
 // Loads can overlap (a site chosen while one runs, the view shown again before
-// the last one ended) and requests are never cancelled. The records of the
-// newest load are the ones kept: an older load that ends later drops its
-// records and its error, and `isLoading` goes off when the last running load
-// ends. This bookkeeping sits beside the store, keyed by it, rather than in
-// the store's shared state, which no other view needs to see.
+// the last one ended) and requests are never cancelled. Only the newest load
+// counts: an older one that ends later drops its records and its error, and
+// the loading flag follows the newest load alone, so a site that never
+// answers cannot keep "Actualiser" disabled after the user moved on. This
+// bookkeeping sits beside the store, keyed by it, rather than in the store's
+// shared state, which no other view needs to see.
 const trackers = new WeakMap<DashboardStoreApi, LoadTracker>();
 
 function trackerOf(store: DashboardStoreApi): LoadTracker {
   let tracker = trackers.get(store);
   if (!tracker) {
-    tracker = { newest: 0, running: 0 };
+    tracker = { newest: 0 };
     trackers.set(store, tracker);
   }
   return tracker;
@@ -33,8 +32,10 @@ function trackerOf(store: DashboardStoreApi): LoadTracker {
 
 /**
  * Fetches the active site's statistics for the range and its database
- * information together, and stores both with the range only when both
- * arrived. The first failure to happen sets the error and nothing else.
+ * information together, and stores both with the range and the site only
+ * when both arrived. Figures of another site or range are cleared as the load
+ * starts, so they never stand under this site's name. The first failure to
+ * happen sets the error and nothing else.
  */
 export async function loadDashboard(
   store: DashboardStoreApi,
@@ -45,26 +46,36 @@ export async function loadDashboard(
   if (!site) return;
   const tracker = trackerOf(store);
   const load = ++tracker.newest;
-  tracker.running += 1;
-  store.getState().setLoading(true);
-  store.getState().setError(null);
   const { start, end } = range;
+  const before = store.getState();
+  const sameFigures =
+    before.figuresSiteId === site.id && before.dateRange.start === start && before.dateRange.end === end;
+  if (!sameFigures) {
+    before.setStats(null);
+    before.setDatabaseInfo(null);
+    before.setFiguresSiteId(null);
+  }
+  before.setLoading(true);
+  before.setError(null);
+  // An answer counts only for the load that is still the newest, asked of the site still shown.
+  const stillWanted = (): boolean => load === tracker.newest && activeSiteOf(store.getState())?.id === site.id;
   try {
     const [stats, databaseInfo] = await Promise.all([
       client.getStats(site, start, end),
       client.getDatabaseInfo(site),
     ]);
-    if (load === tracker.newest) {
-      store.getState().setStats(stats);
-      store.getState().setDatabaseInfo(databaseInfo);
-      store.getState().setDateRange(start, end);
+    if (stillWanted()) {
+      const state = store.getState();
+      state.setStats(stats);
+      state.setDatabaseInfo(databaseInfo);
+      state.setDateRange(start, end);
+      state.setFiguresSiteId(site.id);
     }
   } catch (error) {
-    if (load === tracker.newest) {
+    if (stillWanted()) {
       store.getState().setError(error instanceof Error ? error.message : 'Erreur inconnue');
     }
   } finally {
-    tracker.running -= 1;
-    if (tracker.running === 0) store.getState().setLoading(false);
+    if (load === tracker.newest) store.getState().setLoading(false);
   }
 }

@@ -1,0 +1,17 @@
+import type { CSSProperties } from 'react';
+import { tooltipText, truncateForDisplay } from '../format';
+import { textOf } from './recordValues';
+
+/**
+ * A text from a site, cut for display with the whole text in its tooltip.
+ * The element carries the theme's one-line ellipsis, so it never widens its cell.
+ */
+export function SiteText({ value, className, style }: { value: unknown; className?: string; style?: CSSProperties }) {
+  const text = textOf(value);
+  const shown = truncateForDisplay(text);
+  return (
+    <span className={className ? `site-text ${className}` : 'site-text'} title={tooltipText(text)} style={style}>
+      {shown}
+    </span>
+  );
+}
