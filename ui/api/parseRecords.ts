@@ -16,7 +16,15 @@ import type {
 } from './records';
 
 type JsonObject = Record<string, unknown>;
-type Reader<T> = (value: unknown, path: string) => T;
+/**
+ * Where a member sits, written out only when a message needs it: an answer
+ * may hold a hundred thousand elements, and building every path up front
+ * costs more than reading them.
+ */
+type Path = () => string;
+type Reader<T> = (value: unknown, path: Path) => T;
+
+const ROOT: Path = () => '';
 
 function invalid(detail: string): Error {
   return new Error(`Réponse invalide du site : ${detail}`);
@@ -26,13 +34,16 @@ function isObject(value: unknown): value is JsonObject {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function pathOf(parent: string, key: string): string {
-  return parent === '' ? key : `${parent}.${key}`;
+function pathOf(parent: Path, key: string): Path {
+  return () => {
+    const above = parent();
+    return above === '' ? key : `${above}.${key}`;
+  };
 }
 
 function typed<T>(check: (value: unknown) => value is T, expected: string): Reader<T> {
   return (value, path) => {
-    if (!check(value)) throw invalid(`« ${path} » doit être ${expected}`);
+    if (!check(value)) throw invalid(`« ${path()} » doit être ${expected}`);
     return value;
   };
 }
@@ -44,8 +55,8 @@ const numberOrText = typed(
   'un nombre ou un texte',
 );
 
-function objectAt(value: unknown, path: string): JsonObject {
-  if (!isObject(value)) throw invalid(`« ${path} » doit être un objet`);
+function objectAt(value: unknown, path: Path): JsonObject {
+  if (!isObject(value)) throw invalid(`« ${path()} » doit être un objet`);
   return value;
 }
 
@@ -58,23 +69,23 @@ function present(o: JsonObject, key: string): boolean {
   return Object.hasOwn(o, key) && o[key] !== undefined && o[key] !== null;
 }
 
-function required<T>(o: JsonObject, key: string, parent: string, read: Reader<T>): T {
+function required<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>): T {
   const path = pathOf(parent, key);
-  if (!Object.hasOwn(o, key)) throw invalid(`« ${path} » est absent`);
+  if (!Object.hasOwn(o, key)) throw invalid(`« ${path()} » est absent`);
   return read(o[key], path);
 }
 
 /** An optional member sent as null reads as absent, like an absent list. */
-function optional<T>(o: JsonObject, key: string, parent: string, read: Reader<T>): T | undefined {
+function optional<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>): T | undefined {
   return present(o, key) ? read(o[key], pathOf(parent, key)) : undefined;
 }
 
-function list<T>(o: JsonObject, key: string, parent: string, read: Reader<T>): T[] {
+function list<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>): T[] {
   if (!present(o, key)) return [];
   const path = pathOf(parent, key);
   const value = o[key];
-  if (!Array.isArray(value)) throw invalid(`« ${path} » doit être une liste`);
-  return value.map((element, i) => read(element, `${path}[${i}]`));
+  if (!Array.isArray(value)) throw invalid(`« ${path()} » doit être une liste`);
+  return value.map((element, i) => read(element, () => `${path()}[${i}]`));
 }
 
 const dayCategoryCount: Reader<DayCategoryCount> = (value, path) => {
@@ -119,7 +130,7 @@ const periodSummary: Reader<PeriodSummary> = (value, path) => {
   };
 };
 
-function changes(o: JsonObject, path: string) {
+function changes(o: JsonObject, path: Path) {
   return {
     period1: required(o, 'period1', path, number),
     period2: required(o, 'period2', path, number),
@@ -140,39 +151,39 @@ const botComparison: Reader<BotComparison> = (value, path) => {
 
 export function parseMonitorStats(answer: unknown): MonitorStats {
   const o = answerObject(answer);
-  const totalVisits = optional(o, 'total_visits', '', number);
+  const totalVisits = optional(o, 'total_visits', ROOT, number);
   return {
     ...(totalVisits === undefined ? {} : { total_visits: totalVisits }),
-    by_day: list(o, 'by_day', '', dayCategoryCount),
-    by_category: list(o, 'by_category', '', categoryCount),
-    by_bot: list(o, 'by_bot', '', botCount),
-    top_urls: list(o, 'top_urls', '', urlCount),
+    by_day: list(o, 'by_day', ROOT, dayCategoryCount),
+    by_category: list(o, 'by_category', ROOT, categoryCount),
+    by_bot: list(o, 'by_bot', ROOT, botCount),
+    top_urls: list(o, 'top_urls', ROOT, urlCount),
   };
 }
 
 export function parsePeriodComparison(answer: unknown): PeriodComparison {
   const o = answerObject(answer);
   return {
-    period1: required(o, 'period1', '', periodSummary),
-    period2: required(o, 'period2', '', periodSummary),
-    diff: required(o, 'diff', '', number),
-    diff_percent: optional(o, 'diff_percent', '', number) ?? null,
-    by_category: list(o, 'by_category', '', categoryComparison),
-    by_bot: list(o, 'by_bot', '', botComparison),
+    period1: required(o, 'period1', ROOT, periodSummary),
+    period2: required(o, 'period2', ROOT, periodSummary),
+    diff: required(o, 'diff', ROOT, number),
+    diff_percent: optional(o, 'diff_percent', ROOT, number) ?? null,
+    by_category: list(o, 'by_category', ROOT, categoryComparison),
+    by_bot: list(o, 'by_bot', ROOT, botComparison),
   };
 }
 
 export function parseDatabaseInfo(answer: unknown): DatabaseInfo {
   const o = answerObject(answer);
-  const sizeMb = optional(o, 'size_mb', '', numberOrText);
+  const sizeMb = optional(o, 'size_mb', ROOT, numberOrText);
   return {
     ...(sizeMb === undefined ? {} : { size_mb: sizeMb }),
-    total_rows: required(o, 'total_rows', '', number),
+    total_rows: required(o, 'total_rows', ROOT, number),
   };
 }
 
 export function parsePingResult(answer: unknown): PingResult {
-  return { site: required(answerObject(answer), 'site', '', text) };
+  return { site: required(answerObject(answer), 'site', ROOT, text) };
 }
 
 /** Only the JSON value true counts as accepted; any other answer is a refusal. */

@@ -1,0 +1,84 @@
+// Steps through the real interface that several end-to-end tests share.
+
+import { readFileSync, readdirSync } from 'node:fs';
+import { waitFor, webdriver } from './harness.mjs';
+
+const { By, until } = webdriver;
+
+export async function openView(driver, label) {
+  await driver.findElement(By.css(`.nav-item[aria-label="${label}"]`)).click();
+}
+
+/** Sets a field's value the way typing does, in one step (long or odd texts included). */
+export async function setField(driver, id, value) {
+  await driver.executeScript(
+    `const input = document.getElementById(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
+     input.dispatchEvent(new Event('input', { bubbles: true }));`,
+    id,
+    value,
+  );
+}
+
+/** Fills the settings form and presses a button of it ("Tester la connexion" or "Ajouter le site"). */
+export async function submitSiteForm(driver, { name = '', url, key }, button) {
+  await openView(driver, 'Paramètres');
+  await setField(driver, 'site-name', name);
+  await setField(driver, 'site-url', url);
+  await setField(driver, 'api-key', key);
+  const pressed = await driver.findElement(By.xpath(`//button[normalize-space(.)=${JSON.stringify(button)}]`));
+  await driver.wait(until.elementIsEnabled(pressed), 5000);
+  await pressed.click();
+}
+
+export async function addSite(driver, site) {
+  await submitSiteForm(driver, site, 'Ajouter le site');
+}
+
+/** The text of the connection test's result box, once it shows. */
+export async function testResult(driver) {
+  return waitFor(
+    async () => {
+      const boxes = await driver.findElements(By.css('.test-result'));
+      return boxes.length > 0 ? boxes[0].getText() : null;
+    },
+    { what: 'the test result' },
+  );
+}
+
+/** Chooses a site by name in the sidebar's list, through whichever opener the width shows. */
+export async function chooseSite(driver, name) {
+  const narrow = await driver.executeScript('return innerWidth <= 1024');
+  await driver.findElement(By.css(narrow ? '.site-selector-icon' : '.site-selector-btn')).click();
+  const option = await driver.findElement(By.xpath(`//*[@role="option"][.//*[@class="site-name" and normalize-space(.)=${JSON.stringify(name)}]]`));
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "nearest" })', option);
+  await option.click();
+}
+
+/** Resident memory of the desktop's web processes, in MB. */
+export function webProcessMemoryMb(desktop) {
+  let total = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`)) continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) total += Number(rss[1]) / 1024;
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return total;
+}
+
+/** How long the page takes to answer a script call, in ms. */
+export async function scriptLatencyMs(driver) {
+  const started = Date.now();
+  await driver.executeScript('return 1');
+  return Date.now() - started;
+}
+
+export async function alertText(driver, timeout = 10000) {
+  const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), timeout);
+  return alert.getText();
+}
