@@ -54,7 +54,7 @@ async function totalCard() {
 test('the dashboard shows the site’s own figures for the requested range', async () => {
   await waitFor(async () => (await totalCard()) !== '-', { what: 'the figures' });
   const [start, end] = await driver.executeScript(
-    "return [...document.querySelectorAll('.date-picker input[type=date]')].map((i) => i.value)",
+    "return [...document.querySelectorAll('.date-picker input.date-field')].map((i) => i.dataset.value)",
   );
   const stats = await apiGet('/stats', { start_date: start, end_date: end });
 
@@ -100,7 +100,7 @@ test('a failing site shows the alert above the figures it had', async () => {
 test('the comparison view shows the site’s difference and percentage', async () => {
   await driver.findElement(By.css('.nav-item[aria-label="Comparer"]')).click();
   const dates = await driver.executeScript(
-    "return [...document.querySelectorAll('.compare-form input[type=date]')].map((i) => i.value)",
+    "return [...document.querySelectorAll('.compare-form input.date-field')].map((i) => i.dataset.value)",
   );
   await driver.findElement(By.css('.btn-compare')).click();
   await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 10000);

@@ -6,7 +6,8 @@ import { waitFor, webdriver } from './harness.mjs';
 const { By, until } = webdriver;
 
 export async function openView(driver, label) {
-  await driver.findElement(By.css(`.nav-item[aria-label="${label}"]`)).click();
+  const entry = await driver.wait(until.elementLocated(By.css(`.nav-item[aria-label="${label}"]`)), 10000);
+  await entry.click();
 }
 
 /** Sets a field's value the way typing does, in one step (long or odd texts included). */
