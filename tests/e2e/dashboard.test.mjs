@@ -42,8 +42,9 @@ async function apiGet(route, query) {
   return res.json();
 }
 
+// Text content: WebDriver's rendered-text heuristics read an ellipsis-cut cell as empty.
 async function textsOf(css) {
-  return Promise.all((await driver.findElements(By.css(css))).map((e) => e.getText()));
+  return driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)', css);
 }
 
 async function totalCard() {

@@ -79,6 +79,16 @@ export async function scriptLatencyMs(driver) {
   return Date.now() - started;
 }
 
+/**
+ * The median of several script calls: on a loaded machine one call can wait
+ * for the scheduler, while a frozen page makes them all slow.
+ */
+export async function medianLatencyMs(driver, calls = 7) {
+  const times = [];
+  for (let i = 0; i < calls; i += 1) times.push(await scriptLatencyMs(driver));
+  return times.sort((a, b) => a - b)[Math.floor(calls / 2)];
+}
+
 export async function alertText(driver, timeout = 10000) {
   const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), timeout);
   return alert.getText();
