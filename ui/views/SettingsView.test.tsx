@@ -76,6 +76,10 @@ describe('form', () => {
     // Offline the logos stand in by their alternative text.
     expect(screen.getAllByRole('img').map((img) => img.getAttribute('alt'))).toEqual(['Matomo', 'Google Analytics']);
     expect(document.querySelectorAll('.integration-card.disabled')).toHaveLength(2);
+    // A logo that cannot load gives way to its alternative text, not a broken-image icon.
+    act(() => screen.getAllByRole('img')[0].dispatchEvent(new Event('error')));
+    expect(document.querySelector('.integration-card .integration-logo-fallback')?.textContent).toBe('Matomo');
+    expect(screen.getAllByRole('img')).toHaveLength(1);
   });
 
   test.each([
