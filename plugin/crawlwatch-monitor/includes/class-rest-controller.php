@@ -20,12 +20,20 @@ final class Rest_Controller {
 	public const INVALID_KEY    = 'Clé API invalide';
 	public const RATE_LIMITED   = 'Trop de tentatives avec une clé invalide. Réessayez dans une minute.';
 
+	/**
+	 * Verdicts per request: WordPress asks the permission check again when it
+	 * builds the Allow header, and a failure must count once.
+	 */
+	private \WeakMap $verdicts;
+
 	public function __construct(
 		private Auth $auth,
 		private Rate_Limiter $limiter,
 		private Reports $reports,
 		private \DateTimeZone $zone
-	) {}
+	) {
+		$this->verdicts = new \WeakMap();
+	}
 
 	public static function owns( string $route ): bool {
 		return 1 === preg_match( '#^/' . preg_quote( self::NAMESPACE, '#' ) . '(?:/|$)#', $route );
@@ -131,6 +139,10 @@ final class Rest_Controller {
 
 	/** Permission check of every keyed route: the rate limit first, then the key. */
 	public function authorize( \WP_REST_Request $request ) {
+		return $this->verdicts[ $request ] ??= $this->check_key( $request );
+	}
+
+	private function check_key( \WP_REST_Request $request ) {
 		$address = Rate_Limiter::client_address();
 		if ( $this->limiter->is_blocked( $address ) ) {
 			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
