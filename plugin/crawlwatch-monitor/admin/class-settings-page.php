@@ -169,7 +169,7 @@ final class Settings_Page {
 		}
 		if ( null !== $this->shown_key ) {
 			?>
-			<input type="text" id="crawlwatch-api-key" class="regular-text code" readonly value="<?php echo esc_attr( $this->shown_key ); ?>" onfocus="this.select()">
+			<input type="text" id="crawlwatch-api-key" class="large-text code" style="max-width: 36em" readonly value="<?php echo esc_attr( $this->shown_key ); ?>" onfocus="this.select()">
 			<p class="description"><strong><?php esc_html_e( 'Copy this key now: for your safety only a fingerprint of it is kept, so it will not be shown again.', 'crawlwatch-monitor' ); ?></strong></p>
 			<?php
 		} else {
