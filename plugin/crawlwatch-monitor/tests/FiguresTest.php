@@ -45,6 +45,9 @@ final class FiguresTest extends Test_Case {
 			array( self::GOOGLEBOT, '/wp-cron.php', 200, null ),
 			array( self::GOOGLEBOT, '/wp-admin/', 302, null ),
 		);
+		// wp-cron.php then finds cron running and stops, instead of running the
+		// site's own tasks (whose loopback requests would be crawler visits).
+		set_transient( 'doing_cron', sprintf( '%.22F', microtime( true ) ), 60 );
 		foreach ( $requests as [ $agent, $path, $status, $moment ] ) {
 			$headers = array( 'User-Agent' => $agent );
 			if ( null !== $moment ) {
