@@ -6,6 +6,9 @@ build_dir=${CRAWLWATCH_BUILD_DIR:-$repo_root/build}
 
 # What building the program needs on Debian 12.
 build_packages=(g++ cmake pkg-config libwebkit2gtk-4.1-dev libsecret-1-dev libbrotli-dev)
+# What the companion plugin's test site needs: WordPress, MariaDB, PHP, PHPUnit.
+plugin_packages=(wordpress mariadb-server-core mariadb-client-core php8.2-cli php8.2-mysql php8.2-curl php8.2-mbstring
+  php8.2-xml phpunit unzip)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,0 +1,105 @@
+<?php
+namespace CrawlwatchMonitor;
+
+defined( 'ABSPATH' ) || exit;
+
+/**
+ * The one instance that builds the plugin's parts and hooks them in. Parts
+ * are small objects made on first use; the catalogue reads its data file
+ * only when a User-Agent is to be matched.
+ */
+final class Plugin {
+	private static ?Plugin $instance = null;
+	private array $parts             = array();
+
+	public static function instance(): self {
+		return self::$instance ??= new self();
+	}
+
+	public function boot(): void {
+		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
+		add_action( 'init', array( $this, 'load_textdomain' ) );
+		$this->recorder()->register();
+		$this->rest()->register();
+		$this->part( 'cors', fn() => new Cors() )->register();
+		$this->retention()->register();
+		if ( is_admin() ) {
+			$this->part( 'settings_page', fn() => new Admin\Settings_Page( $this->auth(), $this->settings(), $this ) )->register();
+		}
+	}
+
+	public function load_textdomain(): void {
+		load_plugin_textdomain( 'crawlwatch-monitor', false, dirname( plugin_basename( CRAWLWATCH_MONITOR_FILE ) ) . '/languages' );
+	}
+
+	public static function activate(): void {
+		$plugin = self::instance();
+		$plugin->schema()->upgrade();
+		$plugin->settings()->add_defaults();
+		$plugin->auth()->ensure_key();
+		Retention::schedule();
+	}
+
+	/** Recording stops with the plugin; the data and the key stay. */
+	public static function deactivate(): void {
+		Retention::unschedule();
+	}
+
+	/** Removes every table, option, transient and scheduled task of the plugin. */
+	public static function uninstall(): void {
+		global $wpdb;
+		$plugin = self::instance();
+		Retention::unschedule();
+		$plugin->schema()->drop();
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION ) as $option ) {
+			delete_option( $option );
+		}
+		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
+		$wpdb->query( $wpdb->prepare( "DELETE FROM {$wpdb->options} WHERE option_name LIKE %s OR option_name LIKE %s", $like, $wpdb->esc_like( '_transient_timeout_crawlwatch_monitor_' ) . '%' ) );
+		wp_cache_flush();
+	}
+
+	public function catalogue(): Catalogue {
+		return $this->part( 'catalogue', fn() => new Catalogue( CRAWLWATCH_MONITOR_DIR . '/data/crawlers.php' ) );
+	}
+
+	public function settings(): Settings {
+		return $this->part( 'settings', fn() => new Settings() );
+	}
+
+	public function schema(): Schema {
+		return $this->part( 'schema', fn() => new Schema() );
+	}
+
+	public function store(): Visit_Store {
+		return $this->part( 'store', fn() => new Visit_Store( $this->schema() ) );
+	}
+
+	public function reports(): Reports {
+		return $this->part( 'reports', fn() => new Reports( $this->schema(), $this->store(), $this->catalogue(), wp_timezone() ) );
+	}
+
+	public function auth(): Auth {
+		return $this->part( 'auth', fn() => new Auth() );
+	}
+
+	public function limiter(): Rate_Limiter {
+		return $this->part( 'limiter', fn() => new Rate_Limiter() );
+	}
+
+	public function retention(): Retention {
+		return $this->part( 'retention', fn() => new Retention( $this->store(), $this->settings(), wp_timezone() ) );
+	}
+
+	public function recorder(): Recorder {
+		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone() ) );
+	}
+
+	public function rest(): Rest_Controller {
+		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), wp_timezone() ) );
+	}
+
+	private function part( string $name, callable $make ) {
+		return $this->parts[ $name ] ??= $make();
+	}
+}

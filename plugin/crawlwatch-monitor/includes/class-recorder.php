@@ -1,0 +1,84 @@
+<?php
+namespace CrawlwatchMonitor;
+
+defined( 'ABSPATH' ) || exit;
+
+/**
+ * Decides early whether a request comes from a crawler, and writes the visit
+ * once the answer has gone. A person's request stops at the User-Agent match:
+ * no query, no write. Front-end pages, feeds, sitemaps and robots.txt pass
+ * template_redirect; other plugins' REST routes pass rest_post_dispatch.
+ * wp-admin, wp-login, cron and Ajax pass neither, and our own API is skipped.
+ */
+final class Recorder {
+	private bool $decided = false;
+	private ?array $pending = null;
+
+	public function __construct(
+		private Catalogue $catalogue,
+		private Settings $settings,
+		private Visit_Store $store,
+		private \DateTimeZone $zone
+	) {}
+
+	public function register(): void {
+		// Before redirect_canonical (priority 10), so redirected requests count too.
+		add_action( 'template_redirect', array( $this, 'on_template_redirect' ), 0 );
+		add_filter( 'rest_post_dispatch', array( $this, 'on_rest_dispatch' ), 10, 3 );
+	}
+
+	public function on_template_redirect(): void {
+		if ( is_admin() || wp_doing_cron() || wp_doing_ajax() ) {
+			return;
+		}
+		$this->consider();
+	}
+
+	public function on_rest_dispatch( $result, $server, $request ) {
+		if ( defined( 'REST_REQUEST' ) && REST_REQUEST && ! is_admin()
+			&& $request instanceof \WP_REST_Request && ! Rest_Controller::owns( $request->get_route() ) ) {
+			$this->consider();
+		}
+		return $result;
+	}
+
+	private function consider(): void {
+		if ( $this->decided ) {
+			return;
+		}
+		$this->decided = true;
+		$agent         = $_SERVER['HTTP_USER_AGENT'] ?? '';
+		$bot           = is_string( $agent ) ? $this->catalogue->match( $agent ) : null;
+		if ( null === $bot ) {
+			return;
+		}
+		$url = $_SERVER['REQUEST_URI'] ?? '/';
+		if ( ! is_string( $url ) || $this->settings->is_ignored( $url ) ) {
+			return;
+		}
+		$this->pending = $bot + array( 'url' => $url );
+		// Late, after WordPress has flushed its output buffers (priority 1).
+		add_action( 'shutdown', array( $this, 'write' ), 1000 );
+	}
+
+	public function write(): void {
+		if ( null === $this->pending ) {
+			return;
+		}
+		$visit         = $this->pending;
+		$this->pending = null;
+		$status        = http_response_code();
+		// Under PHP-FPM the answer goes to the client now and the INSERT happens after.
+		if ( function_exists( 'fastcgi_finish_request' ) ) {
+			fastcgi_finish_request();
+		} elseif ( function_exists( 'litespeed_finish_request' ) ) {
+			litespeed_finish_request();
+		}
+		/**
+		 * The moment of the visit as a Unix time; tests use it to place visits
+		 * just before or after local midnight.
+		 */
+		$time = (int) apply_filters( 'crawlwatch_monitor_visit_time', time() );
+		$this->store->record( $time, $visit['name'], $visit['category'], $visit['url'], is_int( $status ) ? $status : 200, $this->zone );
+	}
+}

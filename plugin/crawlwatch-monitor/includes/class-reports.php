@@ -1,0 +1,348 @@
+<?php
+namespace CrawlwatchMonitor;
+
+defined( 'ABSPATH' ) || exit;
+
+/**
+ * The figures the API publishes. Sums come from the daily tables plus the
+ * raw rows not rolled up yet, read in one consistent snapshot so a rollup
+ * running meanwhile can neither hide nor double a visit.
+ */
+final class Reports {
+	private const TOP_URLS = 10;
+
+	public function __construct(
+		private Schema $schema,
+		private Visit_Store $store,
+		private Catalogue $catalogue,
+		private \DateTimeZone $zone
+	) {}
+
+	public function stats( string $start, string $end ): array {
+		return $this->in_snapshot(
+			function ( int $done ) use ( $start, $end ) {
+				$by_day_category = $this->counts( array( 'day', 'category' ), $start, $end, $done );
+				$by_bot          = $this->counts( array( 'bot_name', 'category' ), $start, $end, $done );
+				$by_category     = $this->fold_categories( $by_bot );
+				$by_day          = array();
+				foreach ( $by_day_category as $row ) {
+					$by_day[] = array(
+						'date'     => $row['day'],
+						'category' => $row['category'],
+						'count'    => $row['count'],
+					);
+				}
+				$order = array_flip( array_keys( Catalogue::CATEGORIES ) );
+				usort(
+					$by_day,
+					static fn( $a, $b ) => strcmp( $a['date'], $b['date'] )
+						?: ( ( $order[ $a['category'] ] ?? 99 ) <=> ( $order[ $b['category'] ] ?? 99 ) )
+						?: strcmp( $a['category'], $b['category'] )
+				);
+				return array(
+					'start_date'   => $start,
+					'end_date'     => $end,
+					'total_visits' => array_sum( array_column( $by_category, 'count' ) ),
+					'by_day'       => $by_day,
+					'by_category'  => $by_category,
+					'by_bot'       => array_map(
+						static fn( $row ) => array(
+							'bot_name'       => $row['bot_name'],
+							'category'       => $row['category'],
+							'category_label' => Catalogue::label( $row['category'] ),
+							'count'          => $row['count'],
+						),
+						self::by_count_then( $by_bot, 'bot_name' )
+					),
+					'top_urls'     => $this->top_urls( $start, $end, $done ),
+				);
+			}
+		);
+	}
+
+	/** Period 1 is the reference; changes go from period 1 to period 2. */
+	public function compare( array $period1, array $period2 ): array {
+		return $this->in_snapshot(
+			function ( int $done ) use ( $period1, $period2 ) {
+				$bots1 = $this->counts( array( 'bot_name', 'category' ), $period1[0], $period1[1], $done );
+				$bots2 = $this->counts( array( 'bot_name', 'category' ), $period2[0], $period2[1], $done );
+				$cats1 = array_column( $this->fold_categories( $bots1 ), null, 'category' );
+				$cats2 = array_column( $this->fold_categories( $bots2 ), null, 'category' );
+				$total1 = array_sum( array_column( $cats1, 'count' ) );
+				$total2 = array_sum( array_column( $cats2, 'count' ) );
+
+				$by_category = array();
+				foreach ( array_unique( array_merge( array_keys( $cats1 ), array_keys( $cats2 ) ) ) as $key ) {
+					$by_category[] = array( 'category' => (string) $key, 'label' => Catalogue::label( (string) $key ) )
+						+ self::change( $cats1[ $key ]['count'] ?? 0, $cats2[ $key ]['count'] ?? 0 );
+				}
+				$by_bot = array();
+				foreach ( array_unique( array_merge( array_keys( $bots1 ), array_keys( $bots2 ) ) ) as $key ) {
+					$row      = $bots1[ $key ] ?? $bots2[ $key ];
+					$by_bot[] = array(
+						'bot_name'       => $row['bot_name'],
+						'category'       => $row['category'],
+						'category_label' => Catalogue::label( $row['category'] ),
+					) + self::change( $bots1[ $key ]['count'] ?? 0, $bots2[ $key ]['count'] ?? 0 );
+				}
+				usort(
+					$by_bot,
+					static fn( $a, $b ) => $b['period2'] <=> $a['period2'] ?: $b['period1'] <=> $a['period1'] ?: strcmp( $a['bot_name'], $b['bot_name'] )
+				);
+				return array(
+					'period1'      => array( 'start' => $period1[0], 'end' => $period1[1], 'total' => $total1 ),
+					'period2'      => array( 'start' => $period2[0], 'end' => $period2[1], 'total' => $total2 ),
+					'diff'         => $total2 - $total1,
+					'diff_percent' => self::percent( $total1, $total2 ),
+					'by_category'  => $by_category,
+					'by_bot'       => $by_bot,
+				);
+			}
+		);
+	}
+
+	/** One page of single visits, newest first. */
+	public function visits( string $start, string $end, int $page, int $per_page, ?string $category ): array {
+		global $wpdb;
+		$where = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $end );
+		if ( null !== $category ) {
+			$where .= $wpdb->prepare( ' AND category = %s', $category );
+		}
+		$table  = $this->schema->visits();
+		$total  = (int) $wpdb->get_var( "SELECT COUNT(*) FROM $table WHERE $where" );
+		$offset = ( $page - 1 ) * $per_page;
+		$items  = array();
+		if ( $offset < $total ) {
+			// The inner query walks the (day, id) index alone; only the rows of
+			// the page are then read in full.
+			$rows = $wpdb->get_results(
+				$wpdb->prepare(
+					"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status FROM $table v
+					JOIN (SELECT id FROM $table WHERE $where ORDER BY day DESC, id DESC LIMIT %d OFFSET %d) page ON page.id = v.id
+					ORDER BY v.day DESC, v.id DESC",
+					$per_page,
+					$offset
+				),
+				ARRAY_A
+			);
+			foreach ( $rows as $row ) {
+				$items[] = array(
+					'visited_at'     => Dates::utc_to_local( $row['visited_at'], $this->zone ),
+					'date'           => $row['day'],
+					'bot_name'       => $row['bot_name'],
+					'category'       => $row['category'],
+					'category_label' => Catalogue::label( $row['category'] ),
+					'url'            => $row['url'],
+					'status'         => (int) $row['status'],
+				);
+			}
+		}
+		return array(
+			'items'       => $items,
+			'total'       => $total,
+			'page'        => $page,
+			'per_page'    => $per_page,
+			'total_pages' => (int) ceil( $total / $per_page ),
+		);
+	}
+
+	/** Visits per month over everything recorded, newest first. */
+	public function months(): array {
+		return $this->in_snapshot(
+			function ( int $done ) {
+				global $wpdb;
+				$counts = array();
+				$rows   = array_merge(
+					$wpdb->get_results( "SELECT LEFT(day, 7) AS month, SUM(visits) AS n FROM {$this->schema->daily_bots()} GROUP BY month", ARRAY_A ),
+					$wpdb->get_results( $wpdb->prepare( "SELECT LEFT(day, 7) AS month, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d GROUP BY month", $done ), ARRAY_A )
+				);
+				foreach ( $rows as $row ) {
+					$counts[ $row['month'] ] = ( $counts[ $row['month'] ] ?? 0 ) + (int) $row['n'];
+				}
+				krsort( $counts, SORT_STRING );
+				$months = array();
+				foreach ( $counts as $month => $count ) {
+					if ( $count > 0 ) {
+						$months[] = array( 'month' => (string) $month, 'count' => $count );
+					}
+				}
+				return array( 'months' => $months );
+			}
+		);
+	}
+
+	public function database(): array {
+		return $this->in_snapshot(
+			function ( int $done ) {
+				global $wpdb;
+				$tables       = $this->schema->tables();
+				$placeholders = implode( ', ', array_fill( 0, count( $tables ), '%s' ) );
+				$bytes        = (int) $wpdb->get_var(
+					$wpdb->prepare(
+						"SELECT COALESCE(SUM(data_length + index_length), 0) FROM information_schema.TABLES WHERE table_schema = DATABASE() AND table_name IN ($placeholders)",
+						$tables
+					)
+				);
+				$rolled = $wpdb->get_row( "SELECT COALESCE(SUM(visits), 0) AS n, MIN(day) AS oldest, MAX(day) AS newest FROM {$this->schema->daily_bots()}", ARRAY_A );
+				$tail   = $wpdb->get_row( $wpdb->prepare( "SELECT COUNT(*) AS n, MIN(day) AS oldest, MAX(day) AS newest FROM {$this->schema->visits()} WHERE id > %d", $done ), ARRAY_A );
+				$oldest = array_filter( array( $rolled['oldest'] ?? null, $tail['oldest'] ?? null ) );
+				$newest = array_filter( array( $rolled['newest'] ?? null, $tail['newest'] ?? null ) );
+				return array(
+					'size_mb'     => round( $bytes / 1048576, 2 ),
+					'total_rows'  => (int) ( $rolled['n'] ?? 0 ) + (int) ( $tail['n'] ?? 0 ),
+					'oldest_date' => $oldest ? min( $oldest ) : null,
+					'newest_date' => $newest ? max( $newest ) : null,
+				);
+			}
+		);
+	}
+
+	public function categories(): array {
+		$bots  = $this->catalogue->bots_per_category();
+		$items = array();
+		foreach ( Catalogue::CATEGORIES as $key => $label ) {
+			$items[] = array(
+				'key'       => $key,
+				'label'     => $label,
+				'bot_count' => $bots[ $key ] ?? 0,
+			);
+		}
+		return array( 'categories' => $items );
+	}
+
+	/** Visits of today and of the last seven days, for the settings page. */
+	public function summary(): array {
+		$today = Dates::today( $this->zone );
+		return $this->in_snapshot(
+			function ( int $done ) use ( $today ) {
+				$sum = fn( $start ) => array_sum( array_column( $this->counts( array( 'category' ), $start, $today, $done ), 'count' ) );
+				return array(
+					'today' => $sum( $today ),
+					'week'  => $sum( Dates::add_days( $today, -6 ) ),
+				);
+			}
+		);
+	}
+
+	/** Percentage change, one decimal; null when there was nothing before. */
+	public static function percent( int $before, int $after ): ?float {
+		if ( 0 === $before ) {
+			return null;
+		}
+		$value = round( ( $after - $before ) / $before * 100, 1 );
+		return 0.0 === $value ? 0.0 : $value; // No "-0" on the wire.
+	}
+
+	private static function change( int $before, int $after ): array {
+		return array(
+			'period1'      => $before,
+			'period2'      => $after,
+			'diff'         => $after - $before,
+			'diff_percent' => self::percent( $before, $after ),
+		);
+	}
+
+	private function in_snapshot( callable $read ): array {
+		global $wpdb;
+		$this->store->rollup();
+		$wpdb->query( 'START TRANSACTION WITH CONSISTENT SNAPSHOT' );
+		try {
+			return $read( $this->store->rolled_up_to() );
+		} finally {
+			$wpdb->query( 'COMMIT' );
+		}
+	}
+
+	/**
+	 * Visits in [$start, $end] grouped by some of day, bot_name, category:
+	 * the daily table's sums plus the raw rows above the rollup's mark.
+	 *
+	 * @param string[] $columns
+	 * @return array<string, array> keyed by the grouped values, each row with 'count'
+	 */
+	private function counts( array $columns, string $start, string $end, int $done ): array {
+		global $wpdb;
+		$columns = array_values( array_intersect( $columns, array( 'day', 'bot_name', 'category' ) ) );
+		$list    = implode( ', ', $columns );
+		$rows    = array_merge(
+			$wpdb->get_results( $wpdb->prepare( "SELECT $list, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
+			$wpdb->get_results( $wpdb->prepare( "SELECT $list, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
+		);
+		$result = array();
+		foreach ( $rows as $row ) {
+			$key = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
+			if ( ! isset( $result[ $key ] ) ) {
+				$result[ $key ] = array_intersect_key( $row, array_flip( $columns ) ) + array( 'count' => 0 );
+			}
+			$result[ $key ]['count'] += (int) $row['n'];
+		}
+		return $result;
+	}
+
+	/** The four known categories always, in their order, then any other key found. */
+	private function fold_categories( array $by_bot ): array {
+		$counts = array_fill_keys( array_keys( Catalogue::CATEGORIES ), 0 );
+		foreach ( $by_bot as $row ) {
+			$counts[ $row['category'] ] = ( $counts[ $row['category'] ] ?? 0 ) + $row['count'];
+		}
+		$list = array();
+		foreach ( $counts as $key => $count ) {
+			$list[] = array(
+				'category' => (string) $key,
+				'label'    => Catalogue::label( (string) $key ),
+				'count'    => $count,
+			);
+		}
+		return $list;
+	}
+
+	private function top_urls( string $start, string $end, int $done ): array {
+		global $wpdb;
+		$counts = array();
+		$top    = $wpdb->get_results(
+			$wpdb->prepare(
+				"SELECT MIN(url) AS url, SUM(visits) AS n FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s
+				GROUP BY url_hash ORDER BY n DESC, url ASC LIMIT %d",
+				$start,
+				$end,
+				self::TOP_URLS
+			),
+			ARRAY_A
+		);
+		foreach ( $top as $row ) {
+			$counts[ $row['url'] ] = (int) $row['n'];
+		}
+		// A page the tail adds to can pass one of the top ten: its rolled-up sum is needed too.
+		$tail = $wpdb->get_results(
+			$wpdb->prepare( "SELECT url, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY url", $done, $start, $end ),
+			ARRAY_A
+		);
+		foreach ( array_chunk( $tail, 500 ) as $chunk ) {
+			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(MD5(%s))' ) );
+			$rolled = $wpdb->get_results(
+				$wpdb->prepare(
+					"SELECT MIN(url) AS url, SUM(visits) AS n FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s AND url_hash IN ($hashes) GROUP BY url_hash",
+					array_merge( array( $start, $end ), array_column( $chunk, 'url' ) )
+				),
+				ARRAY_A
+			);
+			foreach ( $rolled as $row ) {
+				$counts[ $row['url'] ] = (int) $row['n'];
+			}
+			foreach ( $chunk as $row ) {
+				$counts[ $row['url'] ] = ( $counts[ $row['url'] ] ?? 0 ) + (int) $row['n'];
+			}
+		}
+		$list = array();
+		foreach ( $counts as $url => $count ) {
+			$list[] = array( 'url' => (string) $url, 'count' => $count );
+		}
+		return array_slice( self::by_count_then( $list, 'url' ), 0, self::TOP_URLS );
+	}
+
+	private static function by_count_then( array $rows, string $name ): array {
+		$rows = array_values( $rows );
+		usort( $rows, static fn( $a, $b ) => $b['count'] <=> $a['count'] ?: strcmp( (string) $a[ $name ], (string) $b[ $name ] ) );
+		return $rows;
+	}
+}

@@ -1,0 +1,328 @@
+<?php
+namespace CrawlwatchMonitor;
+
+defined( 'ABSPATH' ) || exit;
+
+/**
+ * The API the dashboard reads, under crawlwatch-monitor/v1. WordPress's own
+ * REST machinery validates the arguments (each `args` entry has a type and a
+ * validation callback with a French message); the refusals WordPress words
+ * itself in English are reworded for our namespace, since the dashboard
+ * shows every message as it comes.
+ */
+final class Rest_Controller {
+	public const NAMESPACE      = 'crawlwatch-monitor/v1';
+	public const DEFAULT_DAYS   = 30;
+	// Three years, leap day included: enough for any comparison the dashboard makes.
+	public const MAX_SPAN_DAYS  = 1096;
+	public const MAX_PER_PAGE   = 100;
+	public const MAX_PAGE       = 1000000;
+	public const INVALID_KEY    = 'Clé API invalide';
+	public const RATE_LIMITED   = 'Trop de tentatives avec une clé invalide. Réessayez dans une minute.';
+
+	/**
+	 * Verdicts per request: WordPress asks the permission check again when it
+	 * builds the Allow header, and a failure must count once.
+	 */
+	private \WeakMap $verdicts;
+
+	public function __construct(
+		private Auth $auth,
+		private Rate_Limiter $limiter,
+		private Reports $reports,
+		private \DateTimeZone $zone
+	) {
+		$this->verdicts = new \WeakMap();
+	}
+
+	public static function owns( string $route ): bool {
+		return 1 === preg_match( '#^/' . preg_quote( self::NAMESPACE, '#' ) . '(?:/|$)#', $route );
+	}
+
+	public function register(): void {
+		add_action( 'rest_api_init', array( $this, 'register_routes' ) );
+		add_filter( 'rest_request_before_callbacks', array( $this, 'reword_refusal' ), 10, 3 );
+		add_filter( 'rest_post_dispatch', array( $this, 'finish_answer' ), 10, 3 );
+	}
+
+	public function register_routes(): void {
+		$keyed = array( $this, 'authorize' );
+		$range = array(
+			'start_date' => $this->date_arg( 'First day, in the site\'s time zone (default: 29 days before end_date).' ),
+			'end_date'   => $this->date_arg( 'Last day, in the site\'s time zone (default: today).' ),
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/ping',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'ping' ),
+				'permission_callback' => '__return_true',
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/auth',
+			array(
+				'methods'             => 'POST',
+				'callback'            => array( $this, 'authenticate' ),
+				'permission_callback' => '__return_true',
+				'args'                => array(
+					'api_key' => array(
+						'description'       => 'The API key to check.',
+						'type'              => 'string',
+						'required'          => true,
+						'validate_callback' => static fn( $value ) => is_string( $value )
+							? true
+							: new \WP_Error( 'rest_invalid_param', 'Le paramètre api_key doit être une chaîne de caractères.' ),
+					),
+				),
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/stats',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'stats' ),
+				'permission_callback' => $keyed,
+				'args'                => $range,
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/visits',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'visits' ),
+				'permission_callback' => $keyed,
+				'args'                => $range + array(
+					'page'         => $this->whole_arg( 'page', 1, self::MAX_PAGE, 1 ),
+					'per_page'     => $this->whole_arg( 'per_page', 1, self::MAX_PER_PAGE, 100 ),
+					'bot_category' => array(
+						'description'       => 'Only the visits of this bot category.',
+						'type'              => 'string',
+						'validate_callback' => static fn( $value ) => is_string( $value ) && ( '' === $value || isset( Catalogue::CATEGORIES[ $value ] ) )
+							? true
+							: new \WP_Error( 'rest_invalid_param', 'Le paramètre bot_category doit valoir seo, geo_ai, social ou other.' ),
+					),
+				),
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/compare',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'compare' ),
+				'permission_callback' => $keyed,
+				'args'                => array(
+					'period1_start' => $this->date_arg( 'First day of the reference period (default: 30 days before period1_end).' ),
+					'period1_end'   => $this->date_arg( 'Last day of the reference period (default: the day before period 2).' ),
+					'period2_start' => $this->date_arg( 'First day of the compared period (default: 29 days before period2_end).' ),
+					'period2_end'   => $this->date_arg( 'Last day of the compared period (default: today).' ),
+				),
+			)
+		);
+		foreach ( array( 'database', 'months', 'categories' ) as $name ) {
+			register_rest_route(
+				self::NAMESPACE,
+				'/' . $name,
+				array(
+					'methods'             => 'GET',
+					'callback'            => array( $this, $name ),
+					'permission_callback' => $keyed,
+				)
+			);
+		}
+	}
+
+	/** Permission check of every keyed route: the rate limit first, then the key. */
+	public function authorize( \WP_REST_Request $request ) {
+		return $this->verdicts[ $request ] ??= $this->check_key( $request );
+	}
+
+	private function check_key( \WP_REST_Request $request ) {
+		$address = Rate_Limiter::client_address();
+		if ( $this->limiter->is_blocked( $address ) ) {
+			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
+		}
+		if ( $this->auth->check( $request->get_header( 'x_crawlwatch_api_key' ) ) ) {
+			return true;
+		}
+		$this->limiter->record_failure( $address );
+		return new \WP_Error( 'crawlwatch_invalid_key', self::INVALID_KEY, array( 'status' => 401 ) );
+	}
+
+	public function ping(): array {
+		return array(
+			'site'    => wp_specialchars_decode( (string) get_option( 'blogname' ), ENT_QUOTES ),
+			'version' => CRAWLWATCH_MONITOR_VERSION,
+			'status'  => 'ok',
+		);
+	}
+
+	public function authenticate( \WP_REST_Request $request ) {
+		$address = Rate_Limiter::client_address();
+		if ( $this->limiter->is_blocked( $address ) ) {
+			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
+		}
+		$accepted = $this->auth->check( $request->get_param( 'api_key' ) );
+		if ( ! $accepted ) {
+			$this->limiter->record_failure( $address );
+		}
+		return array( 'authenticated' => $accepted );
+	}
+
+	public function stats( \WP_REST_Request $request ) {
+		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
+		return is_wp_error( $range ) ? $range : $this->reports->stats( ...$range );
+	}
+
+	public function visits( \WP_REST_Request $request ) {
+		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
+		if ( is_wp_error( $range ) ) {
+			return $range;
+		}
+		$category = (string) $request->get_param( 'bot_category' );
+		return $this->reports->visits(
+			$range[0],
+			$range[1],
+			(int) $request->get_param( 'page' ),
+			(int) $request->get_param( 'per_page' ),
+			'' === $category ? null : $category
+		);
+	}
+
+	/** Defaults: the last 30 days against the 30 days before them. */
+	public function compare( \WP_REST_Request $request ) {
+		$second = $this->range( $request, 'period2_start', 'period2_end', Dates::today( $this->zone ) );
+		if ( is_wp_error( $second ) ) {
+			return $second;
+		}
+		$first = $this->range( $request, 'period1_start', 'period1_end', Dates::add_days( $second[0], -1 ) );
+		return is_wp_error( $first ) ? $first : $this->reports->compare( $first, $second );
+	}
+
+	public function database(): array {
+		return $this->reports->database();
+	}
+
+	public function months(): array {
+		return $this->reports->months();
+	}
+
+	public function categories(): array {
+		return $this->reports->categories();
+	}
+
+	/**
+	 * WordPress refuses bad arguments in English before our callbacks run;
+	 * for our routes the message becomes the French one of the first argument
+	 * at fault, which names it.
+	 */
+	public function reword_refusal( $response, $handler, $request ) {
+		if ( ! is_wp_error( $response ) || ! $request instanceof \WP_REST_Request || ! self::owns( $request->get_route() ) ) {
+			return $response;
+		}
+		$code = $response->get_error_code();
+		$data = $response->get_error_data();
+		$data = is_array( $data ) ? $data : array();
+		$message = match ( $code ) {
+			'rest_invalid_param'          => self::first_detail( $data ),
+			'rest_missing_callback_param' => 'Paramètre manquant : ' . implode( ', ', (array) ( $data['params'] ?? array() ) ) . '.',
+			'rest_invalid_json'           => 'Le corps de la requête n’est pas du JSON valide.',
+			default                       => null,
+		};
+		if ( null === $message ) {
+			return $response;
+		}
+		return new \WP_Error( $code, $message, $data );
+	}
+
+	public function finish_answer( $result, $server, $request ) {
+		if ( $result instanceof \WP_REST_Response && $request instanceof \WP_REST_Request && self::owns( $request->get_route() ) ) {
+			// Figures behind a key must not be kept by a shared cache that
+			// would hand them to anyone asking for the same address.
+			$result->header( 'Cache-Control', 'no-store, private' );
+			$data = $result->get_data();
+			if ( is_array( $data ) && 'rest_no_route' === ( $data['code'] ?? null ) ) {
+				$data['message'] = 'Aucune route ne correspond à cette adresse et à cette méthode.';
+				$result->set_data( $data );
+			}
+		}
+		return $result;
+	}
+
+	private static function first_detail( array $data ): string {
+		foreach ( (array) ( $data['details'] ?? array() ) as $param => $detail ) {
+			$message = is_array( $detail ) ? ( $detail['message'] ?? '' ) : '';
+			if ( is_string( $message ) && '' !== $message && ! self::is_english( $message ) ) {
+				return $message;
+			}
+			return sprintf( 'Le paramètre %s n’est pas valide.', $param );
+		}
+		$params = array_keys( (array) ( $data['params'] ?? array() ) );
+		return 'Paramètre invalide : ' . implode( ', ', $params ) . '.';
+	}
+
+	// Core's own type checks ("page is not of type integer.") come in English.
+	private static function is_english( string $message ): bool {
+		return 1 === preg_match( '/\b(?:is not|must be|of type|Invalid)\b/', $message );
+	}
+
+	private function date_arg( string $description ): array {
+		return array(
+			'description'       => $description,
+			'type'              => 'string',
+			'validate_callback' => static function ( $value, $request, $name ) {
+				return ( '' === $value || Dates::is_day( $value ) )
+					? true
+					: new \WP_Error( 'rest_invalid_param', sprintf( 'Le paramètre %s n’est pas une date valide (format AAAA-MM-JJ attendu).', $name ) );
+			},
+		);
+	}
+
+	private function whole_arg( string $name, int $min, int $max, int $default ): array {
+		return array(
+			'description'       => sprintf( 'A whole number from %d to %d.', $min, $max ),
+			'type'              => 'string',
+			'default'           => (string) $default,
+			'validate_callback' => static function ( $value ) use ( $name, $min, $max ) {
+				$text = is_int( $value ) ? (string) $value : $value;
+				if ( is_string( $text ) && 1 === preg_match( '/^\d{1,10}$/D', $text ) && (int) $text >= $min && (int) $text <= $max ) {
+					return true;
+				}
+				return new \WP_Error( 'rest_invalid_param', sprintf( 'Le paramètre %s doit être un nombre entier entre %d et %d.', $name, $min, $max ) );
+			},
+		);
+	}
+
+	/**
+	 * Reads a start/end pair: a missing or empty end is $default_end, a missing
+	 * or empty start makes a 30-day range ending at the end.
+	 *
+	 * @return array{0: string, 1: string}|\WP_Error
+	 */
+	private function range( \WP_REST_Request $request, string $start_name, string $end_name, string $default_end ) {
+		$end   = (string) $request->get_param( $end_name );
+		$end   = '' === $end ? $default_end : $end;
+		$start = (string) $request->get_param( $start_name );
+		$start = '' === $start ? Dates::add_days( $end, 1 - self::DEFAULT_DAYS ) : $start;
+		if ( $start > $end ) {
+			return new \WP_Error(
+				'rest_invalid_param',
+				sprintf( 'La date de début %s (%s) est postérieure à la date de fin %s (%s).', $start_name, $start, $end_name, $end ),
+				array( 'status' => 400, 'params' => array( $start_name => $start ) )
+			);
+		}
+		if ( Dates::span( $start, $end ) > self::MAX_SPAN_DAYS ) {
+			return new \WP_Error(
+				'rest_invalid_param',
+				sprintf( 'La période de %s à %s est trop longue : %d jours au maximum.', $start_name, $end_name, self::MAX_SPAN_DAYS ),
+				array( 'status' => 400, 'params' => array( $start_name => $start ) )
+			);
+		}
+		return array( $start, $end );
+	}
+}

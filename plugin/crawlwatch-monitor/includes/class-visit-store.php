@@ -1,0 +1,160 @@
+<?php
+namespace CrawlwatchMonitor;
+
+defined( 'ABSPATH' ) || exit;
+
+/**
+ * Writes visits and folds them into the daily tables.
+ *
+ * A visit costs one INSERT. The daily tables are brought up to date by a
+ * rollup that runs from WP-Cron and before reports, and that only takes rows
+ * up to the highest id it saw on its previous run, at least a few
+ * seconds earlier: by then every INSERT that had taken such an id has
+ * committed, so a row committing out of id order is never skipped. Reports
+ * add the rows above the rollup's mark (the "tail") straight from the raw table.
+ */
+final class Visit_Store {
+	public const STATE_OPTION  = 'crawlwatch_monitor_rollup';
+	private const ROLLUP_EVERY  = 60;
+	private const LOCK          = 'crawlwatch_monitor_rollup';
+
+	/**
+	 * @param int $settle_seconds how long an id taken by an INSERT may stay
+	 *                            uncommitted; far longer than any INSERT takes
+	 */
+	public function __construct( private Schema $schema, private int $settle_seconds = 5 ) {}
+
+	/**
+	 * Records one visit; $url is the path and query as requested. One query:
+	 * $wpdb->insert() would first ask the table for its column charsets, and
+	 * every value here is ASCII or comes from the catalogue anyway.
+	 */
+	public function record( int $timestamp, string $bot_name, string $category, string $url, int $status, \DateTimeZone $zone ): bool {
+		global $wpdb;
+		return false !== $wpdb->query(
+			$wpdb->prepare(
+				"INSERT INTO {$this->schema->visits()} (visited_at, day, bot_name, category, url, status) VALUES (%s, %s, %s, %s, %s, %d)",
+				gmdate( 'Y-m-d H:i:s', $timestamp ),
+				Dates::day_of( $timestamp, $zone ),
+				mb_substr( $bot_name, 0, 64 ),
+				substr( $category, 0, 16 ),
+				self::clean_url( $url ),
+				max( 0, min( 999, $status ) )
+			)
+		);
+	}
+
+	/**
+	 * Request targets arrive percent-encoded; anything else (raw bytes, spaces,
+	 * controls) is encoded here so the stored address is printable ASCII.
+	 */
+	public static function clean_url( string $url ): string {
+		$clean = preg_replace_callback( '/[^\x21-\x7e]/', static fn( $m ) => rawurlencode( $m[0] ), $url );
+		$clean = '' === $clean || '/' !== $clean[0] ? '/' . ltrim( $clean, '/' ) : $clean;
+		if ( strlen( $clean ) > 2000 ) {
+			// Never cut a %XX escape in half.
+			$clean = preg_replace( '/%[0-9A-Fa-f]?$/', '', substr( $clean, 0, 2000 ) );
+		}
+		return $clean;
+	}
+
+	/** Id of the last raw row counted in the daily tables. */
+	public function rolled_up_to(): int {
+		return (int) ( $this->state( true )['done'] ?? 0 );
+	}
+
+	/**
+	 * Folds settled raw rows into the daily tables. Cheap when run often:
+	 * it does nothing within ROLLUP_EVERY seconds of the last run unless forced.
+	 */
+	public function rollup( bool $force = false ): void {
+		global $wpdb;
+		$cached = get_option( self::STATE_OPTION );
+		if ( ! $force && is_array( $cached ) && time() - (int) ( $cached['at'] ?? 0 ) < self::ROLLUP_EVERY ) {
+			return;
+		}
+		if ( '1' !== (string) $wpdb->get_var( $wpdb->prepare( 'SELECT GET_LOCK(%s, 0)', self::LOCK ) ) ) {
+			return; // Another request is rolling up.
+		}
+		try {
+			$state = $this->state( true );
+			$now   = time();
+			$done  = (int) ( $state['done'] ?? 0 );
+			$upto  = $now - (int) ( $state['at'] ?? 0 ) >= $this->settle_seconds ? (int) ( $state['seen'] ?? 0 ) : $done;
+			$seen  = (int) $wpdb->get_var( "SELECT COALESCE(MAX(id), 0) FROM {$this->schema->visits()}" );
+			$wpdb->query( 'START TRANSACTION' );
+			$ok = true;
+			if ( $upto > $done ) {
+				$ok = false !== $wpdb->query(
+					$wpdb->prepare(
+						"INSERT INTO {$this->schema->daily_bots()} (day, bot_name, category, visits)
+						SELECT day, bot_name, category, COUNT(*) FROM {$this->schema->visits()}
+						WHERE id > %d AND id <= %d GROUP BY day, bot_name, category
+						ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
+						$done,
+						$upto
+					)
+				);
+				$ok = $ok && false !== $wpdb->query(
+					$wpdb->prepare(
+						"INSERT INTO {$this->schema->daily_paths()} (day, url_hash, url, visits)
+						SELECT day, UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
+						WHERE id > %d AND id <= %d GROUP BY day, UNHEX(MD5(url))
+						ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
+						$done,
+						$upto
+					)
+				);
+			}
+			if ( ! $ok ) {
+				// Counted nothing rather than twice: the next run tries the same rows.
+				$wpdb->query( 'ROLLBACK' );
+				return;
+			}
+			update_option(
+				self::STATE_OPTION,
+				array(
+					'done' => max( $done, $upto ),
+					'seen' => max( $seen, $upto ),
+					'at'   => $now,
+				),
+				false
+			);
+			$wpdb->query( 'COMMIT' );
+		} finally {
+			$wpdb->query( $wpdb->prepare( 'SELECT RELEASE_LOCK(%s)', self::LOCK ) );
+		}
+	}
+
+	/**
+	 * Deletes up to $limit raw rows of days before $cutoff_day, oldest first,
+	 * never a row the daily tables have not counted yet. Returns how many went.
+	 */
+	public function purge_batch( string $cutoff_day, int $limit ): int {
+		global $wpdb;
+		$deleted = $wpdb->query(
+			$wpdb->prepare(
+				"DELETE FROM {$this->schema->visits()} WHERE day < %s AND id <= %d ORDER BY id LIMIT %d",
+				$cutoff_day,
+				$this->rolled_up_to(),
+				$limit
+			)
+		);
+		return (int) $deleted;
+	}
+
+	/**
+	 * The rollup state; $fresh reads it from the database, past the options
+	 * cache, since another process may have moved it since this one started.
+	 */
+	private function state( bool $fresh = false ): array {
+		global $wpdb;
+		if ( ! $fresh ) {
+			$value = get_option( self::STATE_OPTION );
+			return is_array( $value ) ? $value : array();
+		}
+		$raw   = $wpdb->get_var( $wpdb->prepare( "SELECT option_value FROM {$wpdb->options} WHERE option_name = %s", self::STATE_OPTION ) );
+		$value = is_string( $raw ) ? maybe_unserialize( $raw ) : null;
+		return is_array( $value ) ? $value : array();
+	}
+}

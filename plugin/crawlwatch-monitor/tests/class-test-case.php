@@ -1,0 +1,148 @@
+<?php
+namespace CrawlwatchMonitor\Tests;
+
+use CrawlwatchMonitor\Plugin;
+use CrawlwatchMonitor\Rest_Controller;
+use CrawlwatchMonitor\Visit_Store;
+use PHPUnit\Framework\TestCase;
+
+/**
+ * What the official WordPress test library would give us, reduced to what we
+ * use: the live site in process, HTTP requests to it, an empty data set per
+ * test, and a failing test whenever the site wrote anything to debug.log
+ * (WP_DEBUG is on, so every notice and deprecation lands there).
+ */
+abstract class Test_Case extends TestCase {
+	protected const NS = '/' . Rest_Controller::NAMESPACE;
+	protected const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
+	protected const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
+
+	private int $log_size = 0;
+
+	protected function setUp(): void {
+		parent::setUp();
+		// Other processes (the web server) change options this process has cached.
+		wp_cache_flush();
+		$this->clear_visits();
+		$limiter = Plugin::instance()->limiter();
+		$limiter->reset( '127.0.0.1' );
+		$limiter->reset( '' );
+		clearstatcache();
+		$this->log_size = (int) @filesize( $_ENV['CRAWLWATCH_DEBUG_LOG'] );
+	}
+
+	protected function tearDown(): void {
+		clearstatcache();
+		$log = (string) file_get_contents( $_ENV['CRAWLWATCH_DEBUG_LOG'], false, null, $this->log_size );
+		$this->assertSame( '', $log, 'The site wrote to debug.log during the test' );
+		parent::tearDown();
+	}
+
+	protected static function key(): string {
+		return $_ENV['CRAWLWATCH_API_KEY'];
+	}
+
+	protected function clear_visits(): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		foreach ( $schema->tables() as $table ) {
+			$wpdb->query( "TRUNCATE TABLE $table" );
+		}
+		delete_option( Visit_Store::STATE_OPTION );
+	}
+
+	/** A store whose rollup needs no settling time, to fold everything now. */
+	protected function roll_up_everything(): void {
+		$store = new Visit_Store( Plugin::instance()->schema(), 0 );
+		$store->rollup( true ); // notes the highest id
+		$store->rollup( true ); // folds up to it
+		wp_cache_flush();
+	}
+
+	protected function record( string $local_time, string $bot, string $category, string $url, int $status = 200 ): void {
+		$time = ( new \DateTimeImmutable( $local_time, wp_timezone() ) )->getTimestamp();
+		$this->assertTrue( Plugin::instance()->store()->record( $time, $bot, $category, $url, $status, wp_timezone() ) );
+	}
+
+	protected function raw_rows(): int {
+		global $wpdb;
+		return (int) $wpdb->get_var( 'SELECT COUNT(*) FROM ' . Plugin::instance()->schema()->visits() );
+	}
+
+	/** A request through WordPress's REST server, in this process. */
+	protected function rest( string $method, string $route, array $query = array(), array $headers = array(), ?string $body = null ): \WP_REST_Response {
+		$request = new \WP_REST_Request( $method, $route );
+		$request->set_query_params( $query );
+		foreach ( $headers as $name => $value ) {
+			$request->set_header( $name, $value );
+		}
+		if ( null !== $body ) {
+			$request->set_header( 'Content-Type', 'application/json' );
+			$request->set_body( $body );
+		}
+		return rest_get_server()->dispatch( $request );
+	}
+
+	protected function keyed( string $route, array $query = array() ): array {
+		$response = $this->rest( 'GET', self::NS . $route, $query, array( 'X-Crawlwatch-API-Key' => self::key() ) );
+		$this->assertSame( 200, $response->get_status(), wp_json_encode( $response->get_data() ) );
+		// As the client will see it: through JSON.
+		return json_decode( wp_json_encode( $response->get_data() ), true );
+	}
+
+	/**
+	 * A real HTTP request to the site. $path starts with "/".
+	 *
+	 * @return array{status: int, headers: array<string, string>, body: string, json: mixed}
+	 */
+	protected function http( string $method, string $path, array $headers = array(), ?string $body = null ): array {
+		$curl = curl_init( $_ENV['CRAWLWATCH_SITE_URL'] . $path );
+		$received = array();
+		$lines    = array();
+		foreach ( $headers as $name => $value ) {
+			$lines[] = $name . ': ' . $value;
+		}
+		curl_setopt_array(
+			$curl,
+			array(
+				CURLOPT_CUSTOMREQUEST  => $method,
+				CURLOPT_RETURNTRANSFER => true,
+				CURLOPT_HTTPHEADER     => $lines,
+				CURLOPT_TIMEOUT        => 30,
+				CURLOPT_NOBODY         => 'HEAD' === $method,
+				CURLOPT_HEADERFUNCTION => static function ( $handle, $line ) use ( &$received ) {
+					$parts = explode( ':', $line, 2 );
+					if ( 2 === count( $parts ) ) {
+						$received[ strtolower( trim( $parts[0] ) ) ] = trim( $parts[1] );
+					}
+					return strlen( $line );
+				},
+			)
+		);
+		if ( null !== $body ) {
+			curl_setopt( $curl, CURLOPT_POSTFIELDS, $body );
+		}
+		$text = curl_exec( $curl );
+		$this->assertIsString( $text, curl_error( $curl ) );
+		$status = curl_getinfo( $curl, CURLINFO_RESPONSE_CODE );
+		curl_close( $curl );
+		return array(
+			'status'  => (int) $status,
+			'headers' => $received,
+			'body'    => $text,
+			'json'    => json_decode( $text, true ),
+		);
+	}
+
+	/** Asserts a refusal as the dashboard reads it: JSON with a French message. */
+	protected function assertRefusal( int $status, array $answer, string $message_part = '' ): void {
+		$this->assertSame( $status, $answer['status'], $answer['body'] );
+		$this->assertStringStartsWith( 'application/json', $answer['headers']['content-type'] ?? '', $answer['body'] );
+		$this->assertIsArray( $answer['json'], $answer['body'] );
+		$this->assertIsString( $answer['json']['message'] ?? null );
+		$this->assertNotSame( '', $answer['json']['message'] );
+		if ( '' !== $message_part ) {
+			$this->assertStringContainsString( $message_part, $answer['json']['message'] );
+		}
+	}
+}
