@@ -1,5 +1,7 @@
 #include "app.hpp"
 
+#include "manifest.hpp"
+
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -20,7 +22,8 @@ void run(int argc, char** argv) {
   // credential store is our own addition, reached by the same bridge.
   std::unique_ptr<UrlOpener> opener = platform::make_url_opener();
   std::unique_ptr<CredentialStore> credentials = platform::make_credential_store();
-  HostBridge bridge(*opener, *credentials);
+  std::unique_ptr<RecordService> records = platform::make_record_service(kManifest.identity.identifier);
+  HostBridge bridge(*opener, *credentials, *records);
 
   StartupPlan plan;
   plan.build_context = [] { return build_context(); };
