@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "services/credential_queue.hpp"
 #include "services/record_folder.hpp"
@@ -37,6 +38,8 @@ class HostBridge {
  public:
   HostBridge(UrlOpener& opener, CredentialStore& credentials, RecordService& records)
       : opener_(opener), credentials_(credentials), records_(records) {}
+  // Storage files set aside as damaged at start; the page is told with the copy.
+  void note_storage_set_aside(std::vector<std::string> names) { set_aside_ = std::move(names); }
   // Calls `reply` exactly once, possibly later, with the reply's JSON text.
   void handle(const HostRequest& request, std::function<void(std::string)> reply);
 
@@ -47,6 +50,7 @@ class HostBridge {
   UrlOpener& opener_;
   CredentialQueue credentials_;
   RecordService& records_;
+  std::vector<std::string> set_aside_;
 };
 
 }  // namespace crawlwatch

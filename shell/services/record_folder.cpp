@@ -1,5 +1,6 @@
 #include "services/record_folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,30 @@ std::string damaged_record_name(std::time_t when) {
   return std::string("crawlwatch-dashboard-storage-damaged-") + stamp + ".json";
 }
 
+bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal) {
+  if (size == 0) return false;
+  auto byte = [&](size_t i) { return static_cast<unsigned long long>(static_cast<unsigned char>(head[i])); };
+  auto big_endian = [&](size_t at, size_t n) {
+    unsigned long long v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | byte(at + i);
+    return v;
+  };
+  if (wal) {
+    if (head.size() < 32) return true;
+    const unsigned long long magic = big_endian(0, 4);
+    return magic != 0x377f0682 && magic != 0x377f0683;
+  }
+  if (head.size() < 100 || head.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) return true;
+  unsigned long long page_size = big_endian(16, 2);
+  if (page_size == 1) page_size = 65536;
+  if (page_size < 512 || (page_size & (page_size - 1)) != 0) return true;
+  // The page count in the header is trusted only while the "valid for"
+  // counter matches the change counter, as SQLite itself does.
+  const unsigned long long pages = big_endian(28, 4);
+  if (big_endian(92, 4) == big_endian(24, 4) && pages > 0) return size < pages * page_size;
+  return size % page_size != 0;
+}
+
 Result<Done> write_file_atomically(const std::string& path, std::string_view text) {
   const std::string temporary = path + ".tmp-" + unique_suffix();
   Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -168,6 +193,34 @@ Result<std::string> RecordFolder::keep_damaged(std::string_view text, std::time_
   Result<Done> written = write_file_atomically(folder_ + "/" + name, text);
   if (!written) return Error{written.error()};
   return name;
+}
+
+std::vector<std::string> RecordFolder::set_aside_damaged_storage(std::time_t when) const {
+  std::vector<std::string> kept;
+  const std::string folder = folder_ + "/localstorage";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return kept;
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  const std::string stamp = damaged_record_name(when).substr(std::string_view("crawlwatch-dashboard-storage").size());
+  for (const std::string& name : names) {
+    const bool wal = name.ends_with(".localstorage-wal");
+    if (!wal && !name.ends_with(".localstorage")) continue;
+    const std::string path = folder + "/" + name;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    char head[100];
+    ssize_t n = ::read(fd.get(), head, sizeof head);
+    if (n < 0) continue;
+    if (!storage_file_damaged(std::string_view(head, static_cast<size_t>(n)), static_cast<unsigned long long>(st.st_size), wal))
+      continue;
+    // "-damaged-<date>.json" becomes "-damaged-<date>": the file keeps its own format.
+    const std::string aside = name + stamp.substr(0, stamp.size() - 5);
+    if (::rename(path.c_str(), (folder + "/" + aside).c_str()) == 0) kept.push_back(aside);
+  }
+  return kept;
 }
 
 }  // namespace crawlwatch

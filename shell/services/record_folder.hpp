@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.hpp"
 #include "services/services.hpp"
@@ -23,6 +24,12 @@ inline constexpr std::string_view kRecordCopyName = "crawlwatch-dashboard-storag
 
 // "crawlwatch-dashboard-storage-damaged-2026-12-16T02-03-04Z.json" for that UTC instant.
 std::string damaged_record_name(std::time_t when);
+
+// Whether the start of a web-view storage file (an SQLite database, or its
+// write-ahead log when `wal` is set) and its size show damage: a wrong magic
+// number or fewer bytes than its header announces. An empty file holds
+// nothing worth keeping and is not counted as damage.
+bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal);
 
 // Writes `text` to `path` through a temporary file in the same folder,
 // flushed to disk before it replaces `path`.
@@ -42,6 +49,10 @@ class RecordFolder {
   // Sets the text aside under a dated name (never replacing an earlier one)
   // and returns that name.
   Result<std::string> keep_damaged(std::string_view text, std::time_t when) const;
+  // Before the web view opens its storage: each damaged local-storage file
+  // is renamed "<name>-damaged-<date>", since the engine would silently
+  // replace it with an empty one. Returns the new names.
+  std::vector<std::string> set_aside_damaged_storage(std::time_t when) const;
 
  private:
   std::string folder_;

@@ -97,10 +97,10 @@ TEST_F(Bridge, CredentialErrorsAreRepliesNotSecrets) {
 }
 
 TEST_F(Bridge, RecordCopyRoundTripAndDamagedRecordsKeptAside) {
-  EXPECT_EQ(call("record_copy_read"), R"({"ok":true,"value":{"text":null,"folder_problem":null,"read_problem":null}})");
+  EXPECT_EQ(call("record_copy_read"), R"({"ok":true,"value":{"text":null,"folder_problem":null,"read_problem":null,"set_aside":[]}})");
   EXPECT_EQ(call("record_copy_write", {{"text", R"({"state":{"sites":[]},"version":0})"}}), R"({"ok":true,"value":null})");
   EXPECT_EQ(call("record_copy_read"),
-            R"({"ok":true,"value":{"text":"{\"state\":{\"sites\":[]},\"version\":0}","folder_problem":null,"read_problem":null}})");
+            R"({"ok":true,"value":{"text":"{\"state\":{\"sites\":[]},\"version\":0}","folder_problem":null,"read_problem":null,"set_aside":[]}})");
   const std::string kept = call("record_keep_damaged", {{"text", "\x01garbage"}});
   ASSERT_EQ(kept.rfind(R"({"ok":true,"value":"crawlwatch-dashboard-storage-damaged-)", 0), 0u) << kept;
   EXPECT_NE(call("record_copy_write"), R"({"ok":true,"value":null})");

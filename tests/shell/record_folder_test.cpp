@@ -84,5 +84,40 @@ TEST_F(Folder, AFolderThatRefusesWritesIsReported) {
   fs::permissions(folder, fs::perms::owner_all);
 }
 
+std::string sqlite_head(unsigned page_size, unsigned pages) {
+  std::string h("SQLite format 3\0", 16);
+  h.resize(100, '\0');
+  h[16] = static_cast<char>(page_size >> 8);
+  h[17] = static_cast<char>(page_size & 255);
+  for (int i = 0; i < 4; ++i) h[28 + i] = h[24 + i] = h[92 + i] = static_cast<char>((pages >> (8 * (3 - i))) & 255);
+  return h;
+}
+
+TEST(StorageFile, DamageIsAWrongMagicOrFewerBytesThanAnnounced) {
+  EXPECT_FALSE(storage_file_damaged(sqlite_head(4096, 3), 3 * 4096, false));
+  EXPECT_FALSE(storage_file_damaged("", 0, false));  // nothing there to keep
+  EXPECT_TRUE(storage_file_damaged(sqlite_head(4096, 3), 100, false));
+  EXPECT_TRUE(storage_file_damaged(sqlite_head(4096, 3), 2 * 4096, false));
+  EXPECT_TRUE(storage_file_damaged(std::string(100, 'Z'), 4096, false));
+  EXPECT_TRUE(storage_file_damaged(sqlite_head(1000, 1), 1000, false));
+  EXPECT_FALSE(storage_file_damaged(std::string("\x37\x7f\x06\x82") + std::string(28, '\0'), 4128, true));
+  EXPECT_TRUE(storage_file_damaged(std::string(32, 'Z'), 4128, true));
+}
+
+TEST_F(Folder, DamagedStorageFilesAreSetAsideBeforeTheEngineOpensThem) {
+  fs::create_directories(folder / "localstorage");
+  std::ofstream(folder / "localstorage" / "crawlwatch_localhost_0.localstorage") << std::string(100, 'Z');
+  std::string good = sqlite_head(512, 1);
+  good.resize(512, '\0');
+  std::ofstream(folder / "localstorage" / "other_0.localstorage") << good;
+  RecordFolder records(folder.string());
+  EXPECT_EQ(records.set_aside_damaged_storage(1797386584),
+            std::vector<std::string>{"crawlwatch_localhost_0.localstorage-damaged-2026-12-16T02-03-04Z"});
+  EXPECT_EQ(read(folder / "localstorage" / "crawlwatch_localhost_0.localstorage-damaged-2026-12-16T02-03-04Z"),
+            std::string(100, 'Z'));
+  EXPECT_TRUE(fs::exists(folder / "localstorage" / "other_0.localstorage"));
+  EXPECT_TRUE(records.set_aside_damaged_storage(1797386584).empty());
+}
+
 }  // namespace
 }  // namespace crawlwatch
