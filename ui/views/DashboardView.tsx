@@ -18,6 +18,8 @@ import { TopUrlsTable } from './dashboard/TopUrlsTable';
 export function DashboardView() {
   const state = useDashboardStore();
   const { stats, databaseInfo, isLoading, error, activeSiteId } = state;
+  // A restored site's load starts once its key is back from the keychain.
+  const keyWaiting = activeSiteId !== null && state.keyStates[activeSiteId] !== undefined;
   const site = activeSiteOf(state);
   // Lets a card that failed on one pair of records try again with the next.
   const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
@@ -41,7 +43,7 @@ export function DashboardView() {
   // list that keeps the same active id loads nothing.
   useEffect(() => {
     load();
-  }, [activeSiteId, load]);
+  }, [activeSiteId, keyWaiting, load]);
 
   if (!site) {
     return (
