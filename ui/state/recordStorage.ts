@@ -59,6 +59,7 @@ export function createRecordStorage(events: RecordStorageEvents, holdUnreadable 
     return storage;
   }
 
+  let last: { sites: unknown; activeSiteId: string | null; version: number | undefined; text: string } | null = null;
   let available = true;
   try {
     local();
@@ -109,7 +110,12 @@ export function createRecordStorage(events: RecordStorageEvents, holdUnreadable 
       return value === undefined ? null : (value as StorageValue<PersistedState>);
     },
     setItem(name, value) {
-      write(name, JSON.stringify(value));
+      // Same list and active site as the last write: same text, not serialised again.
+      const { sites, activeSiteId } = value.state;
+      if (last === null || last.sites !== sites || last.activeSiteId !== activeSiteId || last.version !== value.version) {
+        last = { sites, activeSiteId, version: value.version, text: JSON.stringify(value) };
+      }
+      write(name, last.text);
     },
     removeItem(name) {
       local().removeItem(name);
