@@ -61,7 +61,7 @@ for (const [damage, apply] of Object.entries(damages)) {
     try {
       const { driver } = app;
       const text = await noticeText(driver, 'storage');
-      assert.match(text, /La liste des sites enregistrée était absente : elle a été rétablie depuis la copie de sauvegarde \(2 sites\)\./);
+      assert.match(text, /La liste des sites enregistrée était absente : elle a été rétablie depuis la copie de sauvegarde \(2\ssites\)\./);
       const record = await waitFor(async () => {
         const r = await storedRecord(driver);
         return r?.state.sites.length === 2 ? r : null;
@@ -72,7 +72,7 @@ for (const [damage, apply] of Object.entries(damages)) {
       const aside = readdirSync(path.dirname(storageFile())).filter((n) => n.includes('-damaged-'));
       if (damage === 'emptied') assert.deepEqual(aside, []);
       else assert.equal(aside.length, 1, `set aside: ${aside}`);
-      if (aside.length) assert.match(text, new RegExp(`mis de côté \\(« ${aside[0]} »\\)`));
+      if (aside.length) assert.match(text, new RegExp(`mis de côté \\(«\\s${aside[0]}\\s»\\)`));
     } finally {
       await app.quit();
     }

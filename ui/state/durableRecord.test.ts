@@ -18,6 +18,8 @@ function record(ns: number[], active: number | null = ns[0] ?? null): string {
   return JSON.stringify({ state: { sites: ns.map(storedSite), activeSiteId: active === null ? null : `id-${active}` }, version: 0 });
 }
 const storedText = () => localStorage.getItem(STORAGE_KEY);
+// The messages keep French typography (no-break spaces); the cases read them plain.
+const plain = (texts: string[]) => texts.map((t) => t.replace(/\u00a0/g, ' '));
 
 /** The shell's copy in memory; records what it was asked, and what local storage held at each ask. */
 function fakeCopy(initial: Partial<CopyAnswer> = {}) {
@@ -85,7 +87,7 @@ describe('our copy of the record', () => {
     expect(store.getState().activeSiteId).toBe('id-2');
     expect(store.getState().sites[1].apiKey).toBe('cle-2');
     expect(storedText()).toBe(record([1, 2], 2));
-    const [notice] = store.getState().storageNotices;
+    const [notice] = plain(store.getState().storageNotices);
     expect(notice).toContain(`La liste des sites enregistrée était ${how} : elle a été rétablie depuis la copie de sauvegarde (2 sites).`);
     if (damaged !== null) {
       // Kept aside first, while local storage still held it.
@@ -132,7 +134,7 @@ describe('our copy of the record', () => {
     const { copy } = fakeCopy(answer);
     const store = createDashboardStore({ vault: memoryKeyVault(), recordCopy: copy });
     await store.start();
-    expect(store.getState().storageNotices).toEqual(notices);
+    expect(plain(store.getState().storageNotices)).toEqual(notices);
   });
 
   test('an unreadable record that cannot be kept aside is never replaced', async () => {

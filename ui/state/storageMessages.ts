@@ -53,8 +53,8 @@ export function restoreMessage({ record, restored, keptAs, setAside }: RestoreRe
     restored === null
       ? `La liste des sites enregistrée était ${how} et aucune copie de sauvegarde utilisable n’a été trouvée : elle n’a pas pu être rétablie.`
       : `La liste des sites enregistrée était ${how} : elle a été rétablie depuis la copie de sauvegarde ` +
-        `(${formatCount(restored)} site${restored > 1 ? 's' : ''}).`;
-  if (setAside.length > 0) text += ` Le fichier de stockage endommagé a été mis de côté (${setAside.map((n) => `« ${n} »`).join(', ')}).`;
-  if (keptAs) text += ` L’enregistrement illisible a été gardé sous « ${keptAs} ».`;
+        `(${formatCount(restored)}\u00a0site${restored > 1 ? 's' : ''}).`;
+  if (setAside.length > 0) text += ` Le fichier de stockage endommagé a été mis de côté (${setAside.map((n) => `«\u00a0${n}\u00a0»`).join(', ')}).`;
+  if (keptAs) text += ` L’enregistrement illisible a été gardé sous «\u00a0${keptAs}\u00a0».`;
   return text;
 }
