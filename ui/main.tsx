@@ -11,4 +11,6 @@ createRoot(document.getElementById('root')!).render(
     <App />
   </StrictMode>,
 );
-void dashboardStore.start();
+// After the first frame, so nothing of it (a large copy of the record coming
+// back from the shell, say) comes before the first drawing.
+requestAnimationFrame(() => setTimeout(() => void dashboardStore.start(), 0));

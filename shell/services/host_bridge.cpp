@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxSiteId = 128;
 constexpr size_t kMaxSecret = 4096;
-constexpr size_t kMaxRecordText = kMaxHostMessageLength;
+// The message cap counts UTF-16 units; the same text in UTF-8 takes up to
+// three bytes for each.
+constexpr size_t kMaxRecordText = 3 * kMaxHostMessageLength;
 
 const std::string* arg(const HostRequest& request, const char* name) {
   auto it = request.args.find(name);

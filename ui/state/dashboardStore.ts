@@ -292,10 +292,11 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           void restoreKeys();
         });
       });
-      void restoreKeys();
+      const activeKey = restoreKeys();
       const notices = await durable.check(restoreFromCopy);
       if (notices.length > 0) base.setState((s) => ({ storageNotices: [...s.storageNotices, ...notices] }));
-      await restoreKeys();
+      // A site that became active through the copy is asked for by the subscription above.
+      await activeKey;
     })();
     return started;
   }

@@ -127,8 +127,10 @@ export function createDurableRecord(copy: RecordCopy | null, hooks: DurableRecor
     copyOpen = true;
     records.release();
 
+    // A copy equal to the record needs no write.
+    lastCopied = answer.text;
     const lost = start.status === 'missing' || start.status === 'unreadable';
-    const fromCopy = answer.text === null ? null : parseCopy(answer.text);
+    const fromCopy = !lost || answer.text === null ? null : parseCopy(answer.text);
     const worthTelling = start.status === 'unreadable' || answer.setAside.length > 0 || (fromCopy?.sites.length ?? 0) > 0;
     if (lost && worthTelling) {
       const usable = fromCopy !== null && (fromCopy.sites.length > 0 || start.status === 'unreadable');
