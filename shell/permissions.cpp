@@ -78,6 +78,10 @@ constexpr std::array kTable{
     // page's storage
     CW_ALLOW("credentials", "credentials_get"), CW_ALLOW("credentials", "credentials_set"),
     CW_ALLOW("credentials", "credentials_delete"),
+    // our copy of the page's persisted record, kept outside the web view's
+    // storage so a damaged storage does not lose the site list
+    CW_ALLOW("record", "record_copy_read"), CW_ALLOW("record", "record_copy_write"),
+    CW_ALLOW("record", "record_keep_damaged"),
 };
 
 #undef CW_ALLOW

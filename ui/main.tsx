@@ -4,11 +4,13 @@ import { App } from './views/App';
 import { dashboardStore } from './state/store';
 import './theme/theme.css';
 
-// The first view must draw the sites with their keys, so wait for the keychain.
-await dashboardStore.restoreKeys();
-
+// The page draws at once from the stored site list; keys and the check of the
+// stored record follow in the background, and the views show what is pending.
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <App />
   </StrictMode>,
 );
+// After the first frame, so nothing of it (a large copy of the record coming
+// back from the shell, say) comes before the first drawing.
+requestAnimationFrame(() => setTimeout(() => void dashboardStore.start(), 0));

@@ -6,12 +6,14 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 #include "bundle/request_resolver.hpp"
 #include "manifest.hpp"
 #include "platform/menu_bar.hpp"
 #include "platform/platform.hpp"
+#include "services/host_bridge.hpp"
 
 namespace crawlwatch::platform {
 namespace {
@@ -36,12 +38,16 @@ constexpr const char* kLinkClickScript = R"JS(
 )JS";
 
 struct Shell {
-  const AppContext* context;
-  HostBridge* bridge;
+  const AppContext* context = nullptr;
+  HostBridge* bridge = nullptr;
+  const LaunchOptions* options = nullptr;
   std::string window_label;
+  GtkApplication* app = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitWebContext* web = nullptr;
   bool automation_view_handed_out = false;
+  std::optional<Error> build_error;
 };
 
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -105,6 +111,16 @@ bool read_request(JSCValue* message, HostRequest& out) {
 
 gboolean on_host_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
+  // The length is read from the string value itself, before any copy is made.
+  if (jsc_value_is_string(message)) {
+    JSCValue* length = jsc_value_object_get_property(message, "length");
+    const double characters = jsc_value_to_double(length);
+    g_object_unref(length);
+    if (characters > static_cast<double>(kMaxHostMessageLength)) {
+      webkit_script_message_reply_return_error_message(reply, kHostMessageTooLong);
+      return TRUE;
+    }
+  }
   HostRequest request;
   request.window_label = shell->window_label;
   const gchar* uri = webkit_web_view_get_uri(shell->view);
@@ -239,6 +255,73 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
                                   icon.width * 4, nullptr, nullptr);
 }
 
+// The window's height beyond the web view: the menu bar sits inside the
+// window, and the page is meant to get the whole defined size.
+int menu_bar_height(GtkWidget* menu_bar) {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_height(menu_bar, &minimum, &natural);
+  return natural;
+}
+
+std::optional<Error> build_window(Shell& shell) {
+  const AppContext& context = *shell.context;
+  const WindowDefinition& def = context.manifest.windows[0];
+
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!shell.window) return Error{"cannot create the main window"};
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_window_set_title(window, std::string(def.title).c_str());
+  gtk_window_set_resizable(window, def.resizable);
+  gtk_window_set_decorated(window, def.decorations);
+  gtk_window_set_position(window, def.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (GdkPixbuf* icon = icon_pixbuf(context.default_icon)) {
+    gtk_window_set_default_icon(icon);
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
+  // The application ends when its window is gone.
+  gtk_application_add_window(shell.app, window);
+
+  shell.web = create_web_context(shell, *shell.options);
+  shell.view = create_web_view(shell, shell.web, def, shell.options->automation);
+  if (!shell.view) return Error{"cannot create the web view"};
+
+  GtkWidget* menu_bar = build_menu_bar(window, shell.view, context);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(shell.view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(shell.window), box);
+  gtk_widget_show_all(box);
+
+  const int extra = menu_bar_height(menu_bar);
+  gtk_window_set_default_size(window, def.width, def.height + extra);
+  GdkGeometry hints{};
+  hints.min_width = def.min_width;
+  hints.min_height = def.min_height + extra;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  const std::string root = std::string(kPageOrigin) + "/";
+  webkit_web_view_load_uri(shell.view, root.c_str());
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+  return std::nullopt;
+}
+
+// The first launch builds the window; a later launch of the program reaches
+// this same process through the session bus and only brings the window to
+// the front, so two processes never share (and overwrite) one storage.
+void on_activate(GtkApplication* app, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) {
+    gtk_window_present(GTK_WINDOW(shell->window));
+    return;
+  }
+  if (std::optional<Error> error = build_window(*shell)) {
+    shell->build_error = std::move(error);
+    g_application_quit(G_APPLICATION(app));
+  }
+}
+
 }  // namespace
 
 Result<int> run_application(const AppContext& context, HostBridge& bridge, const LaunchOptions& options) {
@@ -250,45 +333,23 @@ Result<int> run_application(const AppContext& context, HostBridge& bridge, const
   g_set_application_name(std::string(context.manifest.identity.product_name).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
 
-  const WindowDefinition& def = context.manifest.windows[0];
-  Shell shell{&context, &bridge, std::string(def.label)};
-
-  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!shell.window) return Error{"cannot create the main window"};
-  GtkWindow* window = GTK_WINDOW(shell.window);
-  gtk_window_set_title(window, std::string(def.title).c_str());
-  gtk_window_set_default_size(window, def.width, def.height);
-  GdkGeometry hints{};
-  hints.min_width = def.min_width;
-  hints.min_height = def.min_height;
-  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_resizable(window, def.resizable);
-  gtk_window_set_decorated(window, def.decorations);
-  gtk_window_set_position(window, def.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
-  if (GdkPixbuf* icon = icon_pixbuf(context.default_icon)) {
-    gtk_window_set_default_icon(icon);
-    gtk_window_set_icon(window, icon);
-    g_object_unref(icon);
-  }
-  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-
-  WebKitWebContext* web = create_web_context(shell, options);
-  shell.view = create_web_view(shell, web, def, options.automation);
-  if (!shell.view) return Error{"cannot create the web view"};
-
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(box), build_menu_bar(window, shell.view, context), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(shell.view), TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(shell.window), box);
-
-  const std::string root = std::string(kPageOrigin) + "/";
-  webkit_web_view_load_uri(shell.view, root.c_str());
-  gtk_widget_show_all(shell.window);
-  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
-
-  gtk_main();
-  g_object_unref(web);
-  return 0;
+  Shell shell;
+  shell.context = &context;
+  shell.bridge = &bridge;
+  shell.options = &options;
+  shell.window_label = std::string(context.manifest.windows[0].label);
+  // Unique on the session bus under the identifier. Without a session bus
+  // GLib runs this process as a lone instance, which is all it can be then.
+  shell.app = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(shell.app, "activate", G_CALLBACK(on_activate), &shell);
+  // Our own flag is read by run(); GLib is given no argument to refuse.
+  char* program = g_get_prgname() ? const_cast<char*>(g_get_prgname()) : nullptr;
+  char* args[] = {program, nullptr};
+  const int status = g_application_run(G_APPLICATION(shell.app), 1, args);
+  g_object_unref(shell.app);
+  if (shell.web) g_object_unref(shell.web);
+  if (shell.build_error) return *shell.build_error;
+  return status;
 }
 
 }  // namespace crawlwatch::platform

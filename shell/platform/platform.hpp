@@ -4,6 +4,8 @@
 // for another desktop implements these same functions.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "context.hpp"
 #include "services/host_bridge.hpp"
@@ -17,6 +19,10 @@ struct LaunchOptions {
 
 std::unique_ptr<UrlOpener> make_url_opener();
 std::unique_ptr<CredentialStore> make_credential_store();
+// The application's data folder ($XDG_DATA_HOME/<identifier>), which also
+// holds the web view's storage, and the service keeping our record copy there.
+std::string data_folder(std::string_view identifier);
+std::unique_ptr<RecordService> make_record_service(std::string_view identifier);
 
 // Builds the event loop, the menu and the manifest's windows, runs the loop
 // until the last window closes and returns the exit status. An error means

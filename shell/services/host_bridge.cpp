@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "opener_address.hpp"
 #include "permissions.hpp"
 
 namespace crawlwatch {
@@ -9,6 +10,9 @@ namespace {
 
 constexpr size_t kMaxSiteId = 128;
 constexpr size_t kMaxSecret = 4096;
+// The message cap counts UTF-16 units; the same text in UTF-8 takes up to
+// three bytes for each.
+constexpr size_t kMaxRecordText = 3 * kMaxHostMessageLength;
 
 const std::string* arg(const HostRequest& request, const char* name) {
   auto it = request.args.find(name);
@@ -58,11 +62,13 @@ void HostBridge::handle(const HostRequest& request, std::function<void(std::stri
 
   if (command == "opener_open_url") {
     const std::string* url = arg(request, "url");
-    if (!url || !opener_scope_allows(*url)) {
-      reply(reply_error_json("url not allowed on the configured scope: " + (url ? *url : std::string())));
+    // The desktop gets the parsed and re-serialised address, never the raw text.
+    Result<std::string> address = url ? opener_address(*url) : Result<std::string>(Error{"adresse absente"});
+    if (!address || !opener_scope_allows(address.value())) {
+      reply(reply_error_json("url not allowed on the configured scope: " + (address ? address.value() : address.error())));
       return;
     }
-    opener_.open(*url, [reply](Result<Done> r) {
+    opener_.open(address.value(), [reply](Result<Done> r) {
       reply(r ? reply_value_json("null") : reply_error_json(r.error()));
     });
     return;
@@ -74,37 +80,78 @@ void HostBridge::handle(const HostRequest& request, std::function<void(std::stri
     return;
   }
 
-  if (command.rfind("credentials_", 0) == 0) {
-    const std::string* id = arg(request, "id");
-    if (!valid_site_id(id)) {
-      reply(reply_error_json("identifiant de site invalide"));
-      return;
-    }
-    if (command == "credentials_get") {
-      credentials_.get(*id, [reply](Result<std::optional<std::string>> r) {
-        if (!r) return reply(reply_error_json(r.error()));
-        reply(reply_value_json(r.value() ? json_string(*r.value()) : "null"));
-      });
-    } else if (command == "credentials_set") {
-      const std::string* key = arg(request, "key");
-      if (!key || key->size() > kMaxSecret) {
-        reply(reply_error_json("clé API absente ou trop longue"));
-        return;
-      }
-      credentials_.set(*id, *key, [reply](Result<Done> r) {
-        reply(r ? reply_value_json("null") : reply_error_json(r.error()));
-      });
-    } else {
-      credentials_.remove(*id, [reply](Result<Done> r) {
-        reply(r ? reply_value_json("null") : reply_error_json(r.error()));
-      });
-    }
-    return;
-  }
+  if (command.rfind("credentials_", 0) == 0) return handle_credentials(request, std::move(reply));
+  if (command.rfind("record_", 0) == 0) return handle_record(request, std::move(reply));
 
   // The page uses none of the platform's other commands; they are allowed by
   // the table but this shell does not carry them out.
   reply(reply_error_json("command " + command + " is not available in this application"));
+}
+
+void HostBridge::handle_credentials(const HostRequest& request, std::function<void(std::string)> reply) {
+  const std::string& command = request.command;
+  const std::string* id = arg(request, "id");
+  if (!valid_site_id(id)) {
+    reply(reply_error_json("identifiant de site invalide"));
+    return;
+  }
+  if (command == "credentials_get") {
+    credentials_.get(*id, [reply](Result<std::optional<std::string>> r) {
+      if (!r) return reply(reply_error_json(r.error()));
+      reply(reply_value_json(r.value() ? json_string(*r.value()) : "null"));
+    });
+  } else if (command == "credentials_set") {
+    const std::string* key = arg(request, "key");
+    if (!key || key->size() > kMaxSecret) {
+      reply(reply_error_json("clé API absente ou trop longue"));
+      return;
+    }
+    credentials_.set(*id, *key, [reply](Result<Done> r) {
+      reply(r ? reply_value_json("null") : reply_error_json(r.error()));
+    });
+  } else {
+    credentials_.remove(*id, [reply](Result<Done> r) {
+      reply(r ? reply_value_json("null") : reply_error_json(r.error()));
+    });
+  }
+}
+
+void HostBridge::handle_record(const HostRequest& request, std::function<void(std::string)> reply) {
+  const std::string& command = request.command;
+  if (command == "record_copy_read") {
+    // Whether the folder can take our writes is told with the copy, so the
+    // page learns both at start in one call.
+    std::string set_aside = "[";
+    for (const std::string& name : set_aside_) set_aside += (set_aside.size() > 1 ? "," : "") + json_string(name);
+    set_aside += "]";
+    records_.check_writable([this, reply, set_aside](Result<Done> writable) {
+      std::string problem = writable ? "null" : json_string(writable.error());
+      records_.read_copy([reply, problem, set_aside](Result<std::optional<std::string>> copy) {
+        std::string text = "null", read_problem = "null";
+        if (copy && copy.value()) text = json_string(*copy.value());
+        if (!copy) read_problem = json_string(copy.error());
+        reply(reply_value_json("{\"text\":" + text + ",\"folder_problem\":" + problem +
+                               ",\"read_problem\":" + read_problem + ",\"set_aside\":" + set_aside + "}"));
+      });
+    });
+    return;
+  }
+  const std::string* text = arg(request, "text");
+  if (!text || text->size() > kMaxRecordText) {
+    reply(reply_error_json("enregistrement absent ou trop long"));
+    return;
+  }
+  if (command == "record_copy_write") {
+    records_.write_copy(*text, [reply](Result<Done> r) {
+      reply(r ? reply_value_json("null") : reply_error_json(r.error()));
+    });
+  } else if (command == "record_keep_damaged") {
+    records_.keep_damaged(*text, [reply](Result<std::string> r) {
+      reply(r ? reply_value_json(json_string(r.value())) : reply_error_json(r.error()));
+    });
+  } else {
+    reply(reply_error_json("command " + command + " is not available in this application"));
+  }
 }
 
 }  // namespace crawlwatch

@@ -5,7 +5,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "services/credential_queue.hpp"
+#include "services/record_folder.hpp"
 #include "services/services.hpp"
 
 namespace crawlwatch {
@@ -23,15 +26,31 @@ std::string reply_value_json(const std::string& value_json);
 std::string reply_error_json(const std::string& message);
 std::string json_string(const std::string& text);
 
+// The longest message the page may send, in characters of its JSON text. The
+// largest real one carries the persisted record (at most 2,000,000 characters,
+// a little more once escaped); anything longer is refused before it is read,
+// so a runaway or hostile script cannot make the shell copy hundreds of
+// megabytes.
+inline constexpr size_t kMaxHostMessageLength = 4u * 1024u * 1024u;
+inline constexpr const char* kHostMessageTooLong = "message à l’hôte trop long";
+
 class HostBridge {
  public:
-  HostBridge(UrlOpener& opener, CredentialStore& credentials) : opener_(opener), credentials_(credentials) {}
+  HostBridge(UrlOpener& opener, CredentialStore& credentials, RecordService& records)
+      : opener_(opener), credentials_(credentials), records_(records) {}
+  // Storage files set aside as damaged at start; the page is told with the copy.
+  void note_storage_set_aside(std::vector<std::string> names) { set_aside_ = std::move(names); }
   // Calls `reply` exactly once, possibly later, with the reply's JSON text.
   void handle(const HostRequest& request, std::function<void(std::string)> reply);
 
  private:
+  void handle_credentials(const HostRequest& request, std::function<void(std::string)> reply);
+  void handle_record(const HostRequest& request, std::function<void(std::string)> reply);
+
   UrlOpener& opener_;
-  CredentialStore& credentials_;
+  CredentialQueue credentials_;
+  RecordService& records_;
+  std::vector<std::string> set_aside_;
 };
 
 }  // namespace crawlwatch

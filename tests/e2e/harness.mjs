@@ -217,3 +217,43 @@ export async function startApp(desktop, { extraEnv = {}, binary: program = binar
 }
 
 export { webdriver };
+
+/**
+ * Puts a Secret Service on the desktop's bus that never answers (start the
+ * desktop with `keyring: false`). Returns { close() }.
+ */
+export async function startSilentKeychain(desktop) {
+  const program = path.join(path.dirname(binary), 'tests', 'fake-secret-service');
+  const child = spawn(program, [], { stdio: ['ignore', 'pipe', 'inherit'], env: desktop.env });
+  const line = await readLine(child.stdout);
+  if (line !== 'ready') throw new Error(`the silent keychain did not start: ${line}`);
+  return {
+    async close() {
+      stop(child);
+      await sleep(50);
+    },
+  };
+}
+
+/** The persisted record as the page holds it in local storage. */
+export async function storedRecord(driver) {
+  return JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')"));
+}
+
+/**
+ * When the page first painted, in milliseconds from the start of its
+ * navigation, or, in an engine without paint timing, when `selector` was
+ * first seen by polling.
+ */
+export async function firstPaint(driver, selector = '.app') {
+  const seen = await waitFor(
+    () => driver.executeScript('return document.querySelector(arguments[0]) ? performance.now() : null', selector),
+    { what: `${selector} drawn`, interval: 20 },
+  );
+  // The paint entry is delivered a little after the paint itself.
+  const paint = await waitFor(
+    () => driver.executeScript("return performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint')?.startTime ?? null"),
+    { what: 'the paint entry', interval: 20, timeout: 1000 },
+  ).catch(() => null);
+  return paint ?? seen;
+}

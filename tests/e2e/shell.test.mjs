@@ -20,17 +20,25 @@ after(async () => {
   await desktop?.close();
 });
 
-test('the window opens centred at 1400 × 900 and cannot shrink below 1000 × 700', async () => {
+test('the page gets 1400 × 900 in a centred window and never less than 1000 × 700', async () => {
   const app = await startApp(desktop);
   try {
-    const rect = await app.driver.manage().window().getRect();
-    assert.deepEqual(rect, { x: 260, y: 90, width: 1400, height: 900 });
-    await app.driver.manage().window().setRect({ width: 600, height: 400 });
-    const small = await app.driver.manage().window().getRect();
-    assert.ok(small.width >= 1000 && small.height >= 700, `shrunk to ${small.width}×${small.height}`);
-    await app.driver.manage().window().setRect({ width: 1800, height: 1000 });
-    const large = await app.driver.manage().window().getRect();
-    assert.deepEqual([large.width, large.height], [1800, 1000]);
+    const { driver } = app;
+    const inner = () => driver.executeScript('return [window.innerWidth, window.innerHeight]');
+    // The menu bar sits inside the window, above the web view: the window is
+    // taller than the page by its height.
+    assert.deepEqual(await inner(), [1400, 900]);
+    const rect = await driver.manage().window().getRect();
+    const menu = rect.height - 900;
+    assert.ok(menu > 10 && menu < 60, `menu bar ${menu} px`);
+    assert.equal(rect.x, (1920 - rect.width) / 2);
+    assert.ok(Math.abs(rect.y - (1080 - rect.height) / 2) <= 1, `y ${rect.y}`);
+    await driver.manage().window().setRect({ width: 600, height: 400 });
+    await waitFor(async () => (await inner())[0] <= 1000, { what: 'the shrink' });
+    assert.deepEqual(await inner(), [1000, 700]);
+    await driver.manage().window().setRect({ width: 1800, height: 1000 + menu });
+    await waitFor(async () => (await inner())[0] === 1800, { what: 'the growth' });
+    assert.deepEqual(await inner(), [1800, 1000]);
   } finally {
     await app.quit();
   }

@@ -20,14 +20,17 @@ TEST(PermissionTable, GroupsAndCountsAllTiedToMain) {
   }
   const std::map<std::string, int> expected{
       {"app", 7},  {"event", 4},  {"image", 4},   {"menu", 21},  {"path", 7},  {"resources", 1},
-      {"tray", 11}, {"webview", 4}, {"window", 26}, {"opener", 2}, {"http", 5}, {"credentials", 3}};
+      {"tray", 11}, {"webview", 4}, {"window", 26}, {"opener", 2}, {"http", 5}, {"credentials", 3},
+      {"record", 3}};
   EXPECT_EQ(per_group, expected);
-  EXPECT_EQ(permission_table().size() - 3, 92u);  // the platform's table plus our credential commands
+  EXPECT_EQ(permission_table().size() - 6, 92u);  // the platform's table plus our credential and record commands
 }
 
 TEST(PermissionCheck, OwnOriginAndMainWindowOnly) {
   EXPECT_TRUE(command_allowed("opener_open_url", "main", kPageOrigin));
   EXPECT_TRUE(command_allowed("credentials_get", "main", kPageOrigin));
+  EXPECT_TRUE(command_allowed("record_copy_write", "main", kPageOrigin));
+  EXPECT_FALSE(command_allowed("record_copy_write", "main", "https://example.com"));
   EXPECT_FALSE(command_allowed("opener_open_url", "other", kPageOrigin));
   EXPECT_FALSE(command_allowed("opener_open_url", "main", "https://example.com"));
   EXPECT_FALSE(command_allowed("opener_open_url", "main", "crawlwatch://evil"));

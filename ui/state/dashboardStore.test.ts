@@ -187,8 +187,10 @@ describe('persisted record', () => {
       ['id-3', ''],
     ]);
     await second.restoreKeys();
+    // Only the active site's key is asked for at start; the others when needed.
     expect(second.getState()).toMatchObject({
-      sites: [site(1), site(2), site(3)],
+      sites: [{ ...site(1), apiKey: '' }, site(2), { ...site(3), apiKey: '' }],
+      keyStates: { 'id-1': 'waiting', 'id-3': 'waiting' },
       activeSiteId: 'id-2',
       stats: null,
       error: null,
@@ -279,12 +281,14 @@ describe('persisted record', () => {
     interceptWrites(() => {
       throw new DOMException('plein', 'QuotaExceededError');
     });
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const store = createDashboardStore({ vault: memoryKeyVault() });
     expect(() => store.getState().addSite(site(2))).not.toThrow();
     expect(store.getState().sites).toHaveLength(2);
     expect(storedText()).toBe(before);
-    expect(warn).toHaveBeenCalledOnce();
+    // The user is told at once, with the reason.
+    expect(store.getState().saveError).toBe(
+      'La modification n’est pas enregistrée (le stockage de l’application est plein) : elle sera perdue à la fermeture de l’application.',
+    );
   });
 });
 
@@ -310,32 +314,63 @@ describe('API keys', () => {
     expect(await vault.get('id-1')).toBeNull();
   });
 
-  test('restoring reads every key at once and sets them in one change without writing to the vault', async () => {
+  test('restoring asks only for the active site’s key, and for another one when it becomes active', async () => {
     seed({ state: { sites: [storedSite(1), storedSite(2)], activeSiteId: 'id-1' }, version: 0 });
-    const pending: Array<() => void> = [];
-    const reads: string[] = [];
-    const { vault, set, delete: remove } = spiedVault({ 'id-1': 'cle-1' });
-    vi.spyOn(vault, 'get').mockImplementation((id) => {
-      reads.push(id);
-      return new Promise((resolve) => pending.push(() => resolve(id === 'id-1' ? 'cle-1' : null)));
-    });
+    const { vault, get, set, delete: remove } = spiedVault({ 'id-1': 'cle-1', 'id-2': 'cle-2' });
     const store = createDashboardStore({ vault });
-    const listener = vi.fn();
-    store.subscribe(listener);
+    expect(store.getState().keyStates).toEqual({ 'id-1': 'waiting', 'id-2': 'waiting' });
+    await store.restoreKeys();
+    expect(get.mock.calls).toEqual([['id-1']]);
+    expect(store.getState().sites.map((s) => s.apiKey)).toEqual(['cle-1', '']);
+    expect(store.getState().keyStates).toEqual({ 'id-2': 'waiting' });
 
-    const restoring = store.restoreKeys();
-    await Promise.resolve();
-    expect(reads).toEqual(['id-1', 'id-2']);
-    // A site added meanwhile keeps its own key.
+    // A site added meanwhile has its own key and is never asked for.
     store.getState().addSite(site(3));
-    pending.forEach((release) => release());
-    await restoring;
+    store.getState().setActiveSite('id-2');
+    await vi.waitFor(() => expect(store.getState().keyStates).toEqual({}));
+    store.getState().setActiveSite('id-3');
     await store.whenKeysSaved();
-
-    expect(store.getState().sites.map((s) => s.apiKey)).toEqual(['cle-1', '', 'cle-3']);
-    expect(listener).toHaveBeenCalledTimes(2);
+    expect(get.mock.calls).toEqual([['id-1'], ['id-2']]);
+    expect(store.getState().sites.map((s) => s.apiKey)).toEqual(['cle-1', 'cle-2', 'cle-3']);
     expect(set.mock.calls).toEqual([['id-3', 'cle-3']]);
     expect(remove).not.toHaveBeenCalled();
+  });
+
+  test('a keychain that does not answer in time leaves the site waiting, says so, and a late key is still taken', async () => {
+    vi.useFakeTimers();
+    seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 0 });
+    let answer: (key: string) => void = () => undefined;
+    const vault = memoryKeyVault();
+    const get = vi.spyOn(vault, 'get').mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const store = createDashboardStore({ vault, keyTimeLimitMs: 2000 });
+    const restoring = store.restoreKeys();
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(store.getState().keyStates).toEqual({ 'id-1': 'waiting' });
+    await vi.advanceTimersByTimeAsync(1);
+    await restoring;
+    expect(store.getState()).toMatchObject({
+      keyStates: { 'id-1': 'unavailable' },
+      keychainProblem: 'le trousseau ne répond pas (délai de 2 s dépassé)',
+      credentialError: null,
+    });
+    // Retrying while the first call still runs does not pile up another one.
+    store.getState().retryKeys();
+    expect(store.getState().keyStates).toEqual({ 'id-1': 'waiting' });
+    expect(get).toHaveBeenCalledOnce();
+    answer('cle-1');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.getState()).toMatchObject({ keyStates: {}, keychainProblem: null });
+    expect(store.getState().sites[0].apiKey).toBe('cle-1');
+  });
+
+  test('a site the keychain holds no key for is marked missing; removing or re-keying a site clears its state', async () => {
+    seed({ state: { sites: [storedSite(1), storedSite(2)], activeSiteId: 'id-1' }, version: 0 });
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    await store.restoreKeys();
+    expect(store.getState().keyStates).toEqual({ 'id-1': 'missing', 'id-2': 'waiting' });
+    store.getState().updateSite('id-1', { apiKey: 'nouvelle' });
+    store.getState().removeSite('id-2');
+    expect(store.getState().keyStates).toEqual({});
   });
 
   test('a key left in an older record is used, moved into the vault and dropped from the record', async () => {
@@ -344,8 +379,9 @@ describe('API keys', () => {
     const store = createDashboardStore({ vault });
     await store.restoreKeys();
     expect(store.getState().sites[0].apiKey).toBe('ancienne');
+    expect(store.getState().keyStates).toEqual({});
+    await vi.waitFor(() => expect(storedText()).not.toContain('ancienne'));
     expect(await vault.get('id-1')).toBe('ancienne');
-    expect(storedText()).not.toContain('ancienne');
   });
 
   describe('when the keychain fails', () => {
@@ -365,12 +401,15 @@ describe('API keys', () => {
       expect(storedText()).not.toContain('trousseau');
     });
 
-    test('a key that cannot be read restores as empty without blocking the start', async () => {
+    test('a key that cannot be read leaves the site unavailable with the reason, never with an empty key in use', async () => {
       seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 0 });
       const store = createDashboardStore({ vault: failingVault() });
       await expect(store.restoreKeys()).resolves.toBeUndefined();
+      expect(store.getState()).toMatchObject({
+        keyStates: { 'id-1': 'unavailable' },
+        keychainProblem: 'trousseau verrouillé (id-1)',
+      });
       expect(store.getState().sites[0]).toEqual({ ...site(1), apiKey: '' });
-      expect(store.getState().credentialError).toContain('« Site 1 » n’a pas pu être lue');
     });
 
     test('a key from an older record that cannot be moved stays in memory but leaves the record', async () => {
@@ -378,8 +417,9 @@ describe('API keys', () => {
       const store = createDashboardStore({ vault: failingVault() });
       await store.restoreKeys();
       expect(store.getState().sites[0].apiKey).toBe('ancienne');
+      await vi.waitFor(() => expect(storedText()).not.toContain('ancienne'));
+      expect(store.getState().credentialError).toContain('gardée en mémoire');
       expect(store.getState().credentialError).not.toContain('ancienne');
-      expect(storedText()).not.toContain('ancienne');
     });
 
     test('removing a site still removes it and reports the entry left behind', async () => {

@@ -1,10 +1,13 @@
 import { createStore, type Mutate, type StoreApi } from 'zustand/vanilla';
-import { createJSONStorage, persist, type PersistStorage } from 'zustand/middleware';
+import { persist } from 'zustand/middleware';
 import type { DatabaseInfo, MonitorStats, PeriodComparison } from '../api/records';
 import { defaultDateRange, type DateRange } from './dateRange';
 import { defaultKeyVault, type KeyVault } from './keyVault';
-import { keyNotDeletedMessage, keyNotReadMessage, keyNotSavedMessage } from './credentialMessages';
-import { readPersistedState, STORAGE_KEY, toPersistedState, type PersistedState } from './persistedRecord';
+import { keyNotDeletedMessage, keyNotSavedMessage } from './credentialMessages';
+import { createDurableRecord } from './durableRecord';
+import { createKeyLoader, KEY_TIME_LIMIT_MS, type KeyState } from './keyLoader';
+import { readPersistedState, STORAGE_KEY, toPersistedState, type PersistedState, type RestoredState } from './persistedRecord';
+import { defaultRecordCopy, type RecordCopy } from './recordCopy';
 import type { Site } from './site';
 
 export interface DashboardState {
@@ -23,6 +26,17 @@ export interface DashboardState {
   figuresSiteId: string | null;
   /** The site that `comparison` was asked of; never persisted. */
   comparisonSiteId: string | null;
+  /**
+   * Restored sites whose key is not in memory yet, by id (see `KeyState`). No
+   * request is sent for a site listed here. Never persisted.
+   */
+  keyStates: Record<string, KeyState>;
+  /** Why the keychain gave no key to the sites in the `unavailable` state. */
+  keychainProblem: string | null;
+  /** What the user should know about the stored site list since the start (restored, not writable). */
+  storageNotices: string[];
+  /** Why the latest change is not saved; null while saving works. */
+  saveError: string | null;
 
   addSite(site: Site): void;
   removeSite(id: string): void;
@@ -39,51 +53,54 @@ export interface DashboardState {
   setCredentialError(message: string | null): void;
   setFiguresSiteId(id: string | null): void;
   setComparisonSiteId(id: string | null): void;
+  /** Asks the keychain again for the active site's key and any other that failed. */
+  retryKeys(): void;
+  dismissStorageNotices(): void;
 }
 
 export type DashboardStore = Mutate<StoreApi<DashboardState>, [['zustand/persist', PersistedState]]> & {
   /**
-   * Fills in the restored sites' keys from the vault, in one state change.
-   * Never rejects: a key that cannot be read stays empty and sets `credentialError`.
+   * Asks the keychain for the active site's key; the other sites' keys are
+   * asked when they become active. Settles when the key is back, the keychain
+   * failed or the time limit passed; never rejects.
    */
   restoreKeys(): Promise<void>;
+  /**
+   * What follows the first drawing: the active site's key, the check of the
+   * stored record against our copy, and following changes of the record made
+   * elsewhere. Never rejects.
+   */
+  start(): Promise<void>;
+  /** Settles once the copy writes started so far have ended. */
+  whenCopied(): Promise<void>;
   /** Settles once every vault write queued so far has finished. */
   whenKeysSaved(): Promise<void>;
 };
 
 export interface DashboardStoreOptions {
   vault?: KeyVault;
+  /** Our copy of the record; null for none. Defaults to the shell's, when there is a shell. */
+  recordCopy?: RecordCopy | null;
+  keyTimeLimitMs?: number;
 }
 
-/**
- * The record's storage: absent when local storage cannot be opened, in which
- * case the persist middleware keeps the store in memory and warns at each change.
- * A write the storage refuses (quota) is reported on the console and the
- * in-memory change stands, instead of the action throwing into a view.
- */
-function recordStorage(): PersistStorage<PersistedState> | undefined {
-  const json = createJSONStorage<PersistedState>(() => {
-    if (!localStorage) throw new Error('local storage unavailable');
-    return localStorage;
-  });
-  if (!json) return undefined;
-  return {
-    ...json,
-    setItem(name, value) {
-      try {
-        json.setItem(name, value);
-      } catch (error) {
-        const reason = error instanceof Error ? error.message : String(error);
-        console.warn(`Unable to write item '${name}': the storage refused it (${reason}); the change is kept in memory only.`);
-      }
-    },
-  };
+function withoutKeyState(keyStates: Record<string, KeyState>, id: string): Record<string, KeyState> {
+  if (keyStates[id] === undefined) return keyStates;
+  const rest = { ...keyStates };
+  delete rest[id];
+  return rest;
 }
 
 export function createDashboardStore(options: DashboardStoreOptions = {}): DashboardStore {
   const vault = options.vault ?? defaultKeyVault();
-  // Sites as they came out of the record, awaiting their keys.
-  let restoredSites: Site[] = [];
+  const copy = options.recordCopy === undefined ? defaultRecordCopy() : options.recordCopy;
+  // Sites whose key an older build left in the record, to move into the vault.
+  let legacyKeys: Site[] = [];
+  const durable = createDurableRecord(copy, {
+    saveProblem(saveError) {
+      if (store.getState().saveError !== saveError) base.setState({ saveError });
+    },
+  });
   // Vault writes run one after another so a delete can never overtake the set before it.
   let keyWrites: Promise<void> = Promise.resolve();
 
@@ -124,6 +141,10 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         credentialError: null,
         figuresSiteId: null,
         comparisonSiteId: null,
+        keyStates: {},
+        keychainProblem: null,
+        storageNotices: [],
+        saveError: null,
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
@@ -134,12 +155,17 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           set((s) => ({
             sites: s.sites.filter((site) => site.id !== id),
             activeSiteId: s.activeSiteId === id ? null : s.activeSiteId,
+            keyStates: withoutKeyState(s.keyStates, id),
           }));
           if (removed) forgetKey(removed);
         },
         updateSite(id, changes) {
           const { id: _ignored, ...members } = changes as Partial<Site>;
-          set((s) => ({ sites: s.sites.map((site) => (site.id === id ? { ...site, ...members } : site)) }));
+          set((s) => ({
+            sites: s.sites.map((site) => (site.id === id ? { ...site, ...members } : site)),
+            // A key given here replaces whatever the keychain was asked for.
+            keyStates: typeof members.apiKey === 'string' ? withoutKeyState(s.keyStates, id) : s.keyStates,
+          }));
           if (typeof members.apiKey === 'string') {
             const updated = get().sites.find((site) => site.id === id);
             if (updated) saveKey(updated);
@@ -156,58 +182,140 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         setCredentialError: (credentialError) => set({ credentialError }),
         setFiguresSiteId: (figuresSiteId) => set({ figuresSiteId }),
         setComparisonSiteId: (comparisonSiteId) => set({ comparisonSiteId }),
+        retryKeys() {
+          const { keyStates, activeSiteId } = get();
+          const failed = Object.keys(keyStates).filter((id) => keyStates[id] === 'unavailable');
+          const ids = activeSiteId !== null ? [activeSiteId, ...failed.filter((id) => id !== activeSiteId)] : failed;
+          ids.forEach((id) => void keys.ensure(id));
+        },
+        dismissStorageNotices: () => set({ storageNotices: [] }),
       }),
       {
         name: STORAGE_KEY,
         version: 0,
-        storage: recordStorage(),
+        storage: durable.storage,
         partialize: toPersistedState,
         merge(stored, current) {
           const restored = readPersistedState(stored, { sites: current.sites, activeSiteId: current.activeSiteId });
-          restoredSites = restored.sites;
-          return { ...current, ...restored };
+          return { ...current, ...withKnownKeys(restored, current) };
         },
       },
     ),
   );
 
-  async function restoreKeys(): Promise<void> {
-    const pending = restoredSites;
-    restoredSites = [];
+  // Restored sites take the key already in memory for their id (a change of
+  // the record made elsewhere brings back sites this page knows); the others
+  // wait for the keychain, unless an older record carried their key.
+  function withKnownKeys(restored: RestoredState, current: DashboardState): RestoredState & { keyStates: Record<string, KeyState> } {
+    const known = new Map(current.sites.map((site) => [site.id, site]));
+    const keyStates: Record<string, KeyState> = {};
+    const sites = restored.sites.map((site) => {
+      const mine = known.get(site.id);
+      if (mine) {
+        const state = current.keyStates[site.id];
+        if (state !== undefined) keyStates[site.id] = state;
+        return { ...site, apiKey: mine.apiKey };
+      }
+      if (site.apiKey !== '') {
+        legacyKeys.push(site);
+        return site;
+      }
+      keyStates[site.id] = 'waiting';
+      return site;
+    });
+    return { sites, activeSiteId: restored.activeSiteId, keyStates };
+  }
+
+  // A key left in the record by an older build moves into the keychain; the
+  // record is then written again, without it.
+  function moveLegacyKeys(): void {
+    const pending = legacyKeys;
+    legacyKeys = [];
     if (pending.length === 0) return;
-    const failures: string[] = [];
-    const keys = await Promise.all(
-      pending.map(async (site): Promise<string> => {
-        try {
-          if (site.apiKey !== '') {
-            // A key left in the record by an older build moves into the keychain;
-            // the record write below drops it from local storage.
-            await queueKeyWrite(() => vault.set(site.id, site.apiKey));
-            return site.apiKey;
-          }
-          return (await vault.get(site.id)) ?? '';
-        } catch (error) {
-          failures.push(
-            site.apiKey !== '' ? keyNotSavedMessage(site.name, error, site.apiKey) : keyNotReadMessage(site.name, error),
-          );
-          return site.apiKey;
-        }
-      }),
-    );
-    const keyOf = new Map(pending.map((site, i) => [site, keys[i]]));
-    // Sites are matched by object identity: one added or updated meanwhile keeps its own key.
-    base.setState((s) => ({
-      sites: s.sites.map((site) => {
-        const key = keyOf.get(site);
-        return key === undefined || key === site.apiKey ? site : { ...site, apiKey: key };
-      }),
-      ...(failures.length > 0 ? { credentialError: failures[failures.length - 1] } : {}),
-    }));
+    Promise.all(
+      pending.map((site) =>
+        queueKeyWrite(() => vault.set(site.id, site.apiKey)).catch((error: unknown) =>
+          reportCredentialError(keyNotSavedMessage(site.name, error, site.apiKey)),
+        ),
+      ),
+    ).finally(() => base.setState({}));
+  }
+
+  const keys = createKeyLoader(
+    vault,
+    {
+      keyState: (id) => base.getState().keyStates[id],
+      keyArrived(id, key) {
+        if (base.getState().keyStates[id] === undefined) return;
+        base.setState((s) => {
+          const keyStates = key === null ? { ...s.keyStates, [id]: 'missing' as const } : withoutKeyState(s.keyStates, id);
+          return {
+            keyStates,
+            sites: key === null ? s.sites : s.sites.map((site) => (site.id === id ? { ...site, apiKey: key } : site)),
+            keychainProblem: Object.values(keyStates).includes('unavailable') ? s.keychainProblem : null,
+          };
+        });
+      },
+      keyFailed(id, reason) {
+        if (base.getState().keyStates[id] === undefined) return;
+        base.setState((s) => ({ keyStates: { ...s.keyStates, [id]: 'unavailable' }, keychainProblem: reason }));
+      },
+      keyAskedAgain(id) {
+        base.setState((s) => ({ keyStates: { ...s.keyStates, [id]: 'waiting' } }));
+      },
+    },
+    options.keyTimeLimitMs ?? KEY_TIME_LIMIT_MS,
+  );
+
+  function restoreKeys(): Promise<void> {
+    const { activeSiteId } = base.getState();
+    return activeSiteId === null ? Promise.resolve() : keys.ensure(activeSiteId);
+  }
+
+  // The site that becomes active is the one whose key is needed next.
+  base.subscribe((state, previous) => {
+    if (state.activeSiteId !== null && state.activeSiteId !== previous.activeSiteId) void keys.ensure(state.activeSiteId);
+  });
+  moveLegacyKeys();
+
+  function restoreFromCopy(restored: RestoredState): void {
+    base.setState((s) => {
+      const fromCopy = new Set(restored.sites.map((site) => site.id));
+      const keyStates = { ...s.keyStates };
+      for (const site of restored.sites) if (site.apiKey === '') keyStates[site.id] = 'waiting';
+      return {
+        // Sites added while the copy was read stay, after the copy's.
+        sites: [...restored.sites, ...s.sites.filter((site) => !fromCopy.has(site.id))],
+        activeSiteId: s.activeSiteId ?? restored.activeSiteId,
+        keyStates,
+      };
+    });
+  }
+
+  let started: Promise<void> | null = null;
+  function start(): Promise<void> {
+    started ??= (async () => {
+      globalThis.addEventListener?.('storage', (event: StorageEvent) => {
+        if (event.key !== STORAGE_KEY) return;
+        void base.persist.rehydrate().then(() => {
+          moveLegacyKeys();
+          void restoreKeys();
+        });
+      });
+      const activeKey = restoreKeys();
+      const notices = await durable.check(restoreFromCopy);
+      if (notices.length > 0) base.setState((s) => ({ storageNotices: [...s.storageNotices, ...notices] }));
+      // A site that became active through the copy is asked for by the subscription above.
+      await activeKey;
+    })();
+    return started;
   }
 
   const store: DashboardStore = Object.assign(base, {
     restoreKeys,
+    start,
     whenKeysSaved: () => keyWrites,
+    whenCopied: () => durable.whenCopied(),
   });
   return store;
 }

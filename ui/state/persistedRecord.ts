@@ -21,16 +21,28 @@ export interface PersistedState {
  * so the JSON text keeps a fixed member order and can never pick up the key.
  */
 export function toPersistedState(state: { sites: Site[]; activeSiteId: string | null }): PersistedState {
-  return {
-    sites: state.sites.map((site) => ({
+  return { sites: storedSites(state.sites), activeSiteId: state.activeSiteId };
+}
+
+// The record is rebuilt after every change of the store, most of which leave
+// the site list alone; the same list then yields the same stored list, so the
+// writer can tell cheaply that its text is unchanged (10,000 sites take tens of
+// milliseconds to serialise).
+const storedLists = new WeakMap<Site[], StoredSite[]>();
+
+function storedSites(sites: Site[]): StoredSite[] {
+  let stored = storedLists.get(sites);
+  if (!stored) {
+    stored = sites.map((site) => ({
       id: site.id,
       name: site.name,
       url: site.url,
       type: site.type,
       enabled: site.enabled,
-    })),
-    activeSiteId: state.activeSiteId,
-  };
+    }));
+    storedLists.set(sites, stored);
+  }
+  return stored;
 }
 
 export interface RestoredState {

@@ -1,7 +1,7 @@
 import { useStore } from 'zustand';
 import { createDashboardStore, type DashboardState } from './dashboardStore';
 
-/** The page's one store; main.tsx awaits `dashboardStore.restoreKeys()` before mounting. */
+/** The page's one store; main.tsx starts it (`start`) once the page is drawn. */
 export const dashboardStore = createDashboardStore();
 
 export function useDashboardStore(): DashboardState;

@@ -1,5 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { CompareView } from './CompareView';
+import { HostNotices } from './HostNotices';
 import { DashboardView } from './DashboardView';
 import { SettingsView } from './SettingsView';
 import { Sidebar } from './Sidebar';
@@ -34,6 +35,7 @@ export function App() {
     <div className="app">
       <Sidebar activeView={view} onViewChange={setView} />
       <main className="main-content">
+        <HostNotices />
         <ViewErrorBoundary key={shown}>{renderView(shown)}</ViewErrorBoundary>
       </main>
     </div>

@@ -21,6 +21,8 @@ import { TopUrlsTable } from './dashboard/TopUrlsTable';
 export function DashboardView() {
   const state = useDashboardStore();
   const { isLoading, error, activeSiteId, figuresSiteId, dateRange } = state;
+  // A restored site's load starts once its key is back from the keychain.
+  const keyWaiting = activeSiteId !== null && state.keyStates[activeSiteId] !== undefined;
   const site = activeSiteOf(state);
   // Figures are shown only under the site they were loaded for.
   const own = site !== null && figuresSiteId === site.id;
@@ -45,7 +47,7 @@ export function DashboardView() {
   // list that keeps the same active id loads nothing.
   useEffect(() => {
     load();
-  }, [activeSiteId, load]);
+  }, [activeSiteId, keyWaiting, load]);
 
   if (!site) {
     return (

@@ -7,3 +7,13 @@ export function activeSiteOf(state: Pick<DashboardState, 'sites' | 'activeSiteId
   if (activeSiteId === null || activeSiteId === undefined) return null;
   return sites.find((site) => site.id === activeSiteId) ?? null;
 }
+
+/**
+ * The active site, when its key is in memory. A restored site waits for the
+ * keychain; until its key is back no request is sent for it, so an unread key
+ * never shows up as a refused one.
+ */
+export function activeSiteWithKey(state: Pick<DashboardState, 'sites' | 'activeSiteId' | 'keyStates'>): Site | null {
+  const site = activeSiteOf(state);
+  return site && state.keyStates?.[site.id] === undefined ? site : null;
+}

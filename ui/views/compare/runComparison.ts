@@ -1,7 +1,7 @@
 import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
-import { activeSiteOf } from '../activeSite';
+import { activeSiteWithKey } from '../activeSite';
 
 export type CompareStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type CompareClient = Pick<MonitorClient, 'getComparison'>;
@@ -30,7 +30,7 @@ export async function runComparison(
   periods: ComparePeriods,
   setLoading: (loading: boolean) => void,
 ): Promise<void> {
-  const site = activeSiteOf(store.getState());
+  const site = activeSiteWithKey(store.getState());
   if (!site) return;
   const request = (newestOf.get(store) ?? 0) + 1;
   newestOf.set(store, request);

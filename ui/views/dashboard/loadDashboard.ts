@@ -2,7 +2,7 @@ import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
 import type { DateRange } from '../../state/dateRange';
-import { activeSiteOf } from '../activeSite';
+import { activeSiteWithKey } from '../activeSite';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'>;
@@ -42,7 +42,7 @@ export async function loadDashboard(
   client: DashboardClient,
   range: DateRange,
 ): Promise<void> {
-  const site = activeSiteOf(store.getState());
+  const site = activeSiteWithKey(store.getState());
   if (!site) return;
   const tracker = trackerOf(store);
   const load = ++tracker.newest;

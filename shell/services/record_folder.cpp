@@ -1,0 +1,226 @@
+#include "services/record_folder.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace crawlwatch {
+namespace {
+
+std::string reason(int error) {
+  switch (error) {
+    case ENOSPC: return "le disque est plein";
+    case EDQUOT: return "le quota du disque est atteint";
+    case EACCES:
+    case EPERM: return "accès refusé";
+    case EROFS: return "le disque est en lecture seule";
+    case ENOTDIR: return "un fichier occupe la place d’un dossier";
+    default: return std::strerror(error);
+  }
+}
+
+Error file_error(const std::string& what, const std::string& path, int error) {
+  return Error{what + " « " + path + " » : " + reason(error)};
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// mkdir -p, reporting the first part that is in the way.
+Result<Done> make_folders(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Done{};
+    return file_error("Le dossier de données", folder, ENOTDIR);
+  }
+  if (errno == ENOTDIR) return file_error("Le dossier de données", folder, ENOTDIR);
+  std::string parent = folder_of(folder);
+  if (parent != folder) {
+    Result<Done> up = make_folders(parent);
+    if (!up) return up;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return file_error("Le dossier de données", folder, errno);
+  return Done{};
+}
+
+std::string unique_suffix() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  for (int i = 0; i < 10; ++i) out += kDigits[random() % 36];
+  return out;
+}
+
+}  // namespace
+
+std::string damaged_record_name(std::time_t when) {
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", &utc);
+  return std::string("crawlwatch-dashboard-storage-damaged-") + stamp + ".json";
+}
+
+bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal) {
+  if (size == 0) return false;
+  auto byte = [&](size_t i) { return static_cast<unsigned long long>(static_cast<unsigned char>(head[i])); };
+  auto big_endian = [&](size_t at, size_t n) {
+    unsigned long long v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | byte(at + i);
+    return v;
+  };
+  if (wal) {
+    if (head.size() < 32) return true;
+    const unsigned long long magic = big_endian(0, 4);
+    return magic != 0x377f0682 && magic != 0x377f0683;
+  }
+  if (head.size() < 100 || head.substr(0, 16) != std::string_view("SQLite format 3\0", 16)) return true;
+  unsigned long long page_size = big_endian(16, 2);
+  if (page_size == 1) page_size = 65536;
+  if (page_size < 512 || (page_size & (page_size - 1)) != 0) return true;
+  // The page count in the header is trusted only while the "valid for"
+  // counter matches the change counter, as SQLite itself does.
+  const unsigned long long pages = big_endian(28, 4);
+  if (big_endian(92, 4) == big_endian(24, 4) && pages > 0) return size < pages * page_size;
+  return size % page_size != 0;
+}
+
+Result<Done> write_file_atomically(const std::string& path, std::string_view text) {
+  const std::string temporary = path + ".tmp-" + unique_suffix();
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return file_error("Impossible d’écrire", temporary, errno);
+  if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return file_error("Impossible d’écrire", path, error);
+  }
+  if (::close(fd.release()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return file_error("Impossible d’écrire", path, error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return file_error("Impossible de remplacer", path, error);
+  }
+  // The rename itself is durable only once the folder is flushed too.
+  Fd folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return Done{};
+}
+
+Result<Done> RecordFolder::check_writable() const {
+  Result<Done> made = make_folders(folder_);
+  if (!made) return made;
+  const std::string probe = folder_ + "/.write-probe-" + unique_suffix();
+  Fd fd(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return file_error("Le dossier de données", folder_, errno);
+  ::unlink(probe.c_str());
+  return Done{};
+}
+
+Result<std::optional<std::string>> RecordFolder::read_copy() const {
+  const std::string path = folder_ + "/" + std::string(kRecordCopyName);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return file_error("Impossible de lire", path, errno);
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return file_error("Impossible de lire", path, errno);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return std::optional<std::string>(std::move(text));
+}
+
+Result<Done> RecordFolder::write_copy(std::string_view text) const {
+  Result<Done> made = make_folders(folder_);
+  if (!made) return made;
+  return write_file_atomically(folder_ + "/" + std::string(kRecordCopyName), text);
+}
+
+Result<std::string> RecordFolder::keep_damaged(std::string_view text, std::time_t when) const {
+  Result<Done> made = make_folders(folder_);
+  if (!made) return Error{made.error()};
+  const std::string base = damaged_record_name(when);
+  const std::string stem = base.substr(0, base.size() - std::string_view(".json").size());
+  std::string name = base;
+  // Two damaged records within one second each keep their own file.
+  for (int n = 2; ::access((folder_ + "/" + name).c_str(), F_OK) == 0; ++n)
+    name = stem + "-" + std::to_string(n) + ".json";
+  Result<Done> written = write_file_atomically(folder_ + "/" + name, text);
+  if (!written) return Error{written.error()};
+  return name;
+}
+
+std::vector<std::string> RecordFolder::set_aside_damaged_storage(std::time_t when) const {
+  std::vector<std::string> kept;
+  const std::string folder = folder_ + "/localstorage";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return kept;
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  const std::string stamp = damaged_record_name(when).substr(std::string_view("crawlwatch-dashboard-storage").size());
+  for (const std::string& name : names) {
+    const bool wal = name.ends_with(".localstorage-wal");
+    if (!wal && !name.ends_with(".localstorage")) continue;
+    const std::string path = folder + "/" + name;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    char head[100];
+    ssize_t n = ::read(fd.get(), head, sizeof head);
+    if (n < 0) continue;
+    if (!storage_file_damaged(std::string_view(head, static_cast<size_t>(n)), static_cast<unsigned long long>(st.st_size), wal))
+      continue;
+    // "-damaged-<date>.json" becomes "-damaged-<date>": the file keeps its own format.
+    const std::string aside = name + stamp.substr(0, stamp.size() - 5);
+    if (::rename(path.c_str(), (folder + "/" + aside).c_str()) == 0) kept.push_back(aside);
+  }
+  return kept;
+}
+
+}  // namespace crawlwatch
