@@ -1,7 +1,7 @@
 import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
-import { activeSiteWithKey } from '../activeSite';
+import { activeSiteOf, activeSiteWithKey } from '../activeSite';
 
 export type CompareStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type CompareClient = Pick<MonitorClient, 'getComparison'>;

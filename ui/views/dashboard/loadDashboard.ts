@@ -2,7 +2,7 @@ import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
 import type { DateRange } from '../../state/dateRange';
-import { activeSiteWithKey } from '../activeSite';
+import { activeSiteOf, activeSiteWithKey } from '../activeSite';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'>;
