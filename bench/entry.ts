@@ -84,12 +84,12 @@ function moveTo(wrapper: Element, x: number, y: number): void {
 
 /** Time from a pointer move over the daily chart to its tooltip naming another day, per move. */
 async function timeHover(): Promise<{ samples: number[] } | { error: string }> {
-  const wrapper = document.querySelector('.chart-card .recharts-wrapper');
+  const wrapper = document.querySelector('.chart-card .chart');
   if (!wrapper) return { error: 'no daily chart' };
   const box = wrapper.getBoundingClientRect();
   const y = box.top + box.height / 2;
   const xs = [box.left + box.width / 2, box.left + box.width * 0.3];
-  const label = () => wrapper.querySelector('.recharts-tooltip-label')?.textContent ?? '';
+  const label = () => wrapper.querySelector('.chart-tooltip-label')?.textContent ?? '';
   try {
     moveTo(wrapper, xs[0], y);
     await whenTrue(wrapper, () => label() !== '');

@@ -41,7 +41,7 @@ try {
   await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
   await shoot('04-dashboard');
   // The real pointer, so the picture shows what a user's hover shows.
-  const chart = await driver.findElement(By.css('.chart-card .recharts-wrapper')).getRect();
+  const chart = await driver.findElement(By.css('.chart-card .chart')).getRect();
   const win = await driver.manage().window().getRect();
   const menuBar = win.height - (await driver.executeScript('return innerHeight'));
   const x = Math.round(win.x + chart.x + chart.width / 2);

@@ -1,5 +1,5 @@
 import { GitCompare, RefreshCw } from 'lucide-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { BotComparison, CategoryComparison } from '../api/records';
 import { daysBeforeToday } from '../format';
@@ -43,9 +43,11 @@ function DateField({ label, value, onChange }: DateFieldProps) {
 }
 
 export function CompareView() {
-  const state = useDashboardStore();
-  const { comparison, error } = state;
-  const site = activeSiteOf(state);
+  const comparison = useDashboardStore((state) => state.comparison);
+  const error = useDashboardStore((state) => state.error);
+  const site = useDashboardStore(activeSiteOf);
+  // Derived once per record, so the chart animates only when the comparison changes.
+  const groups = useMemo(() => (comparison ? buildComparisonBars(comparison) : []), [comparison]);
   const [periods, setPeriods] = useState(defaultPeriods);
   // The view's own: a view shown again starts idle even if its last request still runs.
   const [loading, setLoading] = useState(false);
@@ -106,7 +108,7 @@ export function CompareView() {
           </CardBoundary>
 
           <ChartCard title="Comparaison par catégorie" resetKey={comparison}>
-            <ComparisonBarChart groups={buildComparisonBars(comparison)} />
+            <ComparisonBarChart groups={groups} />
           </ChartCard>
 
           <div className="tables-grid">

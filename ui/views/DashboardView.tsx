@@ -4,21 +4,21 @@ import { monitorClient } from '../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import { CardBoundary } from './CardBoundary';
-import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
-import { CategoryDonut } from './dashboard/CategoryDonut';
-import { buildCategorySlices } from './dashboard/categorySlices';
-import { DailyChart } from './dashboard/DailyChart';
-import { buildDailyRows } from './dashboard/dailyRows';
+import { DashboardCharts } from './dashboard/DashboardCharts';
 import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
 
 export function DashboardView() {
-  const state = useDashboardStore();
-  const { stats, databaseInfo, isLoading, error, activeSiteId } = state;
-  const site = activeSiteOf(state);
+  // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
+  const stats = useDashboardStore((state) => state.stats);
+  const databaseInfo = useDashboardStore((state) => state.databaseInfo);
+  const isLoading = useDashboardStore((state) => state.isLoading);
+  const error = useDashboardStore((state) => state.error);
+  const activeSiteId = useDashboardStore((state) => state.activeSiteId);
+  const site = useDashboardStore(activeSiteOf);
   // Lets a card that failed on one pair of records try again with the next.
   const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
 
@@ -93,14 +93,7 @@ export function DashboardView() {
         <StatCards stats={stats} databaseInfo={databaseInfo} />
       </CardBoundary>
 
-      <div className="charts-grid">
-        <ChartCard title="Évolution par jour" resetKey={stats}>
-          <DailyChart rows={buildDailyRows(stats)} />
-        </ChartCard>
-        <ChartCard title="Répartition par catégorie" resetKey={stats}>
-          <CategoryDonut slices={buildCategorySlices(stats)} />
-        </ChartCard>
-      </div>
+      <DashboardCharts />
 
       <div className="tables-grid">
         <div className="table-card">
