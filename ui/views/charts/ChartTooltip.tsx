@@ -12,6 +12,8 @@ interface Props {
   heading?: string;
   lines: readonly TooltipLine[];
   areaWidth: number;
+  /** The lowest the box may reach: the plot's bottom, so it never covers the legend. */
+  areaHeight?: number;
 }
 
 const OFFSET = 10;
@@ -22,7 +24,7 @@ const OFFSET = 10;
  * edge, and glides to a new place over 400 ms (the style sheet's transition),
  * but appears where it belongs rather than gliding in from its last place.
  */
-export function ChartTooltip({ anchor, heading, lines, areaWidth }: Props) {
+export function ChartTooltip({ anchor, heading, lines, areaWidth, areaHeight = CHART_HEIGHT }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
   const shown = anchor !== null && lines.length > 0;
@@ -42,7 +44,7 @@ export function ChartTooltip({ anchor, heading, lines, areaWidth }: Props) {
   let y = 0;
   if (anchor) {
     x = anchor.x + OFFSET + size.width > areaWidth ? Math.max(0, anchor.x - OFFSET - size.width) : anchor.x + OFFSET;
-    y = Math.max(0, Math.min(anchor.y + OFFSET, CHART_HEIGHT - size.height));
+    y = Math.max(0, Math.min(anchor.y + OFFSET, areaHeight - size.height));
   }
   return (
     <div

@@ -128,6 +128,7 @@ function BarPlot({ width, transition, hidden }: PlotProps) {
             : []
         }
         areaWidth={width}
+        areaHeight={plot.height}
       />
     </div>
   );

@@ -229,6 +229,7 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
           color: CATEGORY_COLORS[category],
         }))}
         areaWidth={width}
+        areaHeight={plot.height}
       />
     </div>
   );
