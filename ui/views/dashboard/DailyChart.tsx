@@ -181,6 +181,7 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
   return (
     <div
       className="chart"
+      role="group"
       tabIndex={0}
       aria-label="Évolution par jour ; les flèches gauche et droite parcourent les jours"
       onMouseMove={onMouseMove}
