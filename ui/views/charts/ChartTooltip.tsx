@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useRef } from 'react';
 import { CHART_HEIGHT } from '../chartFormat';
 
 export interface TooltipLine {
@@ -12,50 +12,37 @@ interface Props {
   heading?: string;
   lines: readonly TooltipLine[];
   areaWidth: number;
-  /** The lowest the box may reach: the plot's bottom, so it never covers the legend. */
+  /** Height of the plot the box belongs to: past its middle the box goes above the anchor. */
   areaHeight?: number;
 }
 
 const OFFSET = 10;
 
 /**
- * The box beside the pointer (or the keyboard's day). It stays beside its
- * anchor inside the chart area, switching to the anchor's left near the right
- * edge, and glides to a new place over 400 ms (the style sheet's transition),
- * but appears where it belongs rather than gliding in from its last place.
+ * The box beside the pointer (or the keyboard's day): right of and below its
+ * anchor, or left of (above) it in the right (lower) half of the chart, so it
+ * stays inside. The flip is done with percentages of the box's own size, so
+ * placing it never makes the engine lay the page out in the middle of a
+ * pointer move. It glides to a new place over 400 ms (the style sheet's
+ * transition), but appears where it belongs rather than gliding in.
  */
 export function ChartTooltip({ anchor, heading, lines, areaWidth, areaHeight = CHART_HEIGHT }: Props) {
-  const box = useRef<HTMLDivElement>(null);
-  const [size, setSize] = useState({ width: 0, height: 0 });
   const shown = anchor !== null && lines.length > 0;
   const wasShown = useRef(false);
   const glide = shown && wasShown.current;
+  wasShown.current = shown;
 
-  useLayoutEffect(() => {
-    wasShown.current = shown;
-    const element = box.current;
-    if (!shown || !element) return;
-    const width = element.offsetWidth;
-    const height = element.offsetHeight;
-    if (width !== size.width || height !== size.height) setSize({ width, height });
-  });
-
-  let x = 0;
-  let y = 0;
+  let transform = 'translate(0px, 0px)';
   if (anchor) {
-    x = anchor.x + OFFSET + size.width > areaWidth ? Math.max(0, anchor.x - OFFSET - size.width) : anchor.x + OFFSET;
-    y = Math.max(0, Math.min(anchor.y + OFFSET, areaHeight - size.height));
+    const x = anchor.x > areaWidth / 2 ? `calc(${Math.round(anchor.x - OFFSET)}px - 100%)` : `${Math.round(anchor.x + OFFSET)}px`;
+    const y = anchor.y > areaHeight / 2 ? `calc(${Math.round(anchor.y - OFFSET)}px - 100%)` : `${Math.round(anchor.y + OFFSET)}px`;
+    transform = `translate(${x}, ${y})`;
   }
   return (
     <div
-      ref={box}
       className="chart-tooltip"
       role="status"
-      style={{
-        visibility: shown ? 'visible' : 'hidden',
-        transform: `translate(${Math.round(x)}px, ${Math.round(y)}px)`,
-        transition: glide ? undefined : 'none',
-      }}
+      style={{ visibility: shown ? 'visible' : 'hidden', transform, transition: glide ? undefined : 'none' }}
     >
       {shown && (
         <>

@@ -9,7 +9,7 @@ import { ChartTooltip } from '../charts/ChartTooltip';
 import { mix } from '../charts/easing';
 import { cartesianPlot, valueScale, type Plot } from '../charts/frame';
 import { textWidth } from '../charts/measureText';
-import { placeTickLabels } from '../charts/tickLabels';
+import { placeTickLabels, type PlacedLabel } from '../charts/tickLabels';
 import { useHiddenSeries } from '../charts/useHiddenSeries';
 import { sameRecords, useSameValue } from '../charts/useSameValue';
 import { useTransition, type Transition } from '../charts/useTransition';
@@ -173,6 +173,7 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
     setActive({ index: step(index), y: null });
   };
 
+  const clipWidth = source || done ? width : plot.left + (plot.right - plot.left) * progress + 2;
   const row = index === null ? undefined : to[index];
   const x = index === null ? 0 : rowX(plot, index, n);
   const present = row ? BY_NAME.filter((category) => !hidden.has(category) && valueOf(row, category) !== undefined) : [];
@@ -189,22 +190,10 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
       onKeyDown={onKeyDown}
       onBlur={() => setActive((current) => (current?.y === null ? null : current))}
     >
-      <svg className="chart-svg" width={width} height={plot.height}>
-        <defs>
-          <clipPath id={clipId}>
-            <rect
-              x={0}
-              y={0}
-              width={source || done ? width : plot.left + (plot.right - plot.left) * progress + 2}
-              height={plot.height}
-            />
-          </clipPath>
-        </defs>
-        <ChartGrid plot={plot} values={target.y} xs={axis.placed.map((label) => axis.positions[label.index])} color="#e0e0e0" />
-        <ValueAxis plot={plot} values={target.y} />
-        <CategoryAxis plot={plot} positions={axis.positions} labels={axis.labels} placed={axis.placed} />
+      <PlotBody plot={plot} target={target} axis={axis} series={series} paths={paths} clipId={clipId} clipWidth={clipWidth} />
+      {/* Apart from the lines, so that the pointer's marks don't make the engine lay out hundreds of points again. */}
+      <svg className="chart-svg chart-overlay" width={width} height={plot.height} aria-hidden="true">
         {showing && <line className="chart-cursor" x1={x} x2={x} y1={plot.top} y2={plot.bottom} stroke="#ccc" />}
-        <SeriesLines series={series} paths={paths} clipId={clipId} />
         {showing &&
           series.map((category, s) => {
             const point = target.points[s][index!];
@@ -236,30 +225,42 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
   );
 }
 
-/** The lines alone, so that moving the pointer doesn't redraw hundreds of points. */
-const SeriesLines = memo(function SeriesLines({
-  series,
-  paths,
-  clipId,
-}: {
+interface BodyProps {
+  plot: Plot;
+  target: ReturnType<typeof seriesPoints>;
+  axis: { positions: number[]; labels: string[]; placed: PlacedLabel[] };
   series: readonly BotCategory[];
   paths: readonly string[];
   clipId: string;
-}) {
+  clipWidth: number;
+}
+
+/** Grid, axes and lines: drawn again when the days, the width or the series change, not when the pointer moves. */
+const PlotBody = memo(function PlotBody({ plot, target, axis, series, paths, clipId, clipWidth }: BodyProps) {
   return (
-    <g className="chart-lines" clipPath={`url(#${clipId})`}>
-      {series.map((category, s) => (
-        <path
-          key={category}
-          className="chart-line"
-          data-series={category}
-          name={SERIES_NAMES[category]}
-          d={paths[s]}
-          fill="none"
-          stroke={CATEGORY_COLORS[category]}
-          strokeWidth={2}
-        />
-      ))}
-    </g>
+    <svg className="chart-svg" width={plot.width} height={plot.height}>
+      <defs>
+        <clipPath id={clipId}>
+          <rect x={0} y={0} width={clipWidth} height={plot.height} />
+        </clipPath>
+      </defs>
+      <ChartGrid plot={plot} values={target.y} xs={axis.placed.map((label) => axis.positions[label.index])} color="#e0e0e0" />
+      <ValueAxis plot={plot} values={target.y} />
+      <CategoryAxis plot={plot} positions={axis.positions} labels={axis.labels} placed={axis.placed} />
+      <g className="chart-lines" clipPath={`url(#${clipId})`}>
+        {series.map((category, s) => (
+          <path
+            key={category}
+            className="chart-line"
+            data-series={category}
+            name={SERIES_NAMES[category]}
+            d={paths[s]}
+            fill="none"
+            stroke={CATEGORY_COLORS[category]}
+            strokeWidth={2}
+          />
+        ))}
+      </g>
+    </svg>
   );
 });
