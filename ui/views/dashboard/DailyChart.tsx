@@ -1,5 +1,6 @@
 import { curveMonotoneX, line } from 'd3-shape';
 import { memo, useEffect, useId, useMemo, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { ChartArea } from '../ChartArea';
 import { BOT_CATEGORIES, CATEGORY_COLORS, SERIES_NAMES, type BotCategory } from '../categories';
 import { chartNumber, longDay, shortDay } from '../chartFormat';
@@ -155,7 +156,9 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
       return;
     }
     const i = n === 1 ? 0 : Math.round(((x - plot.left) * (n - 1)) / (plot.right - plot.left));
-    setActive({ index: Math.max(0, Math.min(n - 1, i)), y });
+    // Drawn within the move itself: left to the scheduler, the update can wait
+    // behind a whole frame of the engine painting without a GPU.
+    flushSync(() => setActive({ index: Math.max(0, Math.min(n - 1, i)), y }));
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
