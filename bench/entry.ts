@@ -11,7 +11,9 @@
 //    is evaluated.
 // 3. When the total card shows a number, waits two frames (the figures are on
 //    screen, not just in the tree) and posts the page's own timings. The bench
-//    answers whether to also time the daily chart's hover response.
+//    answers whether to also time the daily chart's hover response, or to
+//    send the document's markup (from which the bench makes its script-free
+//    floor page).
 
 declare const __CW_BENCH__: { demoUrl: string; apiKey: string; siteId: string; beaconUrl: string };
 
@@ -40,7 +42,7 @@ if (localStorage.getItem(STORAGE_KEY) === null) {
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 const nextFrame = () => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
 
-async function post(kind: string, body: Record<string, unknown>): Promise<{ hover?: boolean }> {
+async function post(kind: string, body: Record<string, unknown>): Promise<{ hover?: boolean; markup?: boolean }> {
   const response = await fetch(`${bench.beaconUrl}/${kind}`, {
     method: 'POST',
     // text/plain keeps the request simple: no pre-flight from the shell's own origin.
@@ -84,12 +86,12 @@ function moveTo(wrapper: Element, x: number, y: number): void {
 
 /** Time from a pointer move over the daily chart to its tooltip naming another day, per move. */
 async function timeHover(): Promise<{ samples: number[] } | { error: string }> {
-  const wrapper = document.querySelector('.chart-card .recharts-wrapper');
+  const wrapper = document.querySelector('.chart-card .chart');
   if (!wrapper) return { error: 'no daily chart' };
   const box = wrapper.getBoundingClientRect();
   const y = box.top + box.height / 2;
   const xs = [box.left + box.width / 2, box.left + box.width * 0.3];
-  const label = () => wrapper.querySelector('.recharts-tooltip-label')?.textContent ?? '';
+  const label = () => wrapper.querySelector('.chart-tooltip-label')?.textContent ?? '';
   try {
     moveTo(wrapper, xs[0], y);
     await whenTrue(wrapper, () => label() !== '');
@@ -122,6 +124,7 @@ async function reportPaint(shownAt: number): Promise<void> {
     statsStart: stats?.startTime ?? null,
     statsResponseEnd: stats?.responseEnd ?? null,
   });
+  if (answer.markup) await post('markup', { html: document.documentElement.outerHTML });
   if (!answer.hover) return;
   await sleep(SETTLE_MS);
   await post('hover', await timeHover());

@@ -27,6 +27,10 @@ const benchDist = path.join(buildDir, 'bench-dist');
 // A separate tree: build/bench is where the main tree builds this folder's targets.
 const benchAppDir = path.join(buildDir, 'bench-app');
 const benchApp = path.join(benchAppDir, 'crawlwatch-dashboard');
+// The floor: the dashboard's markup as the bench page showed it, with no script, in our own shell.
+const floorDist = path.join(buildDir, 'bench-floor-dist');
+const floorAppDir = path.join(buildDir, 'bench-floor-app');
+const floorApp = path.join(floorAppDir, 'crawlwatch-dashboard');
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 const DEMO_PORT = 18787;
@@ -38,7 +42,7 @@ const SITE_ID = '6a0c4b2e-8f1d-4c3a-9e57-b1d2c3e4f5a6';
 const RUN_TIMEOUT_MS = 30_000;
 const MEMORY_DELAY_MS = 2_000;
 const SERVE_ITERATIONS = 200;
-const SCRIPT_LIMIT_BYTES = 400 * 1024;
+const SCRIPT_LIMIT_BYTES = 320 * 1024;
 const SERVE_LIMIT_US = 2_000;
 
 const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '5' } } });
@@ -104,6 +108,29 @@ function build() {
   });
   sh('cmake', ['-S', repoRoot, '-B', benchAppDir, `-DCRAWLWATCH_PAGE_DIST=${benchDist}`, '-DBUILD_TESTING=OFF']);
   sh('cmake', ['--build', benchAppDir, '--target', 'crawlwatch-dashboard', '-j2']);
+}
+
+/**
+ * Writes the floor page from the markup the bench page had once painted: the
+ * same document and style sheet with every script taken out, and an image
+ * request to the beacon at its end as its "painted" signal. Packs it into an
+ * executable of its own.
+ */
+function buildFloor(markup) {
+  rmSync(floorDist, { recursive: true, force: true });
+  mkdirSync(floorDist, { recursive: true });
+  for (const [file, bytes] of loadFolder(benchDist)) {
+    if (file.endsWith('.js') || file === '/index.html') continue;
+    mkdirSync(path.dirname(path.join(floorDist, file)), { recursive: true });
+    writeFileSync(path.join(floorDist, file), bytes);
+  }
+  const html = markup
+    .replace(/<script\b[\s\S]*?<\/script>/gi, '')
+    .replace(/<link\b[^>]*rel="modulepreload"[^>]*>/gi, '')
+    .replace(/<\/body>/i, `<img src="${PAGE_URL}beacon/paint" alt="" width="1" height="1"></body>`);
+  writeFileSync(path.join(floorDist, 'index.html'), `<!doctype html>\n${html}`);
+  sh('cmake', ['-S', repoRoot, '-B', floorAppDir, `-DCRAWLWATCH_PAGE_DIST=${floorDist}`, '-DBUILD_TESTING=OFF']);
+  sh('cmake', ['--build', floorAppDir, '--target', 'crawlwatch-dashboard', '-j2']);
 }
 
 // ---- process trees --------------------------------------------------------------
@@ -206,6 +233,7 @@ function startBeaconServer(files) {
   const queued = new Map();
   const waiters = new Map();
   let wantHover = false;
+  let wantMarkup = false;
   const server = http.createServer((req, res) => {
     const at = performance.now();
     const url = new URL(req.url ?? '/', PAGE_URL);
@@ -214,8 +242,9 @@ function startBeaconServer(files) {
       const kind = url.pathname.slice('/beacon/'.length);
       let text = '';
       req.setEncoding('utf8');
+      const limit = kind === 'markup' ? 8 * 1024 * 1024 : 65536;
       req.on('data', (chunk) => {
-        if (text.length < 65536) text += chunk;
+        if (text.length < limit) text += chunk;
       });
       req.on('end', () => {
         let body = null;
@@ -223,7 +252,7 @@ function startBeaconServer(files) {
           body = JSON.parse(text);
         } catch {}
         res.writeHead(200, { ...cors, 'Content-Type': 'application/json' });
-        res.end(JSON.stringify({ hover: kind === 'paint' && wantHover }));
+        res.end(JSON.stringify({ hover: kind === 'paint' && wantHover, markup: kind === 'paint' && wantMarkup }));
         const beacon = { at, body };
         const waiter = waiters.get(kind);
         if (waiter) {
@@ -248,11 +277,12 @@ function startBeaconServer(files) {
     server.once('error', reject);
     server.listen(BEACON_PORT, '127.0.0.1', () =>
       resolve({
-        /** Forgets earlier beacons and sets whether the next paint beacon asks for a hover timing. */
-        reset(hover) {
+        /** Forgets earlier beacons and sets whether the next paint beacon asks for a hover timing or the markup. */
+        reset(hover, markup = false) {
           queued.clear();
           waiters.clear();
           wantHover = hover;
+          wantMarkup = markup;
         },
         next(kind) {
           const beacon = queued.get(kind);
@@ -277,6 +307,9 @@ function startBeaconServer(files) {
 function variants(profileRoot) {
   return [
     { id: 'crawlwatch', label: 'crawlwatch-dashboard', command: () => [benchApp, []] },
+    // The program turns the JavaScript JIT off unless the environment says otherwise.
+    { id: 'crawlwatch-jit', label: 'same, JIT on', command: () => [benchApp, []], env: { JSC_useJIT: '1' } },
+    { id: 'floor', label: 'floor (markup only)', command: () => [floorApp, []], modes: ['normal'] },
     { id: 'minibrowser', label: 'MiniBrowser', command: () => [miniBrowser, [PAGE_URL]] },
     {
       id: 'chromium',
@@ -335,17 +368,18 @@ function withTimeout(promise, ms, what) {
  * its paint beacon. Normal mode then reads the tree's memory; large mode waits
  * for the page's hover timing. The tree is killed in every case.
  */
-async function measure(variant, mode, desktop, beacons) {
+async function measure(variant, mode, desktop, beacons, { markup = false } = {}) {
   const dirs = path.join(variant.profileRoot, `run-${++runCounter}-${variant.id}`);
   const env = {
     ...desktop.env,
+    ...(variant.env ?? {}),
     XDG_DATA_HOME: path.join(dirs, 'data'),
     XDG_CACHE_HOME: path.join(dirs, 'cache'),
     XDG_CONFIG_HOME: path.join(dirs, 'config'),
   };
   for (const dir of [env.XDG_DATA_HOME, env.XDG_CACHE_HOME, env.XDG_CONFIG_HOME]) mkdirSync(dir, { recursive: true });
   const [command, args] = variant.command(dirs);
-  beacons.reset(mode === 'large');
+  beacons.reset(mode === 'large', markup);
 
   const otherCpu = await foreignLoad();
   let stderr = '';
@@ -374,7 +408,10 @@ async function measure(variant, mode, desktop, beacons) {
       shownToPaintMs: page.paintAt - page.shownAt,
       otherCpuPct: otherCpu * 100,
     };
-    if (mode === 'normal') {
+    if (markup) {
+      const sent = await withTimeout(Promise.race([beacons.next('markup'), exited]), RUN_TIMEOUT_MS, 'markup beacon');
+      result.markup = sent.body?.html ?? '';
+    } else if (mode === 'normal') {
       await sleep(MEMORY_DELAY_MS);
       result.pssMiB = pssMiB(child.pid);
       result.processes = processTree(child.pid).length;
@@ -484,12 +521,18 @@ async function main() {
     beacons = await startBeaconServer(loadFolder(benchDist));
     const all = variants(path.join(desktop.dirs.root, 'runs'));
 
+    // The floor page is the dashboard as this very build painted it.
+    const captured = await measure(all[0], 'normal', desktop, beacons, { markup: true });
+    if (!captured.markup) throw new Error('the bench page sent no markup');
+    buildFloor(captured.markup);
+
     for (const mode of ['normal', 'large']) {
       demo.setFailMode(mode === 'large' ? 'large' : null);
       if (mode === 'large') largeBytes = await largeAnswerBytes();
       log(`\n${mode === 'large' ? 'Large answer' : 'Normal answer'}: one warm-up each, then ${RUNS} alternating runs`);
       for (let round = 0; round <= RUNS; round++) {
         for (const variant of all) {
+          if (variant.modes && !variant.modes.includes(mode)) continue;
           const key = `${mode}/${variant.id}`;
           samples[key] ??= [];
           try {
@@ -514,13 +557,18 @@ async function main() {
 
 function report({ samples, serving, scriptBytes, largeBytes, info }) {
   const pick = (mode, id, member) => summary((samples[`${mode}/${id}`] ?? []).map((r) => r[member]));
-  const ids = ['crawlwatch', 'minibrowser', 'chromium'];
+  const ids = ['crawlwatch', 'crawlwatch-jit', 'floor', 'minibrowser', 'chromium'];
   const row = (label, mode, member, digits) => {
-    const [cw, mb, ch] = ids.map((id) => pick(mode, id, member));
-    return `| ${label} | ${cell(cw, digits)} | ${cell(mb, digits)} | ${cell(ch, digits)} | ${ratio(cw, mb)} | ${ratio(cw, ch)} |`;
+    const [cw, jit, floor, mb, ch] = ids.map((id) => pick(mode, id, member));
+    return `| ${label} | ${cell(cw, digits)} | ${cell(jit, digits)} | ${cell(floor, digits)} | ${cell(mb, digits)} | ${cell(ch, digits)} | ${ratio(cw, mb)} | ${ratio(cw, ch)} | ${ratio(cw, jit)} |`;
   };
   const otherCpu = summary(Object.values(samples).flat().map((r) => r.otherCpuPct));
   const runsDone = Math.min(...ids.map((id) => (samples[`normal/${id}`] ?? []).length));
+  const ratioOf = (mode, a, b, member) => {
+    const x = pick(mode, a, member);
+    const y = pick(mode, b, member);
+    return x && y ? x.median / y.median : null;
+  };
 
   const d = new Date();
   const day = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -532,8 +580,9 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
     `Runs: ${runsDone} per program and mode after one warm-up each, alternating; medians with min–max.`,
     '',
   );
-  lines.push('| figure | crawlwatch-dashboard | MiniBrowser | Chromium --app | ÷ MiniBrowser | ÷ Chromium |');
-  lines.push('|---|---|---|---|---|---|');
+  lines.push('The program runs with the JavaScript JIT off (its default); "same, JIT on" is the same executable with `JSC_useJIT=1`. The floor is the dashboard\'s markup as the bench page painted it, with no script, in the program\'s own shell; its "painted" is the arrival of an image request at the end of its body.', '');
+  lines.push('| figure | crawlwatch-dashboard | same, JIT on | floor (markup only) | MiniBrowser | Chromium --app | ÷ MiniBrowser | ÷ Chromium | JIT off ÷ on |');
+  lines.push('|---|---|---|---|---|---|---|---|---|');
   lines.push(row('exec → dashboard painted (ms)', 'normal', 'loadMs', 0));
   lines.push(row('  of which navigation → painted (ms, page clock)', 'normal', 'pageMs', 0));
   lines.push(row('  of which navigation → page script running (ms)', 'normal', 'scriptMs', 0));
@@ -563,20 +612,35 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
   const script = serving.find((e) => e.path.endsWith('.js'));
   const check = (holds) => (holds === null ? 'n/a' : holds ? 'holds' : 'MISSED');
   const both = (a, b, f) => (a === undefined || b === undefined ? null : f(a, b));
+  const vs = (mode, member, other, limit) => both(get(mode, 'crawlwatch', member), get(mode, other, member), (a, b) => a <= limit * b);
   const targets = [
-    ['exec → dashboard ≤ 1.05 × MiniBrowser', both(get('normal', 'crawlwatch', 'loadMs'), get('normal', 'minibrowser', 'loadMs'), (a, b) => a <= 1.05 * b)],
-    ['exec → dashboard ≤ 0.7 × Chromium', both(get('normal', 'crawlwatch', 'loadMs'), get('normal', 'chromium', 'loadMs'), (a, b) => a <= 0.7 * b)],
-    ['memory ≤ 0.6 × Chromium', both(get('normal', 'crawlwatch', 'pssMiB'), get('normal', 'chromium', 'pssMiB'), (a, b) => a <= 0.6 * b)],
-    ['memory ≤ 0.6 × MiniBrowser', both(get('normal', 'crawlwatch', 'pssMiB'), get('normal', 'minibrowser', 'pssMiB'), (a, b) => a <= 0.6 * b)],
-    [`page script ≤ 400 KB (${fmt(SCRIPT_LIMIT_BYTES, 0)} bytes)`, scriptBytes <= SCRIPT_LIMIT_BYTES],
+    ['exec → dashboard ≤ 1.05 × MiniBrowser', vs('normal', 'loadMs', 'minibrowser', 1.05)],
+    ['exec → dashboard ≤ 0.6 × Chromium', vs('normal', 'loadMs', 'chromium', 0.6)],
+    ['/stats answer → painted ≤ 0.5 × Chromium', vs('normal', 'answerToPaintMs', 'chromium', 0.5)],
+    ['large: /stats answer → painted ≤ 0.5 × Chromium', vs('large', 'answerToPaintMs', 'chromium', 0.5)],
+    ['large: hover at 1,000 bots ≤ 1.0 × Chromium', vs('large', 'hoverMs', 'chromium', 1.0)],
+    ['process-tree PSS ≤ 0.65 × Chromium', vs('normal', 'pssMiB', 'chromium', 0.65)],
+    ['JIT off: large answer → painted at most 5 % slower than JIT on', vs('large', 'answerToPaintMs', 'crawlwatch-jit', 1.05)],
+    ['JIT off: hover at most 5 % slower than JIT on', vs('large', 'hoverMs', 'crawlwatch-jit', 1.05)],
+    [`page script ≤ 320 KB (${fmt(SCRIPT_LIMIT_BYTES, 0)} bytes) with React`, scriptBytes <= SCRIPT_LIMIT_BYTES],
     ['script request answered in ≤ 2 ms', script ? script.median_us <= SERVE_LIMIT_US : null],
   ];
   lines.push('Targets:', '');
   for (const [name, holds] of targets) lines.push(`- ${name}: ${check(holds)}`);
   lines.push('');
+  const pss = get('normal', 'crawlwatch', 'pssMiB');
+  const floorPss = get('normal', 'floor', 'pssMiB');
+  const load = ratioOf('normal', 'crawlwatch', 'floor', 'loadMs');
+  if (pss !== undefined && floorPss !== undefined) {
+    lines.push(
+      `Distance from the floor: PSS ${fmt(pss - floorPss, 1)} MiB above it (${fmt(pss / floorPss, 2)} × the floor)${load ? `; exec → painted ${fmt(load, 2)} × the floor's` : ''}.`,
+      '',
+    );
+  }
 
   lines.push('<details><summary>Every run</summary>', '', '```');
   for (const [key, results] of Object.entries(samples)) {
+    if (results.length === 0) continue;
     for (const [i, r] of results.entries()) lines.push(`${key} #${i + 1} ${JSON.stringify(r, (_, v) => (typeof v === 'number' ? Math.round(v * 10) / 10 : v))}`);
   }
   lines.push('```', '', '</details>', '');

@@ -325,6 +325,16 @@ void on_activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 Result<int> run_application(const AppContext& context, HostBridge& bridge, const LaunchOptions& options) {
+  // The web process inherits our environment, so this turns its JavaScript
+  // JIT off. For this one small page the interpreter starts and draws as fast
+  // and the process keeps less memory (no JIT code and its compiler threads).
+  // Set here, before any thread or web process exists; a value already in the
+  // environment wins, which is how the benchmark measures JIT on against off
+  // (bench/run.mjs, "same, JIT on"). Before turning it back on, or when the
+  // page grows much more script, compare the large answer → painted and the
+  // daily chart's hover times with both settings.
+  g_setenv("JSC_useJIT", "0", FALSE);
+
   // The identifier names the window's class, so desktops match the window to
   // the installed desktop entry (StartupWMClass, and the app id on Wayland).
   const std::string id(context.manifest.identity.identifier);

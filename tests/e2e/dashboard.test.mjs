@@ -76,10 +76,10 @@ test('the dashboard shows the site’s own figures for the requested range', asy
 
 test('hovering the daily chart shows the day in long French form', async () => {
   await new Promise((r) => setTimeout(r, 1600)); // the lines finish drawing
-  const chart = await driver.findElement(By.css('.chart-card .recharts-wrapper'));
+  const chart = await driver.findElement(By.css('.chart-card .chart'));
   await driver.actions().move({ origin: chart }).perform();
   const label = await waitFor(
-    () => driver.executeScript("const l = document.querySelector('.chart-card .recharts-tooltip-label'); return l && l.textContent"),
+    () => driver.executeScript("const l = document.querySelector('.chart-card .chart-tooltip-label'); return l && l.textContent"),
     { what: 'the tooltip' },
   );
   assert.match(label, /^\d{2} (janvier|février|mars|avril|mai|juin|juillet|août|septembre|octobre|novembre|décembre) \d{4}$/);

@@ -1,5 +1,6 @@
 // Takes screenshots of the real program with the demo server's data, for
 // looking at by eye (not a test): node tests/e2e/screenshots.mjs [out-folder]
+// CW_SHOTS_MODE=large answers with the demo server's large data.
 // Needs imagemagick (import) and xdotool beside what scripts/test installs.
 
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -11,7 +12,7 @@ const out = path.resolve(process.argv[2] ?? path.join(repoRoot, 'build', 'screen
 mkdirSync(out, { recursive: true });
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
 
-const server = await startDemoServer({ siteName: 'Blog de démonstration' });
+const server = await startDemoServer({ siteName: 'Blog de démonstration', failMode: process.env.CW_SHOTS_MODE || null });
 const desktop = await startDesktop();
 const app = await startApp(desktop);
 const { driver } = app;
@@ -27,6 +28,17 @@ async function press(text) {
   await button.click();
 }
 
+// The real pointer, so the picture shows what a user's hover shows.
+async function hoverDailyChart() {
+  const chart = await driver.findElement(By.css('.chart-card .chart')).getRect();
+  const win = await driver.manage().window().getRect();
+  const menuBar = win.height - (await driver.executeScript('return innerHeight'));
+  const x = Math.round(win.x + chart.x + chart.width / 2);
+  const y = Math.round(win.y + menuBar + chart.y + chart.height / 2);
+  await run('xdotool', ['mousemove', String(x), String(y - 5), 'mousemove', String(x), String(y)], { env: desktop.env });
+  await new Promise((r) => setTimeout(r, 700));
+}
+
 try {
   await shoot('01-first-start');
   await press('Paramètres');
@@ -40,14 +52,7 @@ try {
   await press('Tableau de bord');
   await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
   await shoot('04-dashboard');
-  // The real pointer, so the picture shows what a user's hover shows.
-  const chart = await driver.findElement(By.css('.chart-card .recharts-wrapper')).getRect();
-  const win = await driver.manage().window().getRect();
-  const menuBar = win.height - (await driver.executeScript('return innerHeight'));
-  const x = Math.round(win.x + chart.x + chart.width / 2);
-  const y = Math.round(win.y + menuBar + chart.y + chart.height / 2);
-  await run('xdotool', ['mousemove', String(x), String(y - 5), 'mousemove', String(x), String(y)], { env: desktop.env });
-  await new Promise((r) => setTimeout(r, 700));
+  await hoverDailyChart();
   await shoot('05-dashboard-hover', false);
   await press('Comparer');
   await driver.findElement(By.css('.btn-compare')).click();
@@ -63,6 +68,16 @@ try {
   }
   await press('Tableau de bord');
   await shoot('09-dashboard-1024');
+  for (const width of [1000, 1400]) {
+    await driver.manage().window().setRect({ width, height: 900 });
+    await press('Tableau de bord');
+    await shoot(`10-dashboard-${width}`);
+    await hoverDailyChart();
+    await shoot(`11-dashboard-hover-${width}`, false);
+    await press('Comparer');
+    await driver.findElement(By.css('.btn-compare')).click();
+    await shoot(`12-compare-${width}`);
+  }
 } finally {
   await app.quit();
   await desktop.close();

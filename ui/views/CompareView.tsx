@@ -1,5 +1,5 @@
 import { GitCompare, Globe, RefreshCw } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { BotComparison, CategoryComparison, PeriodComparison } from '../api/records';
 import { daysBeforeToday, formatDate, parseCalendarDate } from '../format';
@@ -53,11 +53,15 @@ function DateField({ label, value, onChange }: DateFieldProps) {
 }
 
 export function CompareView() {
-  const state = useDashboardStore();
-  const { error, activeSiteId } = state;
-  const site = activeSiteOf(state);
+  const storedComparison = useDashboardStore((state) => state.comparison);
+  const comparisonSiteId = useDashboardStore((state) => state.comparisonSiteId);
+  const error = useDashboardStore((state) => state.error);
+  const activeSiteId = useDashboardStore((state) => state.activeSiteId);
+  const site = useDashboardStore(activeSiteOf);
   // Results are shown only under the site they were asked of.
-  const comparison = site !== null && state.comparisonSiteId === site.id ? state.comparison : null;
+  const comparison = site !== null && comparisonSiteId === site.id ? storedComparison : null;
+  // Derived once per record, so the chart animates only when the comparison changes.
+  const groups = useMemo(() => (comparison ? buildComparisonBars(comparison) : []), [comparison]);
   const [periods, setPeriods] = useState(defaultPeriods);
   // The view's own: a view shown again starts idle even if its last request still runs.
   const [loading, setLoading] = useState(false);
@@ -135,7 +139,7 @@ export function CompareView() {
           </CardBoundary>
 
           <ChartCard title="Comparaison par catégorie" resetKey={comparison}>
-            <ComparisonBarChart groups={buildComparisonBars(comparison)} />
+            <ComparisonBarChart groups={groups} />
           </ChartCard>
 
           <div className="tables-grid">

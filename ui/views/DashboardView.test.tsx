@@ -38,8 +38,6 @@ beforeEach(() => {
     error: null,
     dateRange: { start: '2025-06-01', end: '2025-06-14' },
   });
-  // Charts have no width to draw in without a layout engine; their warning says only that.
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
 /** Registers a site on the demo server; `prefix` picks a failure mode for every request to it. */

@@ -3,31 +3,34 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { monitorClient } from '../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { DatabaseInfo, MonitorStats } from '../api/records';
-import { activeSiteOf } from './activeSite';
+import { activeSiteOf, figuresAreOwn } from './activeSite';
 import { DateField } from './DateField';
 import { rangeText } from './rangeText';
 import { CardBoundary } from './CardBoundary';
-import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
-import { CategoryDonut } from './dashboard/CategoryDonut';
-import { buildCategorySlices } from './dashboard/categorySlices';
-import { DailyChart } from './dashboard/DailyChart';
-import { buildDailyRows } from './dashboard/dailyRows';
+import { DashboardCharts } from './dashboard/DashboardCharts';
 import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
 
 export function DashboardView() {
-  const state = useDashboardStore();
-  const { isLoading, error, activeSiteId, figuresSiteId, dateRange } = state;
+  // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
+  const isLoading = useDashboardStore((state) => state.isLoading);
+  const error = useDashboardStore((state) => state.error);
+  const activeSiteId = useDashboardStore((state) => state.activeSiteId);
+  const dateRange = useDashboardStore((state) => state.dateRange);
+  const storedStats = useDashboardStore((state) => state.stats);
+  const storedInfo = useDashboardStore((state) => state.databaseInfo);
   // A restored site's load starts once its key is back from the keychain.
-  const keyWaiting = activeSiteId !== null && state.keyStates[activeSiteId] !== undefined;
-  const site = activeSiteOf(state);
+  const keyWaiting = useDashboardStore(
+    (state) => state.activeSiteId !== null && state.keyStates[state.activeSiteId] !== undefined,
+  );
+  const site = useDashboardStore(activeSiteOf);
   // Figures are shown only under the site they were loaded for.
-  const own = site !== null && figuresSiteId === site.id;
-  const stats = own ? state.stats : null;
-  const databaseInfo = own ? state.databaseInfo : null;
+  const own = useDashboardStore(figuresAreOwn);
+  const stats = own ? storedStats : null;
+  const databaseInfo = own ? storedInfo : null;
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
   const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
@@ -108,14 +111,7 @@ function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; database
         <StatCards stats={stats} databaseInfo={databaseInfo} />
       </CardBoundary>
 
-      <div className="charts-grid">
-        <ChartCard title="Évolution par jour" resetKey={stats}>
-          <DailyChart rows={buildDailyRows(stats)} />
-        </ChartCard>
-        <ChartCard title="Répartition par catégorie" resetKey={stats}>
-          <CategoryDonut slices={buildCategorySlices(stats)} />
-        </ChartCard>
-      </div>
+      <DashboardCharts />
 
       <div className="tables-grid">
         <div className="table-card">

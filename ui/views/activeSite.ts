@@ -1,3 +1,4 @@
+import type { MonitorStats } from '../api/records';
 import type { DashboardState } from '../state/dashboardStore';
 import type { Site } from '../state/site';
 
@@ -16,4 +17,14 @@ export function activeSiteOf(state: Pick<DashboardState, 'sites' | 'activeSiteId
 export function activeSiteWithKey(state: Pick<DashboardState, 'sites' | 'activeSiteId' | 'keyStates'>): Site | null {
   const site = activeSiteOf(state);
   return site && state.keyStates?.[site.id] === undefined ? site : null;
+}
+
+/** Whether the stored figures were loaded for the site now active. */
+export function figuresAreOwn(state: Pick<DashboardState, 'sites' | 'activeSiteId' | 'figuresSiteId'>): boolean {
+  return state.figuresSiteId !== null && activeSiteOf(state)?.id === state.figuresSiteId;
+}
+
+/** The stored statistics, or null when they belong to another site than the active one. */
+export function ownStats(state: Pick<DashboardState, 'sites' | 'activeSiteId' | 'figuresSiteId' | 'stats'>): MonitorStats | null {
+  return figuresAreOwn(state) ? state.stats : null;
 }

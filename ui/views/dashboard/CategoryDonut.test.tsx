@@ -1,7 +1,13 @@
 import { act, fireEvent, render } from '@testing-library/react';
-import { afterEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { CategorySlice } from './categorySlices';
 import { CategoryDonut } from './CategoryDonut';
+
+beforeEach(() => {
+  vi.useFakeTimers({
+    toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'],
+  });
+});
 
 afterEach(() => {
   vi.useRealTimers();
@@ -19,9 +25,6 @@ async function advance(ms: number) {
 }
 
 function draw(slices: CategorySlice[]) {
-  vi.useFakeTimers({
-    toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'],
-  });
   return render(<CategoryDonut slices={slices} fixedWidth={600} />).container;
 }
 
@@ -37,20 +40,20 @@ describe('CategoryDonut', () => {
     const container = draw([slice('SEO', 3, '#4285f4'), slice('Flux', 0, '#999'), slice('GEO / IA', 1, '#ea4335')]);
     await advance(1600);
     // Still sweeping into place: labels wait for the end of the movement.
-    expect(container.querySelector('.recharts-pie-label-text')).toBeNull();
+    expect(container.querySelector('.chart-slice-label-text')).toBeNull();
     await advance(400);
-    const sectors = [...container.querySelectorAll('.recharts-sector')];
+    const sectors = [...container.querySelectorAll('.chart-slice')];
     expect(sectors.map((s) => [s.getAttribute('fill'), s.getAttribute('stroke')])).toEqual([
       ['#4285f4', '#fff'],
       ['#ea4335', '#fff'],
     ]);
-    const labels = [...container.querySelectorAll('.recharts-pie-label-text')];
+    const labels = [...container.querySelectorAll('.chart-slice-label-text')];
     expect(labels.map((l) => [l.textContent, l.getAttribute('fill')])).toEqual([
       ['SEO (75%)', '#4285f4'],
       ['Flux (0%)', '#999'],
       ['GEO / IA (25%)', '#ea4335'],
     ]);
-    expect([...container.querySelectorAll('.recharts-pie-label-line')].map((l) => l.getAttribute('stroke'))).toEqual([
+    expect([...container.querySelectorAll('.chart-slice-label-line')].map((l) => l.getAttribute('stroke'))).toEqual([
       '#4285f4',
       '#999',
       '#ea4335',
@@ -62,14 +65,39 @@ describe('CategoryDonut', () => {
     ['only zero values', [slice('SEO', 0, '#4285f4'), slice('Autres', 0, '#34a853')]],
   ])('%s: nothing is drawn', async (_name, slices) => {
     const container = await drawnAndSettled(slices);
-    expect(container.querySelector('.recharts-sector, .recharts-pie-label-text, .recharts-pie-label-line')).toBeNull();
+    expect(container.querySelector('.chart-slice, .chart-slice-label-text, .chart-slice-label-line')).toBeNull();
   });
 
   test('the tooltip of a slice is one black line "name : value"', async () => {
     const container = await drawnAndSettled([slice('SEO', 1234, '#4285f4'), slice('Autres', 1, '#34a853')]);
-    fireEvent.mouseEnter(container.querySelector('.recharts-pie-sector')!);
+    fireEvent.mouseEnter(container.querySelector('.chart-slice')!);
     await advance(500);
-    const lines = [...container.querySelectorAll<HTMLElement>('.recharts-tooltip-item')];
+    const lines = [...container.querySelectorAll<HTMLElement>('.chart-tooltip-item')];
     expect(lines.map((li) => [li.textContent, li.style.color])).toEqual([['SEO : 1234', '#000']]);
+  });
+
+  test('slices sweep counter-clockwise from 3 o\'clock: the first slice starts there', async () => {
+    const container = await drawnAndSettled([slice('SEO', 1, '#4285f4'), slice('Autres', 1, '#34a853')]);
+    // From the outer edge at 3 o'clock (100 px right of the centre) over the top (y up is negative)
+    // to just short of 9 o'clock: 178 degrees, then a 2-degree gap.
+    expect(container.querySelector('.chart-slice')?.getAttribute('d')).toMatch(/^M100,0A100,100,0,0,0,-99\.939,-3\.49/);
+  });
+
+  test('the same figures again, in a fresh copy, neither sweep nor hide the labels', async () => {
+    const slices = [slice('SEO', 3, '#4285f4'), slice('Autres', 1, '#34a853')];
+    const { container, rerender } = render(<CategoryDonut slices={slices} fixedWidth={600} />);
+    await advance(2000);
+    const before = container.querySelector('.chart-slice')?.getAttribute('d');
+    rerender(<CategoryDonut slices={slices.map((s) => ({ ...s }))} fixedWidth={600} />);
+    await advance(100);
+    expect(container.querySelectorAll('.chart-slice-label-text')).toHaveLength(2);
+    expect(container.querySelector('.chart-slice')?.getAttribute('d')).toBe(before);
+
+    // New figures do sweep again, labels hidden meanwhile.
+    rerender(<CategoryDonut slices={[slice('SEO', 1, '#4285f4'), slice('Autres', 3, '#34a853')]} fixedWidth={600} />);
+    await advance(100);
+    expect(container.querySelector('.chart-slice-label-text')).toBeNull();
+    await advance(1900);
+    expect(container.querySelectorAll('.chart-slice-label-text')).toHaveLength(2);
   });
 });

@@ -1,49 +1,125 @@
-import { Pie, PieChart, Tooltip, type PieLabelRenderProps } from 'recharts';
+import { arc } from 'd3-shape';
+import { useState, type MouseEvent } from 'react';
 import { ChartArea } from '../ChartArea';
-import { CHART_MARGIN, chartNumber } from '../chartFormat';
+import { CHART_HEIGHT, CHART_MARGIN, chartNumber } from '../chartFormat';
+import { ChartTooltip } from '../charts/ChartTooltip';
+import { mix } from '../charts/easing';
+import { sameRecords, useSameValue } from '../charts/useSameValue';
+import { useTransition } from '../charts/useTransition';
 import { sliceLabel, type CategorySlice } from './categorySlices';
+import { donutAngles, type SliceAngles } from './donutAngles';
+
+const INNER_RADIUS = 60;
+const OUTER_RADIUS = 100;
+/** How far outside the ring a label starts. */
+const LABEL_OFFSET = 20;
+
+const drawArc = arc<SliceAngles>()
+  .innerRadius(INNER_RADIUS)
+  .outerRadius(OUTER_RADIUS)
+  // Our angles run counter-clockwise from 3 o'clock, the arc's clockwise from 12.
+  .startAngle((slice) => Math.PI / 2 - (slice.start * Math.PI) / 180)
+  .endAngle((slice) => Math.PI / 2 - (slice.end * Math.PI) / 180);
 
 interface Props {
-  slices: CategorySlice[];
+  slices: readonly CategorySlice[];
   /** See ChartArea. */
   fixedWidth?: number;
 }
 
 /**
- * The split of visits by category. Slices run counter-clockwise from
- * 3 o'clock with a 2-degree gap after each non-zero one; with no slices or
- * only zero values the library draws neither slices nor labels. Labels appear
- * 20 px outside the ring once the slices have stopped moving.
+ * The split of visits by category. The slices sweep into place over 1.5 s,
+ * 400 ms after they are first drawn or their values change, and the labels
+ * show once they stand still; slices that come back the same (a refresh with
+ * the same figures, a failed one) stay as they are, labels and all.
  */
 export function CategoryDonut({ slices, fixedWidth }: Props) {
-  const data = slices.map((slice) => ({ name: slice.name, value: slice.value, fill: slice.color }));
-  const label = ({ index }: PieLabelRenderProps) => {
-    const slice = typeof index === 'number' ? slices[index] : undefined;
-    return slice ? sliceLabel(slice, slices) : '';
-  };
+  const drawn = useSameValue(slices, sameRecords);
+  const transition = useTransition(drawn, { duration: 1500, delay: 400 });
   return (
     <ChartArea fixedWidth={fixedWidth}>
-      <PieChart margin={CHART_MARGIN}>
-        <Pie
-          data={data}
-          dataKey="value"
-          nameKey="name"
-          cx="50%"
-          cy="50%"
-          innerRadius={60}
-          outerRadius={100}
-          paddingAngle={2}
-          startAngle={0}
-          endAngle={360}
-          stroke="#fff"
-          label={label}
-          labelLine
-          animationBegin={400}
-          animationDuration={1500}
-          animationEasing="ease"
-        />
-        <Tooltip formatter={chartNumber} itemStyle={{ color: '#000' }} />
-      </PieChart>
+      {(width) => <DonutPlot width={width} {...transition} />}
     </ChartArea>
+  );
+}
+
+interface PlotProps {
+  width: number;
+  from: readonly CategorySlice[] | undefined;
+  to: readonly CategorySlice[];
+  progress: number;
+  done: boolean;
+}
+
+function DonutPlot({ width, from, to, progress, done }: PlotProps) {
+  const [hover, setHover] = useState<{ index: number; x: number; y: number } | null>(null);
+  const cx = width / 2;
+  const cy = (CHART_MARGIN.top + CHART_HEIGHT - CHART_MARGIN.bottom) / 2;
+  const target = donutAngles(to.map((slice) => slice.value));
+  const empty = !to.some((slice) => slice.value > 0);
+  const source = from && from.some((slice) => slice.value > 0) ? donutAngles(from.map((s) => s.value)) : null;
+  // Each slice turns from where the slice at its place stood before; on the
+  // first drawing every slice grows out of 3 o'clock.
+  const angles = done
+    ? target
+    : target.map((slice, i) => {
+        const start = source ? (source[i] ?? { start: source.at(-1)!.end, end: source.at(-1)!.end }) : { start: 0, end: 0 };
+        return { start: mix(start.start, slice.start, progress), end: mix(start.end, slice.end, progress) };
+      });
+
+  const onMove = (index: number) => (event: MouseEvent<SVGPathElement>) => {
+    const box = event.currentTarget.ownerSVGElement?.getBoundingClientRect();
+    setHover({ index, x: event.clientX - (box?.left ?? 0), y: event.clientY - (box?.top ?? 0) });
+  };
+
+  const hovered = hover === null ? undefined : to[hover.index];
+  return (
+    <div className="chart" onMouseLeave={() => setHover(null)}>
+      <svg className="chart-svg" width={width} height={CHART_HEIGHT}>
+        {!empty && (
+          <g transform={`translate(${cx},${cy})`}>
+            {to.map((slice, i) =>
+              slice.value > 0 ? (
+                <path
+                  key={i}
+                  className="chart-slice"
+                  d={drawArc(angles[i]) ?? ''}
+                  fill={slice.color}
+                  stroke="#fff"
+                  onMouseEnter={onMove(i)}
+                  onMouseMove={onMove(i)}
+                  onMouseLeave={() => setHover(null)}
+                />
+              ) : null,
+            )}
+            {done && to.map((slice, i) => <SliceLabel key={i} slice={slice} slices={to} angles={target[i]} />)}
+          </g>
+        )}
+      </svg>
+      <ChartTooltip
+        anchor={hovered && !empty ? hover : null}
+        lines={hovered ? [{ text: `${hovered.name} : ${chartNumber(hovered.value)}`, color: '#000' }] : []}
+        areaWidth={width}
+      />
+    </div>
+  );
+}
+
+function SliceLabel({ slice, slices, angles }: { slice: CategorySlice; slices: readonly CategorySlice[]; angles: SliceAngles }) {
+  const middle = (((angles.start + angles.end) / 2) * Math.PI) / 180;
+  const cos = Math.cos(middle);
+  const sin = Math.sin(middle);
+  const at = (radius: number) => [radius * cos, -radius * sin] as const;
+  const [x0, y0] = at(OUTER_RADIUS);
+  const [x, y] = at(OUTER_RADIUS + LABEL_OFFSET);
+  // Away from the ring: starting at the point on the right, ending there on the left.
+  const anchor = cos > 1e-6 ? 'start' : cos < -1e-6 ? 'end' : 'middle';
+  return (
+    <g className="chart-slice-label">
+      <path className="chart-slice-label-line" d={`M${x0},${y0}L${x},${y}`} stroke={slice.color} fill="none" />
+      <text className="chart-slice-label-text" x={x} y={y} textAnchor={anchor} dominantBaseline="central" fill={slice.color}>
+        {sliceLabel(slice, slices)}
+      </text>
+    </g>
   );
 }

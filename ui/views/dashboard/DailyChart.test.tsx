@@ -12,15 +12,20 @@ const ROWS: DailyChartRow[] = [
 
 function drawn(rows: DailyChartRow[]) {
   const { container } = render(<DailyChart rows={rows} fixedWidth={600} />);
-  const tooltip = () => container.querySelector<HTMLElement>('.recharts-tooltip-wrapper')!;
+  const tooltip = () => container.querySelector<HTMLElement>('.chart-tooltip')!;
+  const chart = () => container.querySelector<HTMLElement>('.chart')!;
   return {
     container,
-    hover: (clientX: number, clientY = 100) =>
-      fireEvent.mouseMove(container.querySelector('.recharts-wrapper')!, { clientX, clientY }),
+    chart,
+    hover: (clientX: number, clientY = 100) => fireEvent.mouseMove(chart(), { clientX, clientY }),
+    key: (key: string) => fireEvent.keyDown(chart(), { key }),
+    legend: (name: string) =>
+      [...container.querySelectorAll<HTMLButtonElement>('.chart-legend-item')].find((b) => b.textContent === name)!,
+    lines: () => [...container.querySelectorAll('.chart-line')].map((line) => line.getAttribute('name')),
     tooltipShown: () => tooltip().style.visibility === 'visible',
     tooltipLines: () =>
-      [...tooltip().querySelectorAll('li')].map((li) => [li.textContent, li.style.color]),
-    tooltipHeading: () => tooltip().querySelector('.recharts-tooltip-label')?.textContent,
+      [...tooltip().querySelectorAll<HTMLElement>('.chart-tooltip-item')].map((li) => [li.textContent, li.style.color]),
+    tooltipHeading: () => tooltip().querySelector('.chart-tooltip-label')?.textContent,
   };
 }
 
@@ -29,7 +34,7 @@ const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20))
 describe('DailyChart', () => {
   test('one line per known series, broken where its category has no value; days labelled dd/MM', () => {
     const { container } = drawn(ROWS);
-    const lines = [...container.querySelectorAll('.recharts-line-curve')];
+    const lines = [...container.querySelectorAll('.chart-line')];
     expect(lines.map((line) => [line.getAttribute('name'), line.getAttribute('stroke')])).toEqual([
       ['SEO', '#4285f4'],
       ['GEO / IA', '#ea4335'],
@@ -38,13 +43,15 @@ describe('DailyChart', () => {
     ]);
     // SEO has no value on 2024-06-02: its path restarts after the gap instead of bridging it.
     expect(lines[0].getAttribute('d')?.match(/M/g)).toHaveLength(2);
-    expect(container.querySelectorAll('.recharts-line-dot')).toHaveLength(0);
-    expect([...container.querySelectorAll('.recharts-xAxis-tick-labels text')].map((t) => t.textContent)).toEqual([
+    expect(container.querySelectorAll('.chart-lines circle')).toHaveLength(0);
+    expect([...container.querySelectorAll('.chart-axis-x .chart-tick-label')].map((t) => t.textContent)).toEqual([
       '31/05',
       '01/06',
       '02/06',
       '03/06',
     ]);
+    // Value axis: plain digits from 0.
+    expect(container.querySelector('.chart-axis-y .chart-tick-label')?.textContent).toBe('0');
   });
 
   test('the tooltip names the day and lists only the series present, by name; Escape hides it until the pointer moves', async () => {
@@ -57,6 +64,7 @@ describe('DailyChart', () => {
       ['SEO : 5', '#4285f4'],
       ['Social : 4', '#fbbc05'],
     ]);
+    expect(chart.container.querySelectorAll('.chart-active-dot')).toHaveLength(2);
 
     fireEvent.keyDown(document, { key: 'Escape' });
     await settle();
@@ -71,9 +79,53 @@ describe('DailyChart', () => {
     ]);
   });
 
+  test('no box on a day where no series has a value', async () => {
+    const chart = drawn([{ date: '2024-06-01', rss: 3 }, { date: '2024-06-02', seo: 1 }]);
+    chart.hover(70);
+    await settle();
+    expect(chart.tooltipShown()).toBe(false);
+  });
+
+  test('the keyboard walks the days: arrows, Home and End', () => {
+    const chart = drawn(ROWS);
+    expect(chart.chart().tabIndex).toBe(0);
+    chart.key('ArrowRight');
+    expect(chart.tooltipHeading()).toBe('31 mai 2024');
+    chart.key('ArrowRight');
+    expect(chart.tooltipHeading()).toBe('01 juin 2024');
+    chart.key('End');
+    expect(chart.tooltipHeading()).toBe('03 juin 2024');
+    chart.key('ArrowRight');
+    expect(chart.tooltipHeading()).toBe('03 juin 2024');
+    chart.key('ArrowLeft');
+    expect(chart.tooltipHeading()).toBe('02 juin 2024');
+    expect(chart.tooltipLines()).toEqual([['GEO / IA : 6', '#ea4335']]);
+    chart.key('Home');
+    expect(chart.tooltipHeading()).toBe('31 mai 2024');
+    chart.key('Escape');
+    expect(chart.tooltipShown()).toBe(false);
+  });
+
+  test('a legend click hides its series, line and tooltip line; a second click brings it back', () => {
+    const chart = drawn(ROWS);
+    chart.key('End');
+    fireEvent.click(chart.legend('SEO'));
+    expect(chart.legend('SEO').getAttribute('aria-pressed')).toBe('false');
+    expect(chart.lines()).toEqual(['GEO / IA', 'Social', 'Autres']);
+    expect(chart.tooltipLines()).toEqual([['Social : 4', '#fbbc05']]);
+
+    fireEvent.click(chart.legend('SEO'));
+    expect(chart.legend('SEO').getAttribute('aria-pressed')).toBe('true');
+    expect(chart.lines()).toEqual(['SEO', 'GEO / IA', 'Social', 'Autres']);
+    expect(chart.tooltipLines()).toEqual([
+      ['SEO : 5', '#4285f4'],
+      ['Social : 4', '#fbbc05'],
+    ]);
+  });
+
   test('the legend lists all four series by name, in their colours, even with no data', () => {
     const { container } = drawn([]);
-    const entries = [...container.querySelectorAll<HTMLElement>('.recharts-legend-item-text')];
+    const entries = [...container.querySelectorAll<HTMLElement>('.chart-legend-text')];
     expect(entries.map((entry) => [entry.textContent, entry.style.color])).toEqual([
       ['Autres', '#34a853'],
       ['GEO / IA', '#ea4335'],

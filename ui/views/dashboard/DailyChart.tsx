@@ -1,65 +1,269 @@
-import {
-  CartesianGrid,
-  Legend,
-  Line,
-  LineChart,
-  Tooltip,
-  XAxis,
-  YAxis,
-} from 'recharts';
+import { curveMonotoneX, line } from 'd3-shape';
+import { memo, useEffect, useId, useMemo, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { ChartArea } from '../ChartArea';
-import { BOT_CATEGORIES, CATEGORY_COLORS, SERIES_NAMES } from '../categories';
-import { CHART_MARGIN, chartNumber, longDay, shortDay } from '../chartFormat';
+import { BOT_CATEGORIES, CATEGORY_COLORS, SERIES_NAMES, type BotCategory } from '../categories';
+import { chartNumber, longDay, shortDay } from '../chartFormat';
+import { CategoryAxis, ChartGrid, ValueAxis } from '../charts/Axes';
+import { ChartLegend } from '../charts/ChartLegend';
+import { ChartTooltip } from '../charts/ChartTooltip';
+import { mix } from '../charts/easing';
+import { cartesianPlot, valueScale, type Plot } from '../charts/frame';
+import { textWidth } from '../charts/measureText';
+import { placeTickLabels, type PlacedLabel } from '../charts/tickLabels';
+import { useHiddenSeries } from '../charts/useHiddenSeries';
+import { sameRecords, useSameValue } from '../charts/useSameValue';
+import { useTransition, type Transition } from '../charts/useTransition';
 import type { DailyChartRow } from './dailyRows';
+import { thinDays } from './thinDays';
 
-const AXIS_COLOR = '#666';
+/** Legend and tooltip order: by series name. */
+const BY_NAME: readonly BotCategory[] = [...BOT_CATEGORIES].sort((a, b) =>
+  SERIES_NAMES[a] < SERIES_NAMES[b] ? -1 : 1,
+);
+
+type Point = readonly [number, number] | null;
+
+const drawLine = line<Point>()
+  .defined((point) => point !== null)
+  .x((point) => point![0])
+  .y((point) => point![1])
+  .curve(curveMonotoneX);
+
+/** x of row `i` of `n`, the rows evenly spaced from one edge of the plot to the other. */
+function rowX(plot: Plot, i: number, n: number): number {
+  return n === 1 ? (plot.left + plot.right) / 2 : plot.left + (i * (plot.right - plot.left)) / (n - 1);
+}
+
+function valueOf(row: DailyChartRow | undefined, category: string): number | undefined {
+  const value = row?.[category];
+  return typeof value === 'number' ? value : undefined;
+}
+
+/** Each visible series' points for `rows`, scaled to their own maximum. */
+function seriesPoints(rows: readonly DailyChartRow[], series: readonly BotCategory[], plot: Plot) {
+  let max = 0;
+  for (const row of rows) for (const category of series) max = Math.max(max, valueOf(row, category) ?? 0);
+  const y = valueScale(max, plot);
+  const points = series.map((category) =>
+    rows.map((row, i): Point => {
+      const value = valueOf(row, category);
+      return value === undefined ? null : [rowX(plot, i, rows.length), y(value)];
+    }),
+  );
+  return { y, points };
+}
 
 interface Props {
-  rows: DailyChartRow[];
+  rows: readonly DailyChartRow[];
   /** See ChartArea. */
   fixedWidth?: number;
 }
 
 /**
  * One line per known category over the days; a category the page doesn't
- * know stays in the rows but has no line. Some behaviour comes from the
- * library's defaults and is relied on: the legend lists every series whatever
- * the data, a day without a value for a series leaves it out of the tooltip
- * (and the box hidden when none has one), Escape hides the tooltip until the
- * pointer moves, and lines animate over 1500 ms, the tooltip over 400 ms.
+ * know stays in the rows but has no line. The lines trace in from the left on
+ * the first drawing and move to their new shape over 1.5 s when the days
+ * change; a refresh that brings the same days moves nothing.
  */
 export function DailyChart({ rows, fixedWidth }: Props) {
+  const drawn = useSameValue(thinDays(rows), sameRecords);
+  const transition = useTransition(drawn, { duration: 1500 });
+  const [hidden, toggle] = useHiddenSeries();
+  const legend = BY_NAME.map((category) => ({
+    key: category,
+    name: SERIES_NAMES[category],
+    color: CATEGORY_COLORS[category],
+    hidden: hidden.has(category),
+  }));
   return (
     <ChartArea fixedWidth={fixedWidth}>
-      <LineChart data={rows} margin={CHART_MARGIN}>
-        <CartesianGrid strokeDasharray="3 3" stroke="#e0e0e0" />
-        {/* Labels are picked from the last one backwards, at least 5 px apart. */}
-        <XAxis
-          dataKey="date"
-          tickFormatter={shortDay}
-          interval="preserveEnd"
-          minTickGap={5}
-          stroke={AXIS_COLOR}
-          tick={{ fill: AXIS_COLOR }}
-        />
-        <YAxis width={60} tickFormatter={chartNumber} stroke={AXIS_COLOR} tick={{ fill: AXIS_COLOR }} />
-        <Tooltip labelFormatter={longDay} formatter={chartNumber} itemSorter="name" />
-        <Legend itemSorter="value" />
-        {BOT_CATEGORIES.map((category) => (
-          <Line
-            key={category}
-            type="monotone"
-            dataKey={category}
-            name={SERIES_NAMES[category]}
-            stroke={CATEGORY_COLORS[category]}
-            strokeWidth={2}
-            dot={false}
-            activeDot={{ r: 4, stroke: '#fff', strokeWidth: 2 }}
-            connectNulls={false}
-            legendType="line"
-          />
-        ))}
-      </LineChart>
+      {(width) => (
+        <>
+          <DailyPlot width={width} transition={transition} hidden={hidden} />
+          <ChartLegend entries={legend} marker="line" onToggle={toggle} />
+        </>
+      )}
     </ChartArea>
   );
 }
+
+interface PlotProps {
+  width: number;
+  transition: Transition<readonly DailyChartRow[]>;
+  hidden: ReadonlySet<string>;
+}
+
+function DailyPlot({ width, transition, hidden }: PlotProps) {
+  const { from, to, progress, done } = transition;
+  const plot = useMemo(() => cartesianPlot(width), [width]);
+  const clipId = useId();
+  const series = useMemo(() => BOT_CATEGORIES.filter((category) => !hidden.has(category)), [hidden]);
+
+  const target = useMemo(() => seriesPoints(to, series, plot), [to, series, plot]);
+  const source = useMemo(
+    () => (from && from.length > 0 ? seriesPoints(from, series, plot) : null),
+    [from, series, plot],
+  );
+
+  // A change of days moves each point from where the same place in the old
+  // days stood; the first drawing traces the lines in from the left instead.
+  const paths = useMemo(
+    () =>
+      target.points.map((points, s) => {
+        if (done || !source) return drawLine(points) ?? '';
+        const old = source.points[s];
+        const moving = points.map((point, i): Point => {
+          const start = old[Math.min(i, old.length - 1)];
+          if (point === null || !start) return point;
+          return [mix(start[0], point[0], progress), mix(start[1], point[1], progress)];
+        });
+        return drawLine(moving) ?? '';
+      }),
+    [target, source, progress, done],
+  );
+
+  const axis = useMemo(() => {
+    const positions = to.map((_, i) => rowX(plot, i, to.length));
+    const labels = to.map((row) => shortDay(row.date));
+    const placed = placeTickLabels(positions, labels.map(textWidth), 0, width);
+    return { positions, labels, placed };
+  }, [to, plot, width]);
+
+  const [active, setActive] = useState<{ index: number; y: number | null } | null>(null);
+  const [escaped, setEscaped] = useState(false);
+
+  useEffect(() => {
+    if (!active) return undefined;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') setEscaped(true);
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [active]);
+
+  const n = to.length;
+  const index = active && active.index < n ? active.index : null;
+
+  const onMouseMove = (event: MouseEvent<HTMLDivElement>) => {
+    const box = event.currentTarget.getBoundingClientRect();
+    const x = event.clientX - box.left;
+    const y = event.clientY - box.top;
+    const half = n > 1 ? (plot.right - plot.left) / (n - 1) / 2 : plot.right - plot.left;
+    setEscaped(false);
+    if (n === 0 || y < plot.top || y > plot.bottom || x < plot.left - half || x > plot.right + half) {
+      setActive(null);
+      return;
+    }
+    const i = n === 1 ? 0 : Math.round(((x - plot.left) * (n - 1)) / (plot.right - plot.left));
+    // Drawn within the move itself: left to the scheduler, the update can wait
+    // behind a whole frame of the engine painting without a GPU.
+    flushSync(() => setActive({ index: Math.max(0, Math.min(n - 1, i)), y }));
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (n === 0) return;
+    const steps: Record<string, (i: number | null) => number> = {
+      ArrowRight: (i) => (i === null ? 0 : Math.min(n - 1, i + 1)),
+      ArrowLeft: (i) => (i === null ? n - 1 : Math.max(0, i - 1)),
+      Home: () => 0,
+      End: () => n - 1,
+    };
+    const step = steps[event.key];
+    if (!step) return;
+    event.preventDefault();
+    setEscaped(false);
+    setActive({ index: step(index), y: null });
+  };
+
+  const clipWidth = source || done ? width : plot.left + (plot.right - plot.left) * progress + 2;
+  const row = index === null ? undefined : to[index];
+  const x = index === null ? 0 : rowX(plot, index, n);
+  const present = row ? BY_NAME.filter((category) => !hidden.has(category) && valueOf(row, category) !== undefined) : [];
+  const showing = row !== undefined && !escaped;
+
+  return (
+    <div
+      className="chart"
+      role="group"
+      tabIndex={0}
+      aria-label="Évolution par jour ; les flèches gauche et droite parcourent les jours"
+      onMouseMove={onMouseMove}
+      onMouseLeave={() => setActive(null)}
+      onKeyDown={onKeyDown}
+      onBlur={() => setActive((current) => (current?.y === null ? null : current))}
+    >
+      <PlotBody plot={plot} target={target} axis={axis} series={series} paths={paths} clipId={clipId} clipWidth={clipWidth} />
+      {/* Apart from the lines, so that the pointer's marks don't make the engine lay out hundreds of points again. */}
+      <svg className="chart-svg chart-overlay" width={width} height={plot.height} aria-hidden="true">
+        {showing && <line className="chart-cursor" x1={x} x2={x} y1={plot.top} y2={plot.bottom} stroke="#ccc" />}
+        {showing &&
+          series.map((category, s) => {
+            const point = target.points[s][index!];
+            return point ? (
+              <circle
+                key={category}
+                className="chart-active-dot"
+                cx={point[0]}
+                cy={point[1]}
+                r={4}
+                fill={CATEGORY_COLORS[category]}
+                stroke="#fff"
+                strokeWidth={2}
+              />
+            ) : null;
+          })}
+      </svg>
+      <ChartTooltip
+        anchor={showing ? { x, y: active?.y ?? plot.top } : null}
+        heading={row ? longDay(row.date) : undefined}
+        lines={present.map((category) => ({
+          text: `${SERIES_NAMES[category]} : ${chartNumber(valueOf(row, category))}`,
+          color: CATEGORY_COLORS[category],
+        }))}
+        areaWidth={width}
+        areaHeight={plot.height}
+      />
+    </div>
+  );
+}
+
+interface BodyProps {
+  plot: Plot;
+  target: ReturnType<typeof seriesPoints>;
+  axis: { positions: number[]; labels: string[]; placed: PlacedLabel[] };
+  series: readonly BotCategory[];
+  paths: readonly string[];
+  clipId: string;
+  clipWidth: number;
+}
+
+/** Grid, axes and lines: drawn again when the days, the width or the series change, not when the pointer moves. */
+const PlotBody = memo(function PlotBody({ plot, target, axis, series, paths, clipId, clipWidth }: BodyProps) {
+  return (
+    <svg className="chart-svg" width={plot.width} height={plot.height}>
+      <defs>
+        <clipPath id={clipId}>
+          <rect x={0} y={0} width={clipWidth} height={plot.height} />
+        </clipPath>
+      </defs>
+      <ChartGrid plot={plot} values={target.y} xs={axis.placed.map((label) => axis.positions[label.index])} color="#e0e0e0" />
+      <ValueAxis plot={plot} values={target.y} />
+      <CategoryAxis plot={plot} positions={axis.positions} labels={axis.labels} placed={axis.placed} />
+      <g className="chart-lines" clipPath={`url(#${clipId})`}>
+        {series.map((category, s) => (
+          <path
+            key={category}
+            className="chart-line"
+            data-series={category}
+            name={SERIES_NAMES[category]}
+            d={paths[s]}
+            fill="none"
+            stroke={CATEGORY_COLORS[category]}
+            strokeWidth={2}
+          />
+        ))}
+      </g>
+    </svg>
+  );
+});

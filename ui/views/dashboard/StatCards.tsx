@@ -2,7 +2,8 @@ import { Database, TrendingUp } from 'lucide-react';
 import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { formatCount, formatRaw } from '../../format';
 import { knownCategoryColor } from '../categories';
-import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { listOf, orNeutral, textOf } from '../recordValues';
+import { boundedCategories } from './boundedCategories';
 
 interface Props {
   stats: MonitorStats | null;
@@ -18,7 +19,7 @@ function StatContent({ value, label }: { value: string; label: string }) {
   );
 }
 
-/** The total, one card per category in the order received, and the database card. */
+/** The total, one card per category in the order received (see boundedCategories), and the database card. */
 export function StatCards({ stats, databaseInfo }: Props) {
   const total = stats ? orNeutral(formatCount(stats.total_visits)) : '-';
   return (
@@ -30,8 +31,7 @@ export function StatCards({ stats, databaseInfo }: Props) {
         <StatContent value={total} label="Visites totales" />
       </div>
       {stats &&
-        listOf(stats.by_category).map((element, i) => {
-          const { category, label, count } = entryOf(element);
+        boundedCategories(listOf(stats.by_category)).map(({ category, label, count }, i) => {
           const color = knownCategoryColor(category);
           return (
             <div key={i} className="stat-card" style={color ? { borderLeftColor: color } : undefined}>

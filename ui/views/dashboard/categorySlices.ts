@@ -1,7 +1,8 @@
 import type { MonitorStats } from '../../api/records';
 import { formatShare } from '../../format';
 import { categoryColor } from '../categories';
-import { entryOf, listOf, textOf } from '../recordValues';
+import { listOf, textOf } from '../recordValues';
+import { boundedCategories } from './boundedCategories';
 
 export interface CategorySlice {
   name: string;
@@ -9,11 +10,10 @@ export interface CategorySlice {
   color: string;
 }
 
-/** One slice per `by_category` element, in the order received. */
+/** One slice per `by_category` element, in the order received (see boundedCategories). */
 export function buildCategorySlices(stats: MonitorStats | null): CategorySlice[] {
   if (!stats) return [];
-  return listOf(stats.by_category).map((element) => {
-    const { category, label, count } = entryOf(element);
+  return boundedCategories(listOf(stats.by_category)).map(({ category, label, count }) => {
     return {
       name: textOf(label),
       // A count that is not a usable number takes no room in the donut.

@@ -1,0 +1,28 @@
+/** Size of the text of chart axes and labels, in pixels: the page's own. */
+export const CHART_FONT_SIZE = 16;
+// Where no canvas can measure (the page tests), an average glyph width.
+const AVERAGE_GLYPH = 0.6 * CHART_FONT_SIZE;
+
+let context: CanvasRenderingContext2D | null | undefined;
+
+function measuringContext(): CanvasRenderingContext2D | null {
+  if (context !== undefined) return context;
+  context = null;
+  try {
+    const candidate = document.createElement('canvas').getContext('2d');
+    if (candidate) {
+      candidate.font = `${CHART_FONT_SIZE}px ${getComputedStyle(document.body).fontFamily || 'sans-serif'}`;
+      // A font the canvas refused leaves its default, which would measure too narrow.
+      if (candidate.font.includes(`${CHART_FONT_SIZE}px`)) context = candidate;
+    }
+  } catch {
+    context = null;
+  }
+  return context;
+}
+
+/** Width of a chart text in the chart font, for laying out labels before they are drawn. */
+export function textWidth(text: string): number {
+  const measured = measuringContext()?.measureText(text).width;
+  return typeof measured === 'number' && measured > 0 ? measured : text.length * AVERAGE_GLYPH;
+}
