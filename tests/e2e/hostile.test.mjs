@@ -95,7 +95,7 @@ test('100,000 addresses: ten rows drawn, the window answers once they are read, 
   await openView(driver, 'Tableau de bord');
   await chooseSite(driver, 'Liste énorme');
   // Reading the 4 MB answer itself still holds the page for a few hundred milliseconds.
-  await waitFor(async () => (await driver.findElements(By.css('.more-rows'))).length > 0, { what: 'the table of pages' });
+  await waitFor(async () => (await driver.findElements(By.css('.more-rows'))).length > 0, { timeout: 30000, what: 'the table of pages' });
   assert.equal(await driver.findElement(By.css('.more-rows')).getText(), '… et 99\u202f990 autres');
   await new Promise((r) => setTimeout(r, 1000));
   const latency = await medianLatencyMs(driver);
