@@ -35,6 +35,7 @@ final class Plugin {
 	public static function activate(): void {
 		$plugin = self::instance();
 		$plugin->schema()->upgrade();
+		$plugin->settings()->add_defaults();
 		$plugin->auth()->ensure_key();
 		Retention::schedule();
 	}

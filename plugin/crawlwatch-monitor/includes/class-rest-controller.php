@@ -42,7 +42,7 @@ final class Rest_Controller {
 	public function register(): void {
 		add_action( 'rest_api_init', array( $this, 'register_routes' ) );
 		add_filter( 'rest_request_before_callbacks', array( $this, 'reword_refusal' ), 10, 3 );
-		add_filter( 'rest_post_dispatch', array( $this, 'reword_no_route' ), 10, 3 );
+		add_filter( 'rest_post_dispatch', array( $this, 'finish_answer' ), 10, 3 );
 	}
 
 	public function register_routes(): void {
@@ -240,8 +240,11 @@ final class Rest_Controller {
 		return new \WP_Error( $code, $message, $data );
 	}
 
-	public function reword_no_route( $result, $server, $request ) {
+	public function finish_answer( $result, $server, $request ) {
 		if ( $result instanceof \WP_REST_Response && $request instanceof \WP_REST_Request && self::owns( $request->get_route() ) ) {
+			// Figures behind a key must not be kept by a shared cache that
+			// would hand them to anyone asking for the same address.
+			$result->header( 'Cache-Control', 'no-store, private' );
 			$data = $result->get_data();
 			if ( is_array( $data ) && 'rest_no_route' === ( $data['code'] ?? null ) ) {
 				$data['message'] = 'Aucune route ne correspond à cette adresse et à cette méthode.';

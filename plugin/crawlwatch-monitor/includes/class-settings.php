@@ -31,6 +31,14 @@ final class Settings {
 		return false;
 	}
 
+	/**
+	 * Stores the defaults as an autoloaded option, so a crawler's request
+	 * reads them from memory rather than asking the database for a missing row.
+	 */
+	public function add_defaults(): void {
+		add_option( self::OPTION, array( 'retention_days' => self::DEFAULT_RETENTION, 'ignored_paths' => array() ) );
+	}
+
 	/** Saves what the settings form sent, keeping only valid values. */
 	public function save( int $retention_days, string $ignored_text ): void {
 		$paths = array();

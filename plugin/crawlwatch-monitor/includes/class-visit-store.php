@@ -24,20 +24,23 @@ final class Visit_Store {
 	 */
 	public function __construct( private Schema $schema, private int $settle_seconds = 5 ) {}
 
-	/** Records one visit; $url is the path and query as requested. */
+	/**
+	 * Records one visit; $url is the path and query as requested. One query:
+	 * $wpdb->insert() would first ask the table for its column charsets, and
+	 * every value here is ASCII or comes from the catalogue anyway.
+	 */
 	public function record( int $timestamp, string $bot_name, string $category, string $url, int $status, \DateTimeZone $zone ): bool {
 		global $wpdb;
-		return false !== $wpdb->insert(
-			$this->schema->visits(),
-			array(
-				'visited_at' => gmdate( 'Y-m-d H:i:s', $timestamp ),
-				'day'        => Dates::day_of( $timestamp, $zone ),
-				'bot_name'   => mb_substr( $bot_name, 0, 64 ),
-				'category'   => substr( $category, 0, 16 ),
-				'url'        => self::clean_url( $url ),
-				'status'     => max( 0, min( 999, $status ) ),
-			),
-			array( '%s', '%s', '%s', '%s', '%s', '%d' )
+		return false !== $wpdb->query(
+			$wpdb->prepare(
+				"INSERT INTO {$this->schema->visits()} (visited_at, day, bot_name, category, url, status) VALUES (%s, %s, %s, %s, %s, %d)",
+				gmdate( 'Y-m-d H:i:s', $timestamp ),
+				Dates::day_of( $timestamp, $zone ),
+				mb_substr( $bot_name, 0, 64 ),
+				substr( $category, 0, 16 ),
+				self::clean_url( $url ),
+				max( 0, min( 999, $status ) )
+			)
 		);
 	}
 

@@ -34,6 +34,7 @@ final class CorsTest extends Test_Case {
 			$this->assertSame( $status, $answer['status'] );
 			$this->assertSame( self::ORIGIN, $answer['headers']['access-control-allow-origin'] ?? null );
 			$this->assertArrayNotHasKey( 'access-control-allow-credentials', $answer['headers'] );
+			$this->assertSame( 'no-store, private', $answer['headers']['cache-control'] ?? null, 'no shared cache keeps keyed figures' );
 		}
 	}
 
