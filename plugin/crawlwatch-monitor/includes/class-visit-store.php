@@ -15,8 +15,9 @@ defined( 'ABSPATH' ) || exit;
  */
 final class Visit_Store {
 	public const STATE_OPTION  = 'crawlwatch_monitor_rollup';
+	public const PURGED_OPTION = 'crawlwatch_monitor_purged_before';
 	private const ROLLUP_EVERY  = 60;
-	private const LOCK          = 'crawlwatch_monitor_rollup';
+	public const LOCK           = 'crawlwatch_monitor_rollup';
 
 	/**
 	 * @param int $settle_seconds how long an id taken by an INSERT may stay
@@ -105,6 +106,16 @@ final class Visit_Store {
 						$upto
 					)
 				);
+				$ok = $ok && false !== $wpdb->query(
+					$wpdb->prepare(
+						"INSERT INTO {$this->schema->monthly_paths()} (month, url_hash, url, visits)
+						SELECT DATE_FORMAT(day, '%%Y-%%m-01'), UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
+						WHERE id > %d AND id <= %d GROUP BY DATE_FORMAT(day, '%%Y-%%m-01'), UNHEX(MD5(url))
+						ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
+						$done,
+						$upto
+					)
+				);
 			}
 			if ( ! $ok ) {
 				// Counted nothing rather than twice: the next run tries the same rows.
@@ -132,6 +143,17 @@ final class Visit_Store {
 	 */
 	public function purge_batch( string $cutoff_day, int $limit ): int {
 		global $wpdb;
+		// Noted before deleting (and never moved back), so a reader that sees
+		// a deletion also sees which days may have lost raw rows.
+		$wpdb->query(
+			$wpdb->prepare(
+				"INSERT INTO {$wpdb->options} (option_name, option_value, autoload) VALUES (%s, %s, 'no')
+				ON DUPLICATE KEY UPDATE option_value = GREATEST(option_value, VALUES(option_value))",
+				self::PURGED_OPTION,
+				$cutoff_day
+			)
+		);
+		wp_cache_delete( self::PURGED_OPTION, 'options' );
 		$deleted = $wpdb->query(
 			$wpdb->prepare(
 				"DELETE FROM {$this->schema->visits()} WHERE day < %s AND id <= %d ORDER BY id LIMIT %d",
@@ -141,6 +163,17 @@ final class Visit_Store {
 			)
 		);
 		return (int) $deleted;
+	}
+
+	/**
+	 * The first day from which every raw visit is still stored ('' when none
+	 * was ever purged): from there on the daily tables count exactly the raw
+	 * rows, so lists can be counted and paged by the daily sums.
+	 */
+	public function complete_from(): string {
+		global $wpdb;
+		$day = $wpdb->get_var( $wpdb->prepare( "SELECT option_value FROM {$wpdb->options} WHERE option_name = %s", self::PURGED_OPTION ) );
+		return is_string( $day ) ? $day : '';
 	}
 
 	/**
