@@ -235,6 +235,16 @@ function php(code) {
  * drops it from the active plugins when asked: loaded in both cases, so both
  * pay the same for it, and the plugin absent means its files are never read.
  */
+const cpuLog = () => path.join(siteDir, 'cpu.log');
+
+/**
+ * The plugin is switched per request by a bench-only must-use plugin that
+ * drops it from the active plugins when asked: loaded in both cases, so both
+ * pay the same for it, and the plugin absent means its files are never read.
+ * It also logs the CPU time the process spends from its own loading (before
+ * any plugin) to the very end of the request, work after the answer included:
+ * a figure the other programs on the machine disturb far less than the clock.
+ */
 function installSwitch() {
   writeFileSync(
     path.join(site.CRAWLWATCH_SITE_ROOT, 'wp-content/mu-plugins/crawlwatch-bench-switch.php'),
@@ -242,6 +252,23 @@ function installSwitch() {
 // Benchmark only: X-Bench-Plugin: off runs this request without Crawlwatch Monitor.
 if ( 'off' === ( $_SERVER['HTTP_X_BENCH_PLUGIN'] ?? '' ) ) {
 	add_filter( 'option_active_plugins', static fn( $plugins ) => array_values( array_diff( (array) $plugins, array( 'crawlwatch-monitor/crawlwatch-monitor.php' ) ) ) );
+}
+if ( isset( $_SERVER['HTTP_X_BENCH_KIND'] ) ) {
+	$crawlwatch_bench_cpu = static function (): float {
+		$u = getrusage();
+		return ( $u['ru_utime.tv_sec'] + $u['ru_stime.tv_sec'] ) * 1e6 + $u['ru_utime.tv_usec'] + $u['ru_stime.tv_usec'];
+	};
+	$crawlwatch_bench_start = $crawlwatch_bench_cpu();
+	register_shutdown_function(
+		static function () use ( $crawlwatch_bench_cpu, $crawlwatch_bench_start ) {
+			// Registered now, it would run before the plugin's shutdown work: register again to run last.
+			register_shutdown_function(
+				static function () use ( $crawlwatch_bench_cpu, $crawlwatch_bench_start ) {
+					file_put_contents( ${JSON.stringify(cpuLog())}, (int) $_SERVER['HTTP_X_BENCH_KIND'] . ' ' . round( $crawlwatch_bench_cpu() - $crawlwatch_bench_start ) . "\\n", FILE_APPEND );
+				}
+			);
+		}
+	);
 }
 `,
   );
@@ -255,26 +282,34 @@ async function recordingCost(send) {
     ['crawler, plugin inactive', { 'User-Agent': GOOGLEBOT, 'X-Bench-Plugin': 'off' }],
   ];
   const before = Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits'));
+  writeFileSync(cpuLog(), '');
   for (let i = 0; i < 20; i++) for (const [, headers] of kinds) await send(PAGE, headers); // warm-up: OPcache, buffer pool
   const times = kinds.map(() => []);
   for (let i = 0; i < REQUESTS; i++) {
     // Rotate the order so no kind always follows the same other.
     for (let k = 0; k < kinds.length; k++) {
       const j = (k + i) % kinds.length;
-      const res = await send(PAGE, kinds[j][1]);
+      const res = await send(PAGE, { ...kinds[j][1], 'X-Bench-Kind': String(j) });
       if (res.status !== 200) throw new Error(`${kinds[j][0]}: HTTP ${res.status}`);
       times[j].push(res.ms);
     }
   }
   await new Promise((r) => setTimeout(r, 500)); // the last visit may still be on its way in after its answer
   const recorded = Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits')) - before;
-  const rows = kinds.map(([name], j) => ({ name, median: median(times[j]), p95: quantile(times[j], 0.95) }));
+  const cpu = kinds.map(() => []);
+  for (const line of readFileSync(cpuLog(), 'utf8').split('\n').filter(Boolean)) {
+    const [kind, micros] = line.split(' ').map(Number);
+    cpu[kind].push(micros / 1000);
+  }
+  const rows = kinds.map(([name], j) => ({ name, median: median(times[j]), p95: quantile(times[j], 0.95), cpu: median(cpu[j]) }));
   const [pOn, pOff, cOn, cOff] = rows;
   return {
     rows,
     recorded,
     personRatio: pOn.median / pOff.median,
     crawlerExtra: cOn.median - cOff.median,
+    personCpu: pOn.cpu - pOff.cpu,
+    crawlerCpu: cOn.cpu - cOff.cpu,
   };
 }
 
@@ -398,12 +433,13 @@ try {
       const r = await recordingCost(send);
       say(`## Front-end request (${PAGE}) through ${server}: ${REQUESTS} of each, alternating`);
       say();
-      say('| request | median ms | p95 ms |');
-      say('|---|---|---|');
-      for (const row of r.rows) say(`| ${row.name} | ${ms(row.median)} | ${ms(row.p95)} |`);
+      say('| request | median ms | p95 ms | median CPU ms from the plugins\' loading to the end |');
+      say('|---|---|---|---|');
+      for (const row of r.rows) say(`| ${row.name} | ${ms(row.median)} | ${ms(row.p95)} | ${ms(row.cpu)} |`);
       say();
       say(`Person: active ÷ inactive = ${r.personRatio.toFixed(3)} (target ≤ 1.02). ` +
-        `Crawler: active − inactive = ${ms(r.crawlerExtra)} ms (target ≤ 1.5 ms). Visits recorded: ${r.recorded} (expected ${REQUESTS + 20}). ${note}`);
+        `Crawler: active − inactive = ${ms(r.crawlerExtra)} ms (target ≤ 1.5 ms). Visits recorded: ${r.recorded} (expected ${REQUESTS + 20}). ` +
+        `CPU added by the plugin: ${ms(r.personCpu)} ms for a person, ${ms(r.crawlerCpu)} ms for a crawler. ${note}`);
       say();
     }
   }
