@@ -350,13 +350,8 @@ final class Reports {
 	private function top_urls( string $start, string $end, int $done ): array {
 		global $wpdb;
 		$counts = array();
-		$top    = $wpdb->get_results(
-			'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end )
-			. ' GROUP BY url_hash ORDER BY n DESC, url ASC LIMIT ' . self::TOP_URLS,
-			ARRAY_A
-		);
-		foreach ( $top as $row ) {
-			$counts[ $row['url'] ] = (int) $row['n'];
+		foreach ( $this->rolled_up_top( $start, $end ) as $url => $count ) {
+			$counts[ $url ] = $count;
 		}
 		// A page the tail adds to can pass one of the top ten: its rolled-up sum is needed too.
 		$tail = $wpdb->get_results(
@@ -366,7 +361,7 @@ final class Reports {
 		foreach ( array_chunk( $tail, 500 ) as $chunk ) {
 			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(MD5(%s))' ) );
 			$only   = $wpdb->prepare( " AND url_hash IN ($hashes)", array_column( $chunk, 'url' ) );
-			$rolled = $wpdb->get_results( 'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, $only ) . ' GROUP BY url_hash', ARRAY_A );
+			$rolled = $wpdb->get_results( 'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, url, visits', $only ) . ' GROUP BY url_hash', ARRAY_A );
 			foreach ( $rolled as $row ) {
 				$counts[ $row['url'] ] = (int) $row['n'];
 			}
@@ -382,25 +377,64 @@ final class Reports {
 	}
 
 	/**
-	 * A derived table of (url_hash, url, visits) rows that add up to the page
+	 * The top pages of the daily tables, by visits then address. Sums are
+	 * made over the pages' hashes alone: carrying each row's address through
+	 * the sum costs several times more. The addresses are then looked up for
+	 * the leaders and every page tied with the last of them.
+	 *
+	 * @return array<string, int> address => visits
+	 */
+	private function rolled_up_top( string $start, string $end ): array {
+		global $wpdb;
+		// Hashes travel in hex: wpdb treats every query as text.
+		$sums  = 'SELECT HEX(url_hash) AS h, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, visits' ) . ' GROUP BY url_hash';
+		$spare = 200;
+		$rows  = $wpdb->get_results( "$sums ORDER BY n DESC LIMIT " . ( self::TOP_URLS + $spare ), ARRAY_A );
+		if ( count( $rows ) > self::TOP_URLS ) {
+			$last = (int) $rows[ self::TOP_URLS - 1 ]['n'];
+			$rows = array_filter( $rows, static fn( $row ) => (int) $row['n'] >= $last );
+			if ( count( $rows ) === self::TOP_URLS + $spare ) {
+				// More ties than fetched: all of them, whatever their number.
+				$rows = $wpdb->get_results( $wpdb->prepare( "$sums HAVING n >= %d", $last ), ARRAY_A );
+			}
+		}
+		$list = array();
+		foreach ( array_chunk( $rows, 500 ) as $chunk ) {
+			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(%s)' ) );
+			$urls   = $wpdb->get_results(
+				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($hashes) GROUP BY url_hash", array_column( $chunk, 'h' ) ),
+				OBJECT_K
+			);
+			foreach ( $chunk as $row ) {
+				if ( isset( $urls[ $row['h'] ] ) ) {
+					$list[] = array( 'url' => (string) $urls[ $row['h'] ]->url, 'count' => (int) $row['n'] );
+				}
+			}
+		}
+		return array_column( array_slice( self::by_count_then( $list, 'url' ), 0, self::TOP_URLS ), 'count', 'url' );
+	}
+
+	/**
+	 * A derived table of ($columns) rows that add up to the page
 	 * visits of [$start, $end] rolled up so far: whole months from the monthly
 	 * sums, the days before and after them from the daily ones.
 	 *
-	 * @param string $only a prepared further condition on url_hash, or ''
+	 * @param string $columns url_hash, visits and perhaps url
+	 * @param string $only    a prepared further condition on url_hash, or ''
 	 */
-	private function path_rows( string $start, string $end, string $only = '' ): string {
+	private function path_rows( string $start, string $end, string $columns, string $only = '' ): string {
 		global $wpdb;
 		$utc         = new \DateTimeZone( 'UTC' );
 		$from        = new \DateTimeImmutable( $start, $utc );
 		$to          = new \DateTimeImmutable( $end, $utc );
 		$first_month = '01' === $from->format( 'd' ) ? $from : $from->modify( 'first day of next month' );
 		$last_month  = '01' === $to->modify( '+1 day' )->format( 'd' ) ? $to->modify( 'first day of this month' ) : $to->modify( 'first day of last month' );
-		$days        = fn( string $a, string $b ) => $wpdb->prepare( "SELECT url_hash, url, visits FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s", $a, $b ) . $only;
+		$days        = fn( string $a, string $b ) => $wpdb->prepare( "SELECT $columns FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s", $a, $b ) . $only;
 		if ( $first_month > $last_month ) {
 			return '(' . $days( $start, $end ) . ') AS paths';
 		}
 		$parts = array(
-			$wpdb->prepare( "SELECT url_hash, url, visits FROM {$this->schema->monthly_paths()} WHERE month BETWEEN %s AND %s", $first_month->format( 'Y-m-d' ), $last_month->format( 'Y-m-d' ) ) . $only,
+			$wpdb->prepare( "SELECT $columns FROM {$this->schema->monthly_paths()} WHERE month BETWEEN %s AND %s", $first_month->format( 'Y-m-d' ), $last_month->format( 'Y-m-d' ) ) . $only,
 		);
 		if ( $from < $first_month ) {
 			$parts[] = $days( $start, $first_month->modify( '-1 day' )->format( 'Y-m-d' ) );

@@ -83,7 +83,8 @@ final class Schema {
   url_hash binary(16) NOT NULL,
   url $url,
   visits int(10) unsigned NOT NULL DEFAULT 0,
-  PRIMARY KEY  (month,url_hash)
+  PRIMARY KEY  (month,url_hash),
+  KEY url_hash (url_hash)
 ) $charset;",
 			)
 		);

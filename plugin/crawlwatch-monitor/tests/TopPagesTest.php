@@ -44,6 +44,18 @@ final class TopPagesTest extends Test_Case {
 		$this->assertTopPages();
 	}
 
+	public function test_hundreds_of_pages_tied_with_the_tenth_are_ranked_by_address(): void {
+		$this->clear_visits();
+		for ( $page = 0; $page < 260; $page++ ) {
+			$this->record( '2026-03-10 12:00', 'Googlebot', 'seo', sprintf( '/tied-%03d/', 259 - $page ) );
+		}
+		foreach ( array( '/z-first/', '/z-first/', '/z-first/', '/z-second/', '/z-second/' ) as $url ) {
+			$this->record( '2026-03-11 12:00', 'Googlebot', 'seo', $url );
+		}
+		$this->roll_up_everything();
+		$this->assertTopPages();
+	}
+
 	public function test_an_upgrade_from_daily_sums_only_fills_the_monthly_ones(): void {
 		global $wpdb;
 		$schema = Plugin::instance()->schema();
