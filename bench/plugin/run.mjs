@@ -349,12 +349,20 @@ ORDER BY s.seq;
 `);
   const inserted = performance.now() - started;
   // The rollup counts rows up to the highest id seen on its previous run, a
-  // few seconds earlier: run it, wait, run it again.
+  // few seconds earlier, in bounded batches: run it until it has caught up.
   const rollupStarted = performance.now();
-  php('CrawlwatchMonitor\\Plugin::instance()->store()->rollup( true );');
-  execFileSync('sleep', ['6']);
-  php('CrawlwatchMonitor\\Plugin::instance()->store()->rollup( true );');
-  return { inserted, rolledUp: performance.now() - rollupStarted - 6000 };
+  const waited = Number(php(`
+    global $wpdb;
+    $store = CrawlwatchMonitor\\Plugin::instance()->store();
+    $last  = (int) $wpdb->get_var( "SELECT MAX(id) FROM {$wpdb->prefix}crawlwatch_visits" );
+    $slept = 0;
+    for ( $before = -1; $store->rolled_up_to() < $last; ) {
+      if ( $store->rolled_up_to() === $before ) { sleep( 6 ); $slept += 6; }
+      $before = $store->rolled_up_to();
+      $store->rollup( true );
+    }
+    echo $slept;`));
+  return { inserted, rolledUp: performance.now() - rollupStarted - waited * 1000 };
 }
 
 function day(offset) {
