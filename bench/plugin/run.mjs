@@ -424,7 +424,7 @@ try {
   say(`# Plugin bench ${date} on ${os.hostname()}`);
   say();
   say(`Machine: ${os.cpus().length} CPUs (${os.cpus()[0].model.trim()}), ${(os.totalmem() / 2 ** 30).toFixed(1)} GiB; ` +
-    `${execFileSync('php', ['-r', 'echo "PHP " . PHP_VERSION;'], { encoding: 'utf8' })} built-in server with OPcache, one worker; ` +
+    `${execFileSync('php', ['-r', 'echo "PHP " . PHP_VERSION;'], { encoding: 'utf8' })} built-in server (one worker) and PHP-FPM (two), both with OPcache; ` +
     `${sql('SELECT VERSION()', { database: false })} (InnoDB buffer pool 128 MiB); load average at start ${load}.`);
   say();
 
