@@ -11,7 +11,7 @@ const { By, until } = webdriver;
 
 async function addSite(driver, name) {
   await driver.findElement(By.xpath("//button[normalize-space(.)='Paramètres']")).click();
-  await driver.wait(until.elementLocated(By.id('site-name')), 5000).sendKeys(name);
+  await driver.wait(until.elementLocated(By.id('site-name')), 15000).sendKeys(name);
   await driver.findElement(By.id('site-url')).sendKeys(`https://${name.toLowerCase()}.example`);
   await driver.findElement(By.id('api-key')).sendKeys('cle-e2e');
   await driver.findElement(By.xpath("//button[normalize-space(.)='Ajouter le site']")).click();

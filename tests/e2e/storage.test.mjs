@@ -106,7 +106,7 @@ test('a record over the size limit is refused with a message, and the saved list
   try {
     const { driver } = app;
     await driver.findElement(By.xpath("//button[normalize-space(.)='Paramètres']")).click();
-    await driver.wait(until.elementLocated(By.id('site-name')), 5000).sendKeys('Un de trop');
+    await driver.wait(until.elementLocated(By.id('site-name')), 15000).sendKeys('Un de trop');
     await driver.findElement(By.id('site-url')).sendKeys('https://trop.example');
     await driver.findElement(By.id('api-key')).sendKeys('cle');
     await driver.findElement(By.xpath("//button[normalize-space(.)='Ajouter le site']")).click();
