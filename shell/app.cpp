@@ -3,7 +3,6 @@
 #include "manifest.hpp"
 
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string_view>
 
@@ -25,10 +24,6 @@ void run(int argc, char** argv) {
   std::unique_ptr<CredentialStore> credentials = platform::make_credential_store();
   std::unique_ptr<RecordService> records = platform::make_record_service(kManifest.identity.identifier);
   HostBridge bridge(*opener, *credentials, *records);
-  // Before the web view opens its storage, which it would silently replace
-  // with an empty one if damaged.
-  bridge.note_storage_set_aside(
-      RecordFolder(platform::data_folder(kManifest.identity.identifier)).set_aside_damaged_storage(std::time(nullptr)));
 
   StartupPlan plan;
   plan.build_context = [] { return build_context(); };

@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -316,6 +317,11 @@ void on_activate(GtkApplication* app, gpointer data) {
     gtk_window_present(GTK_WINDOW(shell->window));
     return;
   }
+  // Only the one running instance looks at the storage, and before its web
+  // view opens it: the engine would silently replace a damaged file with an
+  // empty one.
+  const std::string id(shell->context->manifest.identity.identifier);
+  shell->bridge->note_storage_set_aside(RecordFolder(data_folder(id)).set_aside_damaged_storage(std::time(nullptr)));
   if (std::optional<Error> error = build_window(*shell)) {
     shell->build_error = std::move(error);
     g_application_quit(G_APPLICATION(app));

@@ -112,11 +112,11 @@ bool storage_file_damaged(std::string_view head, unsigned long long size, bool w
   unsigned long long page_size = big_endian(16, 2);
   if (page_size == 1) page_size = 65536;
   if (page_size < 512 || (page_size & (page_size - 1)) != 0) return true;
-  // The page count in the header is trusted only while the "valid for"
-  // counter matches the change counter, as SQLite itself does.
-  const unsigned long long pages = big_endian(28, 4);
-  if (big_endian(92, 4) == big_endian(24, 4) && pages > 0) return size < pages * page_size;
-  return size % page_size != 0;
+  // Shorter than its first page is damage. The page count in the header is
+  // not compared with the size: with a write-ahead log, a checkpoint cut short
+  // leaves the file shorter than its header says, and SQLite reads it whole
+  // from the log.
+  return size < page_size;
 }
 
 Result<Done> write_file_atomically(const std::string& path, std::string_view text) {

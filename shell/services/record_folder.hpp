@@ -27,8 +27,8 @@ std::string damaged_record_name(std::time_t when);
 
 // Whether the start of a web-view storage file (an SQLite database, or its
 // write-ahead log when `wal` is set) and its size show damage: a wrong magic
-// number or fewer bytes than its header announces. An empty file holds
-// nothing worth keeping and is not counted as damage.
+// number, or fewer bytes than one page. An empty file holds nothing worth
+// keeping and is not counted as damage.
 bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal);
 
 // Writes `text` to `path` through a temporary file in the same folder,

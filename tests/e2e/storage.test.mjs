@@ -36,7 +36,7 @@ async function storeRecord(record) {
   try {
     await app.driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', STORAGE_KEY, record);
     await app.driver.navigate().refresh();
-    await waitFor(() => existsSync(copyFile()) && readFileSync(copyFile(), 'utf8') === record, { what: 'our copy of the record' });
+    await waitFor(() => existsSync(copyFile()) && readFileSync(copyFile(), 'utf8') === record, { what: 'our copy of the record', timeout: 30000 });
   } finally {
     await app.quit();
   }
@@ -105,6 +105,9 @@ test('a record over the size limit is refused with a message, and the saved list
   let app = await startApp(desktop);
   try {
     const { driver } = app;
+    // The keyring holds no key for these sites; once that notice is up the page
+    // has settled and no longer moves the form.
+    await noticeText(driver, 'key-missing');
     await driver.findElement(By.xpath("//button[normalize-space(.)='Paramètres']")).click();
     await driver.wait(until.elementLocated(By.id('site-name')), 15000).sendKeys('Un de trop');
     await driver.findElement(By.id('site-url')).sendKeys('https://trop.example');

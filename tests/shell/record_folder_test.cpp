@@ -93,11 +93,12 @@ std::string sqlite_head(unsigned page_size, unsigned pages) {
   return h;
 }
 
-TEST(StorageFile, DamageIsAWrongMagicOrFewerBytesThanAnnounced) {
+TEST(StorageFile, DamageIsAWrongMagicOrLessThanAPage) {
   EXPECT_FALSE(storage_file_damaged(sqlite_head(4096, 3), 3 * 4096, false));
   EXPECT_FALSE(storage_file_damaged("", 0, false));  // nothing there to keep
   EXPECT_TRUE(storage_file_damaged(sqlite_head(4096, 3), 100, false));
-  EXPECT_TRUE(storage_file_damaged(sqlite_head(4096, 3), 2 * 4096, false));
+  // Shorter than announced happens after a checkpoint cut short; the log holds the rest.
+  EXPECT_FALSE(storage_file_damaged(sqlite_head(4096, 3), 2 * 4096, false));
   EXPECT_TRUE(storage_file_damaged(std::string(100, 'Z'), 4096, false));
   EXPECT_TRUE(storage_file_damaged(sqlite_head(1000, 1), 1000, false));
   EXPECT_FALSE(storage_file_damaged(std::string("\x37\x7f\x06\x82") + std::string(28, '\0'), 4128, true));
