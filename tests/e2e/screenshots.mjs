@@ -50,7 +50,11 @@ try {
   await press('Ajouter le site');
   await shoot('03-settings-added');
   await press('Tableau de bord');
-  await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
+  // The cards are replaced by a loading line until the site's figures arrive.
+  await waitFor(async () => {
+    const [value] = await driver.findElements(By.css('.stat-total .stat-value'));
+    return value !== undefined && (await value.getText()) !== '-';
+  }, { timeout: 30000, what: 'figures' });
   await shoot('04-dashboard');
   await hoverDailyChart();
   await shoot('05-dashboard-hover', false);
