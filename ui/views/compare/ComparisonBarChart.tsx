@@ -120,7 +120,7 @@ function BarPlot({ width, transition, hidden }: PlotProps) {
         </g>
       </svg>
       <ChartTooltip
-        anchor={hovered ? hover : null}
+        anchor={hovered && hover ? { x: hover.x, y: plot.top } : null}
         heading={hovered?.label}
         lines={
           hovered

@@ -215,7 +215,8 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
           })}
       </svg>
       <ChartTooltip
-        anchor={showing ? { x, y: active?.y ?? plot.top } : null}
+        // Level with the top of the plot: the box is taller than half of it.
+        anchor={showing ? { x, y: plot.top } : null}
         heading={row ? longDay(row.date) : undefined}
         lines={present.map((category) => ({
           text: `${SERIES_NAMES[category]} : ${chartNumber(valueOf(row, category))}`,
