@@ -10,6 +10,8 @@
 //   /huge-length              /stats announcing 100 MB
 //   /stall                    /stats sends its first byte, then nothing
 //   /long-name                /stats with a bot name of 1 MB
+//   /long-label               /stats with a category label of 1 MB
+//   /huge-categories          /stats with 10,000 categories
 //   anything else             normal answers
 //
 // Every request is recorded (method, path, headers, body). Loopback only.
@@ -60,6 +62,17 @@ function special(mode, res, req) {
   }
   if (mode === 'long-name') {
     return json(res, req, { ...STATS, by_bot: [{ bot_name: 'N'.repeat(1 << 20), category: 'seo', category_label: 'SEO', count: 1 }] });
+  }
+  if (mode === 'long-label') {
+    return json(res, req, { ...STATS, by_category: [{ category: 'seo', label: 'L'.repeat(1 << 20), count: 1234 }] });
+  }
+  if (mode === 'huge-categories') {
+    const keys = Array.from({ length: 10_000 }, (_, i) => `categorie-${i}`);
+    return json(res, req, {
+      ...STATS,
+      by_day: keys.map((category, i) => ({ date: '2025-06-01', category, count: i + 1 })),
+      by_category: keys.map((category, i) => ({ category, label: `Catégorie ${i}`, count: i + 1 })),
+    });
   }
   if (mode === 'stall') {
     res.writeHead(200, head);

@@ -115,6 +115,36 @@ test('a bot name of 1 MB is cut and scrolls nothing sideways', async () => {
   assert.ok(scrollWidth <= innerWidth, `page ${scrollWidth} px wide in a ${innerWidth} px window`);
 });
 
+test('10,000 categories: a dozen cards, the window answers and memory stays bounded', async () => {
+  await addSite(driver, { name: 'Catégories sans fin', url: `${site.url}/huge-categories`, key: HOSTILE_KEY });
+  await openView(driver, 'Tableau de bord');
+  await chooseSite(driver, 'Catégories sans fin');
+  await waitFor(async () => (await driver.findElements(By.css('.stat-card'))).length > 2, { timeout: 30000, what: 'the cards' });
+  // The total, the database, the four known categories' slots at most, eight others and one sum of the rest.
+  assert.ok((await driver.findElements(By.css('.stat-card'))).length <= 2 + 4 + 8 + 1);
+  await new Promise((r) => setTimeout(r, 1000));
+  const latency = await medianLatencyMs(driver);
+  assert.ok(latency < 200, `script calls took ${latency} ms`);
+  const memory = webProcessMemoryMb(desktop);
+  assert.ok(memory < 500, `web process memory ${memory} MB`);
+});
+
+test('a category label of 1 MB neither holds the window nor, once saved as the active site, the next start', async () => {
+  await addSite(driver, { name: 'Libellé géant', url: `${site.url}/long-label`, key: HOSTILE_KEY });
+  await openView(driver, 'Tableau de bord');
+  await chooseSite(driver, 'Libellé géant');
+  await driver.wait(until.elementLocated(By.css('.chart-slice-label-text')), 15000);
+  assert.ok((await medianLatencyMs(driver)) < 500);
+  await app.quit();
+  app = await startApp(desktop);
+  driver = app.driver;
+  await driver.executeScript("localStorage.setItem('crawlwatch-test-request-time-limit-ms', '2000')");
+  await driver.wait(until.elementLocated(By.css('.chart-slice-label-text')), 15000);
+  assert.ok((await medianLatencyMs(driver)) < 500);
+  const label = await driver.findElement(By.css('.chart-slice-label-text')).getAttribute('textContent');
+  assert.ok(label.length < 300, `a label of ${label.length} characters is laid out`);
+});
+
 test('addresses that are not web addresses are refused in place before any request', async () => {
   const before = site.requests.length;
   const port = new URL(site.url).port;

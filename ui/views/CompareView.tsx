@@ -10,7 +10,7 @@ import { DateField as FrenchDateField } from './DateField';
 import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
 import { ComparisonBarChart } from './compare/ComparisonBarChart';
-import { buildComparisonBars } from './compare/comparisonBars';
+import { MAX_BAR_GROUPS, buildComparisonBars } from './compare/comparisonBars';
 import { ComparisonSummary } from './compare/ComparisonSummary';
 import { ComparisonTable } from './compare/ComparisonTable';
 import { runComparison, type ComparePeriods } from './compare/runComparison';
@@ -149,6 +149,7 @@ export function CompareView() {
                 <ComparisonTable<CategoryComparison>
                   firstHeading="Catégorie"
                   rows={listOf(comparison.by_category)}
+                  limit={MAX_BAR_GROUPS}
                   nameOf={(row) => row.label}
                 />
               </CardBoundary>

@@ -1,5 +1,6 @@
 import type { MonitorStats } from '../../api/records';
 import { formatShare } from '../../format';
+import { truncateForDisplay } from '../../format/displayText';
 import { categoryColor } from '../categories';
 import { listOf, textOf } from '../recordValues';
 import { boundedCategories } from './boundedCategories';
@@ -15,7 +16,8 @@ export function buildCategorySlices(stats: MonitorStats | null): CategorySlice[]
   if (!stats) return [];
   return boundedCategories(listOf(stats.by_category)).map(({ category, label, count }) => {
     return {
-      name: textOf(label),
+      // Laid out beside the donut: a label of a megabyte would hold the page for minutes.
+      name: truncateForDisplay(textOf(label)),
       // A count that is not a usable number takes no room in the donut.
       value: typeof count === 'number' && Number.isFinite(count) && count > 0 ? count : 0,
       color: categoryColor(category),
