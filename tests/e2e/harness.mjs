@@ -193,7 +193,12 @@ export async function startApp(desktop, { extraEnv = {}, binary: program = binar
     'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation'] },
   });
   const driver = await webdriver.WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
-  await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', { what: 'the page' });
+  // The page's renderer commits after the document has loaded: wait for the
+  // frame itself, or a test's first look may find nothing yet.
+  await waitFor(
+    async () => driver.executeScript("return document.readyState === 'complete' && document.querySelector('.app') !== null"),
+    { timeout: 20000, what: 'the page' },
+  );
 
   return {
     driver,

@@ -118,7 +118,8 @@ function expected(start, end, key = () => 'all') {
 
 // textContent: fading or scrolled elements report an empty rendered text.
 const texts = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)', css);
-const inputValues = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((i) => i.value)', css);
+// The date fields show French dates and keep the yyyy-MM-dd value aside.
+const dateValues = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((i) => i.dataset.value)', css);
 
 async function press(css) {
   const element = await driver.wait(until.elementLocated(By.css(css)), 10000);
@@ -143,7 +144,7 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
   await press('.nav-item[aria-label="Tableau de bord"]');
   const totalCard = async () => (await texts('.stat-total .stat-value'))[0];
   await waitFor(async () => ![undefined, '-'].includes(await totalCard()), { timeout: 20000, what: 'the figures' });
-  const [start, end] = await inputValues('.date-picker input[type=date]');
+  const [start, end] = await dateValues('.date-picker .date-field');
   const stats = await apiGet('/stats', { start_date: start, end_date: end });
 
   // The site counted exactly the crawler requests of the mix in the range.
@@ -164,7 +165,7 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
 
 test('the comparison shows the site’s totals, difference and per-bot changes', async () => {
   await press('.nav-item[aria-label="Comparer"]');
-  const dates = await inputValues('.compare-form input[type=date]');
+  const dates = await dateValues('.compare-form .date-field');
   await press('.btn-compare');
   await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 20000);
   const answer = await apiGet('/compare', {
