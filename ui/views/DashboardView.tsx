@@ -13,6 +13,9 @@ import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
+import { rangeProblem, shiftRange, type CalendarRange } from '../format/periods';
+import { RangePresets } from './periods/RangePresets';
+import { useViewShortcuts } from './periods/useViewShortcuts';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -42,9 +45,40 @@ export function DashboardView() {
     fields.current = { start, end };
   }, [start, end]);
 
+  // A reversed range is refused beside the fields, before any request.
+  const [fieldsProblem, setFieldsProblem] = useState<string | null>(null);
+
   const load = useCallback(() => {
-    void loadDashboard(dashboardStore, monitorClient, { ...fields.current });
+    const problem = rangeProblem(fields.current);
+    setFieldsProblem(problem);
+    if (problem === null) void loadDashboard(dashboardStore, monitorClient, { ...fields.current });
   }, []);
+
+  const loadRange = useCallback(
+    (range: CalendarRange) => {
+      setStart(range.start);
+      setEnd(range.end);
+      fields.current = { ...range };
+      load();
+    },
+    [load],
+  );
+
+  // Mended fields take the refusal away at once.
+  useEffect(() => {
+    if (rangeProblem({ start, end }) === null) setFieldsProblem(null);
+  }, [start, end]);
+
+  useViewShortcuts({
+    // Like "Actualiser", which is disabled while a load runs.
+    reload: () => {
+      if (!dashboardStore.getState().isLoading) load();
+    },
+    step: (direction) => {
+      const moved = shiftRange(fields.current, direction);
+      if (moved) loadRange(moved);
+    },
+  });
 
   // On creation and whenever another site is chosen; a change to the site
   // list that keeps the same active id loads nothing.
@@ -80,11 +114,17 @@ export function DashboardView() {
             <span>-</span>
             <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
           </div>
+          <RangePresets range={{ start, end }} onChoose={loadRange} />
           <button type="button" className="btn btn-primary" onClick={load} disabled={isLoading}>
             <RefreshCw size={16} className={isLoading ? 'spinning' : undefined} />
             Actualiser
           </button>
         </div>
+        {fieldsProblem && (
+          <p className="range-problem" role="alert">
+            {fieldsProblem}
+          </p>
+        )}
       </header>
 
       <ErrorAlert message={error} />
