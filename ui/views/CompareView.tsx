@@ -175,6 +175,7 @@ export function CompareView() {
                   firstHeading="Catégorie"
                   rows={listOf(comparison.by_category)}
                   nameOf={(row) => row.label}
+                  total={comparison.period2?.total}
                 />
               </CardBoundary>
             </div>
@@ -186,6 +187,7 @@ export function CompareView() {
                   rows={listOf(comparison.by_bot)}
                   limit={BOTS_SHOWN}
                   nameOf={(row) => row.bot_name}
+                  total={comparison.period2?.total}
                 />
               </CardBoundary>
             </div>

@@ -175,8 +175,8 @@ describe('DashboardView', () => {
     expect(unknownCard.style.borderLeftColor).toBe('');
     const rows = [...container.querySelectorAll('tbody tr')].map((row) => texts(row, 'td'));
     expect(rows).toEqual([
-      ['-', '-', '-'],
-      ['-', '3'],
+      ['-', '-', '-', '-'],
+      ['-', '3', '-'],
     ]);
     expect(container.querySelector('.category-badge')?.getAttribute('style')).toContain('#4285f4');
   });
