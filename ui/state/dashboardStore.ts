@@ -14,6 +14,8 @@ export interface DashboardState {
   sites: Site[];
   activeSiteId: string | null;
   stats: MonitorStats | null;
+  /** The same site's statistics for the period of the same length just before `dateRange`; never persisted. */
+  previousStats: MonitorStats | null;
   comparison: PeriodComparison | null;
   databaseInfo: DatabaseInfo | null;
   months: unknown[];
@@ -44,6 +46,7 @@ export interface DashboardState {
   updateSite(id: string, changes: Partial<Omit<Site, 'id'>>): void;
   setActiveSite(id: string | null): void;
   setStats(stats: MonitorStats | null): void;
+  setPreviousStats(stats: MonitorStats | null): void;
   setComparison(comparison: PeriodComparison | null): void;
   setDatabaseInfo(info: DatabaseInfo | null): void;
   setMonths(months: unknown[]): void;
@@ -132,6 +135,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         sites: [],
         activeSiteId: null,
         stats: null,
+        previousStats: null,
         comparison: null,
         databaseInfo: null,
         months: [],
@@ -173,6 +177,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         },
         setActiveSite: (activeSiteId) => set({ activeSiteId }),
         setStats: (stats) => set({ stats }),
+        setPreviousStats: (previousStats) => set({ previousStats }),
         setComparison: (comparison) => set({ comparison }),
         setDatabaseInfo: (databaseInfo) => set({ databaseInfo }),
         setMonths: (months) => set({ months }),

@@ -25,6 +25,7 @@ export function DashboardView() {
   const dateRange = useDashboardStore((state) => state.dateRange);
   const storedStats = useDashboardStore((state) => state.stats);
   const storedInfo = useDashboardStore((state) => state.databaseInfo);
+  const storedPrevious = useDashboardStore((state) => state.previousStats);
   // A restored site's load starts once its key is back from the keychain.
   const keyWaiting = useDashboardStore(
     (state) => state.activeSiteId !== null && state.keyStates[state.activeSiteId] !== undefined,
@@ -34,6 +35,7 @@ export function DashboardView() {
   const own = useDashboardStore(figuresAreOwn);
   const stats = own ? storedStats : null;
   const databaseInfo = own ? storedInfo : null;
+  const previousStats = own ? storedPrevious : null;
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
   const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
@@ -135,20 +137,28 @@ export function DashboardView() {
           <span>Chargement des données de {site.name}…</span>
         </div>
       ) : (
-        <Figures stats={stats} databaseInfo={databaseInfo} />
+        <Figures stats={stats} databaseInfo={databaseInfo} previous={previousStats} />
       )}
     </div>
   );
 }
 
 /** Cards, charts and tables of one site's records; null records draw them empty. */
-function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; databaseInfo: DatabaseInfo | null }) {
-  // Lets a card that failed on one pair of records try again with the next.
-  const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
+function Figures({
+  stats,
+  databaseInfo,
+  previous,
+}: {
+  stats: MonitorStats | null;
+  databaseInfo: DatabaseInfo | null;
+  previous: MonitorStats | null;
+}) {
+  // Lets a card that failed on one set of records try again with the next.
+  const recordsKey = useMemo(() => ({ stats, databaseInfo, previous }), [stats, databaseInfo, previous]);
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
-        <StatCards stats={stats} databaseInfo={databaseInfo} />
+        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} />
       </CardBoundary>
 
       <DashboardCharts />

@@ -4,6 +4,7 @@ import { dashboardStore } from '../../state/store';
 import { createSite } from '../../state/site';
 import { CompareView } from '../CompareView';
 import { DashboardView } from '../DashboardView';
+import { cardChange } from '../dashboard/cardChange';
 import { startDemoSite, type DemoSite } from '../testing/demoSite';
 
 let demo: DemoSite;
@@ -45,8 +46,15 @@ const statsRanges = () =>
 const dateValues = (container: HTMLElement) =>
   [...container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field')].map((input) => input.dataset.value);
 
+async function serverTotal(start: string, end: string): Promise<number> {
+  const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
+    headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
+  });
+  return ((await response.json()) as { total_visits: number }).total_visits;
+}
+
 async function settled(container: HTMLElement, loads: number): Promise<void> {
-  await waitFor(() => expect(statsRanges().length).toBeGreaterThanOrEqual(loads));
+  await waitFor(() => expect(statsRanges().length).toBeGreaterThanOrEqual(2 * loads));
   await waitFor(() => expect(dashboardStore.getState().isLoading).toBe(false));
   await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
 }
@@ -54,6 +62,11 @@ async function settled(container: HTMLElement, loads: number): Promise<void> {
 test('a preset sets both fields and loads; the keyboard moves the range by its own length and reloads', async () => {
   const { container } = render(<DashboardView />);
   await settled(container, 1);
+
+  // The first load also asked the fourteen days before, for the cards' change.
+  const current = await serverTotal('2025-06-01', '2025-06-14');
+  const previous = await serverTotal('2025-05-18', '2025-05-31');
+  expect(container.querySelector('.stat-total .stat-change')?.textContent).toBe(cardChange(current, previous)?.text);
 
   fireEvent.change(screen.getByRole('combobox', { name: 'Période prédéfinie' }), { target: { value: 'last7' } });
   expect(dateValues(container)).toEqual(['2025-06-09', '2025-06-15']);
@@ -75,14 +88,21 @@ test('a preset sets both fields and loads; the keyboard moves the range by its o
   fireEvent.keyDown(window, { key: 'F5' });
   await settled(container, 6);
 
-  expect(statsRanges()).toEqual([
-    '2025-06-01..2025-06-14',
-    '2025-06-09..2025-06-15',
-    '2025-06-02..2025-06-08',
-    '2025-06-09..2025-06-15',
-    '2025-06-09..2025-06-15',
-    '2025-06-09..2025-06-15',
-  ]);
+  // Each load asks its range and the one of the same length just before it.
+  expect(statsRanges().sort()).toEqual(
+    [
+      ['2025-06-01..2025-06-14', '2025-05-18..2025-05-31'],
+      // The test's own two questions to the server.
+      ['2025-06-01..2025-06-14', '2025-05-18..2025-05-31'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+      ['2025-06-02..2025-06-08', '2025-05-26..2025-06-01'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+    ]
+      .flat()
+      .sort(),
+  );
 });
 
 test('a start after the end is refused beside the fields and asks nothing', async () => {
@@ -94,7 +114,7 @@ test('a start after the end is refused beside the fields and asks nothing', asyn
   fireEvent.keyDown(window, { key: 'ArrowLeft', altKey: true });
   expect(screen.getByRole('alert').textContent).toMatch(/date de début/);
   await new Promise((resolve) => setTimeout(resolve, 150));
-  expect(statsRanges()).toEqual(['2025-06-01..2025-06-14']);
+  expect(statsRanges()).toEqual(['2025-06-01..2025-06-14', '2025-05-18..2025-05-31']);
 
   fireEvent.change(start, { target: { value: '14/06/2025' } });
   expect(screen.queryByRole('alert')).toBeNull();
