@@ -69,6 +69,8 @@ export async function loadDashboard(
   const previous = earlier ? client.getStats(site, earlier.start, earlier.end).catch(() => null) : Promise.resolve(null);
   try {
     const [stats, info, previousStats] = await Promise.all([current, databaseInfo, previous]);
+    // The site answered, whether or not its figures are still wanted.
+    store.getState().noteSiteLoad(site.id, true);
     if (stillWanted()) {
       const state = store.getState();
       state.setStats(stats);
@@ -78,6 +80,7 @@ export async function loadDashboard(
       state.setFiguresSiteId(site.id);
     }
   } catch (error) {
+    store.getState().noteSiteLoad(site.id, false);
     if (stillWanted()) {
       store.getState().setError(error instanceof Error ? error.message : 'Erreur inconnue');
     }
