@@ -8,7 +8,7 @@ import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
 import { addSite, openView } from './ui-helpers.mjs';
 
-const { By, Key } = webdriver;
+const { By, Key, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
 
 let server, desktop, app, driver;
@@ -40,7 +40,7 @@ const statsAsked = () =>
   server.requests.filter((r) => r.path.endsWith('/stats')).map((r) => Object.fromEntries(r.query)).map((q) => `${q.start_date}..${q.end_date}`);
 
 test('a preset loads its range; Alt+← steps back by its length; F5 and Ctrl+R reload the view, not the page', async () => {
-  await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
+  await driver.wait(until.elementLocated(By.css('.stat-db')), 15000);
   await driver.executeScript('window.__notReloaded = true');
 
   await driver.findElement(By.css('select.range-presets option[value="last7"]')).click();
@@ -48,12 +48,11 @@ test('a preset loads its range; Alt+← steps back by its length; F5 and Ctrl+R 
   await waitFor(async () => statsAsked().includes(week), { what: 'the preset’s load' });
   assert.deepEqual(await fields(), [daysAgo(6), daysAgo(0)]);
 
-  const body = await driver.findElement(By.css('body'));
   await driver.actions().keyDown(Key.ALT).sendKeys(Key.ARROW_LEFT).keyUp(Key.ALT).perform();
   assert.deepEqual(await fields(), [daysAgo(13), daysAgo(7)]);
   await waitFor(async () => statsAsked().includes(`${daysAgo(13)}..${daysAgo(7)}`), { what: 'the earlier week' });
 
-  for (const press of [() => body.sendKeys(Key.F5), () => driver.actions().keyDown(Key.CONTROL).sendKeys('r').keyUp(Key.CONTROL).perform()]) {
+  for (const press of [() => driver.actions().sendKeys(Key.F5).perform(), () => driver.actions().keyDown(Key.CONTROL).sendKeys('r').keyUp(Key.CONTROL).perform()]) {
     await waitFor(async () => !(await driver.findElement(By.css('.header-actions .btn-primary')).getAttribute('disabled')), {
       what: 'the load to end',
     });
