@@ -121,12 +121,12 @@ export function DashboardView() {
             <RefreshCw size={16} className={isLoading ? 'spinning' : undefined} />
             Actualiser
           </button>
+          {fieldsProblem && (
+            <p className="range-problem" role="alert">
+              {fieldsProblem}
+            </p>
+          )}
         </div>
-        {fieldsProblem && (
-          <p className="range-problem" role="alert">
-            {fieldsProblem}
-          </p>
-        )}
       </header>
 
       <ErrorAlert message={error} />
