@@ -9,11 +9,14 @@ import { createKeyLoader, KEY_TIME_LIMIT_MS, type KeyState } from './keyLoader';
 import { readPersistedState, STORAGE_KEY, toPersistedState, type PersistedState, type RestoredState } from './persistedRecord';
 import { defaultRecordCopy, type RecordCopy } from './recordCopy';
 import type { Site } from './site';
+import { afterLoad, type SiteHealth } from './siteHealth';
 
 export interface DashboardState {
   sites: Site[];
   activeSiteId: string | null;
   stats: MonitorStats | null;
+  /** The same site's statistics for the period of the same length just before `dateRange`; never persisted. */
+  previousStats: MonitorStats | null;
   comparison: PeriodComparison | null;
   databaseInfo: DatabaseInfo | null;
   months: unknown[];
@@ -37,6 +40,8 @@ export interface DashboardState {
   storageNotices: string[];
   /** Why the latest change is not saved; null while saving works. */
   saveError: string | null;
+  /** Each site's latest load since the start, by id. Never persisted. */
+  siteHealth: Record<string, SiteHealth>;
 
   addSite(site: Site): void;
   removeSite(id: string): void;
@@ -44,6 +49,7 @@ export interface DashboardState {
   updateSite(id: string, changes: Partial<Omit<Site, 'id'>>): void;
   setActiveSite(id: string | null): void;
   setStats(stats: MonitorStats | null): void;
+  setPreviousStats(stats: MonitorStats | null): void;
   setComparison(comparison: PeriodComparison | null): void;
   setDatabaseInfo(info: DatabaseInfo | null): void;
   setMonths(months: unknown[]): void;
@@ -53,6 +59,8 @@ export interface DashboardState {
   setCredentialError(message: string | null): void;
   setFiguresSiteId(id: string | null): void;
   setComparisonSiteId(id: string | null): void;
+  /** Notes how a load of a site's figures ended. */
+  noteSiteLoad(id: string, succeeded: boolean): void;
   /** Asks the keychain again for the active site's key and any other that failed. */
   retryKeys(): void;
   dismissStorageNotices(): void;
@@ -132,6 +140,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         sites: [],
         activeSiteId: null,
         stats: null,
+        previousStats: null,
         comparison: null,
         databaseInfo: null,
         months: [],
@@ -145,6 +154,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         keychainProblem: null,
         storageNotices: [],
         saveError: null,
+        siteHealth: {},
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
@@ -173,6 +183,9 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         },
         setActiveSite: (activeSiteId) => set({ activeSiteId }),
         setStats: (stats) => set({ stats }),
+        setPreviousStats: (previousStats) => set({ previousStats }),
+        noteSiteLoad: (id, succeeded) =>
+          set((s) => ({ siteHealth: { ...s.siteHealth, [id]: afterLoad(s.siteHealth[id], succeeded, Date.now()) } })),
         setComparison: (comparison) => set({ comparison }),
         setDatabaseInfo: (databaseInfo) => set({ databaseInfo }),
         setMonths: (months) => set({ months }),

@@ -89,7 +89,7 @@ describe('CompareView', () => {
     expect(texts(categoryTable, 'tbody tr td:first-child')).toEqual(expected.by_category.map((c) => c.label));
     expect(texts(botTable, 'tbody tr:not(.more-rows) td:first-child')).toEqual(expected.by_bot.slice(0, 15).map((b) => b.bot_name));
     expect(expected.by_bot.length).toBeGreaterThan(15);
-    expect(texts(botTable, '.more-rows')).toEqual([`… et ${expected.by_bot.length - 15} autres`]);
+    expect(texts(botTable, '.more-rows')).toEqual([`… et ${expected.by_bot.length - 15} autresTout afficher`]);
     expect(container.querySelector('.dashboard-header .site-badge')?.textContent).toBe('Démo');
     expect(container.querySelector('.header-range')?.textContent).toBe(
       'Période 1 : 16/04/2025 - 15/05/2025 · Période 2 : 16/05/2025 - 15/06/2025',
@@ -165,8 +165,8 @@ describe('CompareView', () => {
     expect(texts(container, '.period-total')).toEqual([formatCount(1000), '-']);
     const rows = [...container.querySelectorAll('.tables-grid tbody tr')].map((row) => texts(row, 'td'));
     expect(rows).toEqual([
-      ['SEO', '4', '4', '0 (0%)'],
-      ['-', '-', '-', '-3 (%)'],
+      ['SEO', '4', '4', '0 (0%)', '-'],
+      ['-', '-', '-', '-3 (%)', '-'],
     ]);
     expect([...container.querySelectorAll('.variation')].map((v) => v.className)).toEqual([
       'variation neutral',

@@ -15,6 +15,8 @@ import { ComparisonSummary } from './compare/ComparisonSummary';
 import { ComparisonTable } from './compare/ComparisonTable';
 import { runComparison, type ComparePeriods } from './compare/runComparison';
 import { listOf } from './recordValues';
+import { previousPeriod, samePeriodLastYear, type CalendarRange } from '../format/periods';
+import { useViewShortcuts } from './periods/useViewShortcuts';
 
 const BOTS_SHOWN = 15;
 
@@ -85,6 +87,21 @@ export function CompareView() {
     });
   };
 
+  // Like "Comparer", which is disabled while a comparison runs.
+  useViewShortcuts({
+    reload: () => {
+      if (!loading) compare();
+    },
+  });
+
+  // Period 1 taken from period 2; a period 2 without length leaves it as it is.
+  const fillPeriod1 = (from: (range: CalendarRange) => CalendarRange | null) => {
+    setPeriods((current) => {
+      const filled = from({ start: current.period2Start, end: current.period2End });
+      return filled ? { ...current, period1Start: filled.start, period1End: filled.end } : current;
+    });
+  };
+
   if (!site) {
     return (
       <div className="dashboard-empty">
@@ -116,6 +133,14 @@ export function CompareView() {
           <div className="date-inputs">
             <DateField label="Du" {...field('period1Start')} />
             <DateField label="Au" {...field('period1End')} />
+          </div>
+          <div className="period-fillers">
+            <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(previousPeriod)}>
+              Période précédente
+            </button>
+            <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(samePeriodLastYear)}>
+              Même période l'an dernier
+            </button>
           </div>
         </div>
         <div className="period-selector">
@@ -151,6 +176,7 @@ export function CompareView() {
                   rows={listOf(comparison.by_category)}
                   limit={MAX_BAR_GROUPS}
                   nameOf={(row) => row.label}
+                  total={comparison.period2?.total}
                 />
               </CardBoundary>
             </div>
@@ -162,6 +188,7 @@ export function CompareView() {
                   rows={listOf(comparison.by_bot)}
                   limit={BOTS_SHOWN}
                   nameOf={(row) => row.bot_name}
+                  total={comparison.period2?.total}
                 />
               </CardBoundary>
             </div>

@@ -74,12 +74,20 @@ describe('DashboardView', () => {
     addDemoSite('Démo');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
-    expect(statsRequests().map((r) => r.query)).toEqual([
-      [
-        ['start_date', '2025-06-01'],
-        ['end_date', '2025-06-14'],
-      ],
-    ]);
+    // With the fourteen days before, for the cards' change.
+    expect(statsRequests().map((r) => r.query)).toHaveLength(2);
+    expect(statsRequests().map((r) => r.query)).toEqual(
+      expect.arrayContaining([
+        [
+          ['start_date', '2025-06-01'],
+          ['end_date', '2025-06-14'],
+        ],
+        [
+          ['start_date', '2025-05-18'],
+          ['end_date', '2025-05-31'],
+        ],
+      ]),
+    );
 
     const expected = await serverStats('2025-06-01', '2025-06-14');
     expect(container.querySelector('.site-badge')?.textContent).toBe('Démo');
@@ -88,7 +96,10 @@ describe('DashboardView', () => {
     expect(dateInputs(container).map((input) => input.dataset.value)).toEqual(['2025-06-01', '2025-06-14']);
     expect(container.querySelector('.header-range')?.textContent).toBe('du 01/06/2025 au 14/06/2025');
     expect(texts(container, '.stat-total .stat-value')).toEqual([formatCount(expected.total_visits)]);
-    expect(texts(container, '.stat-card:not(.stat-total):not(.stat-db)')).toEqual(
+    const cardTexts = [...container.querySelectorAll('.stat-card:not(.stat-total):not(.stat-db)')].map(
+      (card) => texts(card, '.stat-value, .stat-label').join(''),
+    );
+    expect(cardTexts).toEqual(
       expected.by_category.map((c) => formatCount(c.count) + c.label),
     );
 
@@ -111,14 +122,15 @@ describe('DashboardView', () => {
     const [start, end] = dateInputs(container);
     fireEvent.change(start, { target: { value: '01/05/2025' } });
     fireEvent.change(end, { target: { value: '' } });
-    expect(statsRequests()).toHaveLength(1);
+    expect(statsRequests()).toHaveLength(2);
 
     fireEvent.click(refreshButton());
     expect(refreshButton().disabled).toBe(true);
     expect(refreshButton().querySelector('svg')?.classList.contains('spinning')).toBe(true);
     await waitFor(() => expect(refreshButton().disabled).toBe(false));
-    // A cleared field is left out of the request.
-    expect(statsRequests()[1].query).toEqual([['start_date', '2025-05-01']]);
+    // A cleared field is left out of the request; a range without an end has no period before it.
+    expect(statsRequests()).toHaveLength(3);
+    expect(statsRequests()[2].query).toEqual([['start_date', '2025-05-01']]);
     expect(dashboardStore.getState().dateRange).toEqual({ start: '2025-05-01', end: '' });
     expect(refreshButton().querySelector('svg')?.classList.contains('spinning')).toBe(false);
   });
@@ -135,7 +147,7 @@ describe('DashboardView', () => {
     expect(container.querySelector('.stats-grid, .header-range')).toBeNull();
     await waitFor(() => expect(container.querySelector('.alert-error')?.textContent).toBe('HTTP 403'));
 
-    const last = statsRequests().at(-1)!;
+    const last = statsRequests().find((r) => r.query[0]?.[1] === '2025-06-10')!;
     expect(last.path.startsWith('/_fail/no-message/')).toBe(true);
     expect(last.query).toEqual([
       ['start_date', '2025-06-10'],
@@ -175,8 +187,8 @@ describe('DashboardView', () => {
     expect(unknownCard.style.borderLeftColor).toBe('');
     const rows = [...container.querySelectorAll('tbody tr')].map((row) => texts(row, 'td'));
     expect(rows).toEqual([
-      ['-', '-', '-'],
-      ['-', '3'],
+      ['-', '-', '-', '-'],
+      ['-', '3', '-'],
     ]);
     expect(container.querySelector('.category-badge')?.getAttribute('style')).toContain('#4285f4');
   });

@@ -13,6 +13,9 @@ import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
+import { rangeProblem, shiftRange, type CalendarRange } from '../format/periods';
+import { RangePresets } from './periods/RangePresets';
+import { useViewShortcuts } from './periods/useViewShortcuts';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -22,6 +25,7 @@ export function DashboardView() {
   const dateRange = useDashboardStore((state) => state.dateRange);
   const storedStats = useDashboardStore((state) => state.stats);
   const storedInfo = useDashboardStore((state) => state.databaseInfo);
+  const storedPrevious = useDashboardStore((state) => state.previousStats);
   // A restored site's load starts once its key is back from the keychain.
   const keyWaiting = useDashboardStore(
     (state) => state.activeSiteId !== null && state.keyStates[state.activeSiteId] !== undefined,
@@ -31,6 +35,7 @@ export function DashboardView() {
   const own = useDashboardStore(figuresAreOwn);
   const stats = own ? storedStats : null;
   const databaseInfo = own ? storedInfo : null;
+  const previousStats = own ? storedPrevious : null;
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
   const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
@@ -42,9 +47,40 @@ export function DashboardView() {
     fields.current = { start, end };
   }, [start, end]);
 
+  // A reversed range is refused beside the fields, before any request.
+  const [fieldsProblem, setFieldsProblem] = useState<string | null>(null);
+
   const load = useCallback(() => {
-    void loadDashboard(dashboardStore, monitorClient, { ...fields.current });
+    const problem = rangeProblem(fields.current);
+    setFieldsProblem(problem);
+    if (problem === null) void loadDashboard(dashboardStore, monitorClient, { ...fields.current });
   }, []);
+
+  const loadRange = useCallback(
+    (range: CalendarRange) => {
+      setStart(range.start);
+      setEnd(range.end);
+      fields.current = { ...range };
+      load();
+    },
+    [load],
+  );
+
+  // Mended fields take the refusal away at once.
+  useEffect(() => {
+    if (rangeProblem({ start, end }) === null) setFieldsProblem(null);
+  }, [start, end]);
+
+  useViewShortcuts({
+    // Like "Actualiser", which is disabled while a load runs.
+    reload: () => {
+      if (!dashboardStore.getState().isLoading) load();
+    },
+    step: (direction) => {
+      const moved = shiftRange(fields.current, direction);
+      if (moved) loadRange(moved);
+    },
+  });
 
   // On creation and whenever another site is chosen; a change to the site
   // list that keeps the same active id loads nothing.
@@ -80,10 +116,16 @@ export function DashboardView() {
             <span>-</span>
             <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
           </div>
+          <RangePresets range={{ start, end }} onChoose={loadRange} />
           <button type="button" className="btn btn-primary" onClick={load} disabled={isLoading}>
             <RefreshCw size={16} className={isLoading ? 'spinning' : undefined} />
             Actualiser
           </button>
+          {fieldsProblem && (
+            <p className="range-problem" role="alert">
+              {fieldsProblem}
+            </p>
+          )}
         </div>
       </header>
 
@@ -95,20 +137,28 @@ export function DashboardView() {
           <span>Chargement des données de {site.name}…</span>
         </div>
       ) : (
-        <Figures stats={stats} databaseInfo={databaseInfo} />
+        <Figures stats={stats} databaseInfo={databaseInfo} previous={previousStats} />
       )}
     </div>
   );
 }
 
 /** Cards, charts and tables of one site's records; null records draw them empty. */
-function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; databaseInfo: DatabaseInfo | null }) {
-  // Lets a card that failed on one pair of records try again with the next.
-  const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
+function Figures({
+  stats,
+  databaseInfo,
+  previous,
+}: {
+  stats: MonitorStats | null;
+  databaseInfo: DatabaseInfo | null;
+  previous: MonitorStats | null;
+}) {
+  // Lets a card that failed on one set of records try again with the next.
+  const recordsKey = useMemo(() => ({ stats, databaseInfo, previous }), [stats, databaseInfo, previous]);
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
-        <StatCards stats={stats} databaseInfo={databaseInfo} />
+        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} />
       </CardBoundary>
 
       <DashboardCharts />

@@ -7,6 +7,7 @@ import { createSite } from '../state/site';
 import { useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
 import { FormField } from './FormField';
+import { siteStateText } from './settings/siteStateText';
 
 type TestStatus = 'none' | 'success' | 'error';
 
@@ -25,12 +26,18 @@ const INTEGRATIONS = [
   { name: 'Google Analytics', logo: 'https://www.gstatic.com/analytics-suite/header/suite/v2/ic_analytics.svg' },
 ] as const;
 
+function SiteState({ tone, text }: { tone: string; text: string }) {
+  return <span className={`site-state ${tone}`}>{text}</span>;
+}
+
 /** Register, test and remove the monitored sites. */
 export function SettingsView() {
   const sites = useDashboardStore((state) => state.sites);
   const addSite = useDashboardStore((state) => state.addSite);
   const removeSite = useDashboardStore((state) => state.removeSite);
   const credentialError = useDashboardStore((state) => state.credentialError);
+  const keyStates = useDashboardStore((state) => state.keyStates);
+  const siteHealth = useDashboardStore((state) => state.siteHealth);
 
   const [name, setName] = useState('');
   const [url, setUrl] = useState('');
@@ -172,6 +179,7 @@ export function SettingsView() {
                   <div>
                     <span className="site-name" title={tooltipText(site.name)}>{truncateForDisplay(site.name)}</span>
                     <span className="site-url" title={tooltipText(site.url)}>{truncateForDisplay(site.url)}</span>
+                    <SiteState {...siteStateText(keyStates[site.id], siteHealth[site.id])} />
                   </div>
                 </div>
                 <div className="site-actions">

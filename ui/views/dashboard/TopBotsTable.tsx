@@ -1,40 +1,65 @@
-import type { MonitorStats } from '../../api/records';
+import { useState } from 'react';
+import type { BotCount, MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
 import { categoryColor } from '../categories';
-import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
+import { shareText } from '../tables/shareText';
+import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
+import { SortableHeader } from '../tables/SortableHeader';
+import { useTableSort, type SortColumn } from '../tables/useTableSort';
 
 const SHOWN = 20;
 
+type Column = 'bot' | 'category' | 'count' | 'share';
+type Row = Partial<BotCount>;
+
+const COLUMNS: Record<Column, SortColumn<Row>> = {
+  bot: { valueOf: (row) => row.bot_name, firstDirection: 'ascending' },
+  category: { valueOf: (row) => row.category_label, firstDirection: 'ascending' },
+  count: { valueOf: (row) => row.count, firstDirection: 'descending' },
+  share: { valueOf: (row) => row.count, firstDirection: 'descending' },
+};
+
+/**
+ * The first twenty bots as received ("Top 20"), or all of them once asked;
+ * sorting orders the rows drawn, so the heading stays true.
+ */
 export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
   const all = stats ? listOf(stats.by_bot) : [];
-  const bots = all.slice(0, SHOWN);
+  const [expanded, setExpanded] = useState(false);
+  const shown = all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element));
+  const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
+  const total = stats?.total_visits;
   return (
     <table>
       <thead>
         <tr>
-          <th>Robot</th>
-          <th>Catégorie</th>
-          <th>Visites</th>
+          <SortableHeader label="Robot" column="bot" order={order} onSort={sortBy} />
+          <SortableHeader label="Catégorie" column="category" order={order} onSort={sortBy} />
+          <SortableHeader label="Visites" column="count" order={order} onSort={sortBy} />
+          <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visites totales" />
         </tr>
       </thead>
       <tbody>
-        {bots.map((element, i) => {
-          const { bot_name, category, category_label, count } = entryOf(element);
-          return (
-            <tr key={i}>
-              <td className="bot-name">
-                <SiteText value={bot_name} />
-              </td>
-              <td className="badge-cell">
-                <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
-              </td>
-              <td className="count">{orNeutral(formatCount(count))}</td>
-            </tr>
-          );
-        })}
-        <MoreRows hidden={all.length - bots.length} columns={3} />
+        {sorted.map(({ bot_name, category, category_label, count }, i) => (
+          <tr key={i}>
+            <td className="bot-name">
+              <SiteText value={bot_name} />
+            </td>
+            <td className="badge-cell">
+              <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
+            </td>
+            <td className="count">{orNeutral(formatCount(count))}</td>
+            <td className="share">{shareText(count, total)}</td>
+          </tr>
+        ))}
+        <ShowAllRows
+          hidden={all.length - shown.length}
+          columns={4}
+          expanded={expanded}
+          onToggle={() => setExpanded((on) => !on)}
+        />
       </tbody>
     </table>
   );

@@ -1,27 +1,41 @@
-import type { MonitorStats } from '../../api/records';
+import type { MonitorStats, UrlCount } from '../../api/records';
 import { formatCount } from '../../format';
 import { tooltipText } from '../../format';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { shareText } from '../tables/shareText';
+import { SortableHeader } from '../tables/SortableHeader';
+import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { shortUrl } from './shortUrl';
 
 const SHOWN = 10;
 
+type Column = 'url' | 'count' | 'share';
+type Row = Partial<UrlCount>;
+
+const COLUMNS: Record<Column, SortColumn<Row>> = {
+  url: { valueOf: (row) => row.url, firstDirection: 'ascending' },
+  count: { valueOf: (row) => row.count, firstDirection: 'descending' },
+  share: { valueOf: (row) => row.count, firstDirection: 'descending' },
+};
+
 /** The first ten addresses received, as the heading announces, and how many more there are. */
 export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
   const all = stats ? listOf(stats.top_urls) : [];
-  const urls = all.slice(0, SHOWN);
+  const urls = all.slice(0, SHOWN).map((element) => entryOf(element));
+  const { sorted, order, sortBy } = useTableSort(urls, COLUMNS);
+  const total = stats?.total_visits;
   return (
     <table>
       <thead>
         <tr>
-          <th>URL</th>
-          <th>Visites</th>
+          <SortableHeader label="URL" column="url" order={order} onSort={sortBy} />
+          <SortableHeader label="Visites" column="count" order={order} onSort={sortBy} />
+          <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visites totales" />
         </tr>
       </thead>
       <tbody>
-        {urls.map((element, i) => {
-          const { url, count } = entryOf(element);
+        {sorted.map(({ url, count }, i) => {
           const text = textOf(url);
           return (
             <tr key={i}>
@@ -29,10 +43,11 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
                 {shortUrl(text)}
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
+              <td className="share">{shareText(count, total)}</td>
             </tr>
           );
         })}
-        <MoreRows hidden={all.length - urls.length} columns={2} />
+        <MoreRows hidden={all.length - urls.length} columns={3} />
       </tbody>
     </table>
   );

@@ -28,20 +28,32 @@ function deferred<T>(): Deferred<T> {
   return { promise, resolve, reject };
 }
 
-/** A client whose answers the test settles by hand, one pair per call, in call order. */
-function handClient() {
+/**
+ * A client whose answers the test settles by hand, one pair per call, in call
+ * order. The previous period's statistics, asked after the database
+ * information, are noted apart and answered at once (or refused, with `previousFails`).
+ */
+function handClient(previousFails = false) {
   const calls: Array<{ site: string; start: string; end: string; stats: Deferred<MonitorStats>; info: Deferred<DatabaseInfo> }> = [];
+  const previous: string[] = [];
+  let previousNext = false;
   const client: DashboardClient = {
     getStats(site, start, end) {
+      if (previousNext) {
+        previousNext = false;
+        previous.push(`${start}..${end}`);
+        return previousFails ? Promise.reject(new Error('HTTP 500')) : Promise.resolve(stats(1));
+      }
       const call = { site: site.url, start, end, stats: deferred<MonitorStats>(), info: deferred<DatabaseInfo>() };
       calls.push(call);
       return call.stats.promise;
     },
     getDatabaseInfo() {
+      previousNext = true;
       return calls[calls.length - 1].info.promise;
     },
   };
-  return { client, calls };
+  return { client, calls, previous };
 }
 
 const ACTIONS = ['setLoading', 'setError', 'setStats', 'setDatabaseInfo', 'setDateRange', 'setFiguresSiteId'] as const;
@@ -75,6 +87,17 @@ beforeEach(() => {
 });
 
 describe('loadDashboard', () => {
+  test.each([false, true])('the previous period of the same length is asked too; its failure (%s) only leaves it out', async (fails) => {
+    const { client, calls, previous } = handClient(fails);
+    const done = loadDashboard(store, client, RANGE);
+    expect(previous).toEqual(['2024-05-18..2024-05-31']);
+    calls[0].info.resolve(info(9));
+    calls[0].stats.resolve(stats(42));
+    await done;
+    const state = store.getState();
+    expect([state.stats, state.previousStats, state.error]).toEqual([stats(42), fails ? null : stats(1), null]);
+  });
+
   test('success stores both records, the range and the site, with the loading flag around them', async () => {
     const { client, calls } = handClient();
     const { api, log } = recorded(store);

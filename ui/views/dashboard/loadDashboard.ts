@@ -2,6 +2,7 @@ import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
 import type { DateRange } from '../../state/dateRange';
+import { previousPeriod } from '../../format/periods';
 import { activeSiteOf, activeSiteWithKey } from '../activeSite';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
@@ -33,7 +34,9 @@ function trackerOf(store: DashboardStoreApi): LoadTracker {
 /**
  * Fetches the active site's statistics for the range and its database
  * information together, and stores both with the range and the site only
- * when both arrived. Figures of another site or range are cleared as the load
+ * when both arrived. The statistics of the period of the same length just
+ * before are asked at the same time for the cards' change; their failure
+ * only leaves the change out. Figures of another site or range are cleared as the load
  * starts, so they never stand under this site's name. The first failure to
  * happen sets the error and nothing else.
  */
@@ -52,6 +55,7 @@ export async function loadDashboard(
     before.figuresSiteId === site.id && before.dateRange.start === start && before.dateRange.end === end;
   if (!sameFigures) {
     before.setStats(null);
+    before.setPreviousStats(null);
     before.setDatabaseInfo(null);
     before.setFiguresSiteId(null);
   }
@@ -59,19 +63,24 @@ export async function loadDashboard(
   before.setError(null);
   // An answer counts only for the load that is still the newest, asked of the site still shown.
   const stillWanted = (): boolean => load === tracker.newest && activeSiteOf(store.getState())?.id === site.id;
+  const current = client.getStats(site, start, end);
+  const databaseInfo = client.getDatabaseInfo(site);
+  const earlier = previousPeriod(range);
+  const previous = earlier ? client.getStats(site, earlier.start, earlier.end).catch(() => null) : Promise.resolve(null);
   try {
-    const [stats, databaseInfo] = await Promise.all([
-      client.getStats(site, start, end),
-      client.getDatabaseInfo(site),
-    ]);
+    const [stats, info, previousStats] = await Promise.all([current, databaseInfo, previous]);
+    // The site answered, whether or not its figures are still wanted.
+    store.getState().noteSiteLoad(site.id, true);
     if (stillWanted()) {
       const state = store.getState();
       state.setStats(stats);
-      state.setDatabaseInfo(databaseInfo);
+      state.setPreviousStats(previousStats);
+      state.setDatabaseInfo(info);
       state.setDateRange(start, end);
       state.setFiguresSiteId(site.id);
     }
   } catch (error) {
+    store.getState().noteSiteLoad(site.id, false);
     if (stillWanted()) {
       store.getState().setError(error instanceof Error ? error.message : 'Erreur inconnue');
     }

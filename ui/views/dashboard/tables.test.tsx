@@ -1,4 +1,4 @@
-import { render } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { MonitorStats } from '../../api/records';
 import { TopBotsTable } from './TopBotsTable';
@@ -21,7 +21,7 @@ function stats(bots: number, urls: number): MonitorStats {
 }
 
 test.each([
-  ['bots', () => render(<TopBotsTable stats={stats(100_000, 0)} />), 20, '… et 99 980 autres'],
+  ['bots', () => render(<TopBotsTable stats={stats(100_000, 0)} />), 20, '… et 99 980 autresTout afficher'],
   ['bots, exactly twenty', () => render(<TopBotsTable stats={stats(20, 0)} />), 20, null],
   ['pages', () => render(<TopUrlsTable stats={stats(0, 100_000)} />), 10, '… et 99 990 autres'],
   ['pages, fewer than ten', () => render(<TopUrlsTable stats={stats(0, 3)} />), 3, null],
@@ -37,4 +37,45 @@ test('a megabyte name and label are cut to 200 characters, the tooltip holds a b
   expect(name.textContent).toBe('B'.repeat(200) + '…');
   expect(name.title.length).toBeLessThanOrEqual(2049);
   expect(container.querySelector('.category-badge')?.textContent).toBe('B'.repeat(200) + '…');
+});
+
+const cells = (container: HTMLElement, column: number) =>
+  [...container.querySelectorAll(`tbody tr:not(.more-rows) td:nth-child(${column})`)].map((cell) => cell.textContent);
+
+test('"Tout afficher" draws the rest up to a bound a hostile site cannot pass, and "Réduire" cuts again', () => {
+  const { container } = render(<TopBotsTable stats={stats(100_000, 0)} />);
+  fireEvent.click(screen.getByRole('button', { name: 'Tout afficher' }));
+  expect(container.querySelectorAll('tbody tr:not(.more-rows)')).toHaveLength(1000);
+  expect(container.querySelector('.more-rows')?.textContent).toBe('… et 99\u202f000 autresRéduire');
+  fireEvent.click(screen.getByRole('button', { name: 'Réduire' }));
+  expect(container.querySelectorAll('tbody tr:not(.more-rows)')).toHaveLength(20);
+  // A thousand rows take seconds in the test document on a busy machine, not in the engine.
+}, 60_000);
+
+test('sorting is numeric and stable, reverses on a second click, and keeps rows without a count last', () => {
+  const bots = [
+    ['Écho', 9],
+    ['bot10', 10],
+    ['Alpha', 9],
+    ['bot2', 100],
+    ['Zulu', '12' as unknown as number],
+    ['Delta', 9],
+  ].map(([bot_name, count]) => ({ bot_name: bot_name as string, category: 'seo', category_label: 'SEO', count: count as number }));
+  const { container } = render(<TopBotsTable stats={{ total_visits: 200, by_day: [], by_category: [], by_bot: bots, top_urls: [] }} />);
+  const visits = screen.getByRole('button', { name: 'Visites' });
+
+  fireEvent.click(visits);
+  expect(visits.closest('th')?.getAttribute('aria-sort')).toBe('descending');
+  // 100 before 10 before 9 (never as texts); equal counts keep the order received.
+  expect(cells(container, 1)).toEqual(['bot2', 'bot10', 'Écho', 'Alpha', 'Delta', 'Zulu']);
+  expect(cells(container, 4)).toEqual(['50\u202f%', '5\u202f%', '4,5\u202f%', '4,5\u202f%', '4,5\u202f%', '-']);
+
+  fireEvent.click(visits);
+  expect(visits.closest('th')?.getAttribute('aria-sort')).toBe('ascending');
+  expect(cells(container, 1)).toEqual(['Écho', 'Alpha', 'Delta', 'bot10', 'bot2', 'Zulu']);
+
+  // Names in French order: accents beside their letter, numbers within names by value.
+  fireEvent.click(screen.getByRole('button', { name: 'Robot' }));
+  expect(cells(container, 1)).toEqual(['Alpha', 'bot2', 'bot10', 'Delta', 'Écho', 'Zulu']);
+  expect(visits.closest('th')?.getAttribute('aria-sort')).toBe('none');
 });

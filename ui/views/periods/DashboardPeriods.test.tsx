@@ -1,0 +1,133 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterAll, beforeAll, beforeEach, expect, test, vi } from 'vitest';
+import { dashboardStore } from '../../state/store';
+import { createSite } from '../../state/site';
+import { CompareView } from '../CompareView';
+import { DashboardView } from '../DashboardView';
+import { cardChange } from '../dashboard/cardChange';
+import { startDemoSite, type DemoSite } from '../testing/demoSite';
+
+let demo: DemoSite;
+
+beforeAll(async () => {
+  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
+  demo = await startDemoSite({ today: '2025-06-15', delayMs: 50 });
+});
+
+afterAll(async () => {
+  await demo.close();
+  vi.useRealTimers();
+});
+
+beforeEach(() => {
+  localStorage.clear();
+  demo.clearRequests();
+  dashboardStore.setState({
+    sites: [],
+    activeSiteId: null,
+    stats: null,
+    databaseInfo: null,
+    comparison: null,
+    figuresSiteId: null,
+    comparisonSiteId: null,
+    isLoading: false,
+    error: null,
+    dateRange: { start: '2025-06-01', end: '2025-06-14' },
+  });
+  const site = createSite('Démo', demo.url, demo.apiKey);
+  act(() => dashboardStore.getState().addSite(site));
+});
+
+const statsRanges = () =>
+  demo.requests
+    .filter((r) => r.method === 'GET' && r.path.endsWith('/stats'))
+    .map((r) => Object.fromEntries(r.query) as Record<string, string>)
+    .map((q) => `${q.start_date}..${q.end_date}`);
+const dateValues = (container: HTMLElement) =>
+  [...container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field')].map((input) => input.dataset.value);
+
+async function serverTotal(start: string, end: string): Promise<number> {
+  const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
+    headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
+  });
+  return ((await response.json()) as { total_visits: number }).total_visits;
+}
+
+async function settled(container: HTMLElement, loads: number): Promise<void> {
+  await waitFor(() => expect(statsRanges().length).toBeGreaterThanOrEqual(2 * loads));
+  await waitFor(() => expect(dashboardStore.getState().isLoading).toBe(false));
+  await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
+}
+
+test('a preset sets both fields and loads; the keyboard moves the range by its own length and reloads', async () => {
+  const { container } = render(<DashboardView />);
+  await settled(container, 1);
+
+  // The first load also asked the fourteen days before, for the cards' change.
+  const current = await serverTotal('2025-06-01', '2025-06-14');
+  const previous = await serverTotal('2025-05-18', '2025-05-31');
+  expect(container.querySelector('.stat-total .stat-change')?.textContent).toBe(cardChange(current, previous)?.text);
+
+  fireEvent.change(screen.getByRole('combobox', { name: 'Période prédéfinie' }), { target: { value: 'last7' } });
+  expect(dateValues(container)).toEqual(['2025-06-09', '2025-06-15']);
+  await settled(container, 2);
+  expect(dashboardStore.getState().dateRange).toEqual({ start: '2025-06-09', end: '2025-06-15' });
+
+  const left = new KeyboardEvent('keydown', { key: 'ArrowLeft', altKey: true, cancelable: true });
+  act(() => void window.dispatchEvent(left));
+  expect(left.defaultPrevented).toBe(true);
+  expect(dateValues(container)).toEqual(['2025-06-02', '2025-06-08']);
+  await settled(container, 3);
+
+  fireEvent.keyDown(window, { key: 'ArrowRight', altKey: true });
+  await settled(container, 4);
+  const reload = new KeyboardEvent('keydown', { key: 'r', ctrlKey: true, cancelable: true });
+  act(() => void window.dispatchEvent(reload));
+  expect(reload.defaultPrevented).toBe(true);
+  await settled(container, 5);
+  fireEvent.keyDown(window, { key: 'F5' });
+  await settled(container, 6);
+
+  // Each load asks its range and the one of the same length just before it.
+  expect(statsRanges().sort()).toEqual(
+    [
+      ['2025-06-01..2025-06-14', '2025-05-18..2025-05-31'],
+      // The test's own two questions to the server.
+      ['2025-06-01..2025-06-14', '2025-05-18..2025-05-31'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+      ['2025-06-02..2025-06-08', '2025-05-26..2025-06-01'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+      ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
+    ]
+      .flat()
+      .sort(),
+  );
+});
+
+test('a start after the end is refused beside the fields and asks nothing', async () => {
+  const { container } = render(<DashboardView />);
+  await settled(container, 1);
+  const [start] = container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
+  fireEvent.change(start, { target: { value: '20/06/2025' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Actualiser' }));
+  fireEvent.keyDown(window, { key: 'ArrowLeft', altKey: true });
+  expect(screen.getByRole('alert').textContent).toMatch(/date de début/);
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  expect(statsRanges()).toEqual(['2025-06-01..2025-06-14', '2025-05-18..2025-05-31']);
+
+  fireEvent.change(start, { target: { value: '14/06/2025' } });
+  expect(screen.queryByRole('alert')).toBeNull();
+});
+
+test('the comparison fillers take period 1 from period 2', () => {
+  const { container } = render(<CompareView />);
+  const fields = () => [...container.querySelectorAll<HTMLInputElement>('input.date-field')];
+  fireEvent.change(fields()[2], { target: { value: '01/03/2024' } });
+  fireEvent.change(fields()[3], { target: { value: '31/03/2024' } });
+
+  fireEvent.click(screen.getByRole('button', { name: 'Période précédente' }));
+  expect(fields().map((f) => f.dataset.value)).toEqual(['2024-01-30', '2024-02-29', '2024-03-01', '2024-03-31']);
+  fireEvent.click(screen.getByRole('button', { name: "Même période l'an dernier" }));
+  expect(fields().map((f) => f.dataset.value)).toEqual(['2023-03-01', '2023-03-31', '2024-03-01', '2024-03-31']);
+});
