@@ -172,10 +172,11 @@ describe('frame parts', () => {
     expect(items.map((b) => [b.className, b.querySelector('span')?.textContent, b.querySelector('svg')?.getAttribute('width')])).toEqual([
       ['nav-item', 'Tableau de bord', '20'],
       ['nav-item active', 'Comparer', '20'],
+      ['nav-item', 'Visites', '20'],
       ['nav-item', 'Paramètres', '20'],
     ]);
     // Narrow windows hide the label text; the accessible name must not depend on it.
-    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(['Tableau de bord', 'Comparer', 'Paramètres']);
+    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(['Tableau de bord', 'Comparer', 'Visites', 'Paramètres']);
     expect(aside.querySelector('.sidebar-footer > span.version')?.textContent).toBe('v1.0.0');
   });
 });

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, Settings, type LucideIcon } from 'lucide-react';
+import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
 import { truncateForDisplay } from '../format';
 import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
@@ -15,6 +15,7 @@ interface NavEntry {
 const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'dashboard', label: 'Tableau de bord', Icon: LayoutDashboard },
   { id: 'compare', label: 'Comparer', Icon: GitCompare },
+  { id: 'visits', label: 'Visites', Icon: List },
   { id: 'settings', label: 'Paramètres', Icon: Settings },
 ];
 

@@ -4,6 +4,7 @@ import { categoryColor } from '../categories';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
+import { VisitsLink } from '../visits/VisitsLink';
 
 const SHOWN = 20;
 
@@ -25,7 +26,9 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
           return (
             <tr key={i}>
               <td className="bot-name">
-                <SiteText value={bot_name} />
+                <VisitsLink filter={{ bot: bot_name }}>
+                  <SiteText value={bot_name} />
+                </VisitsLink>
               </td>
               <td className="badge-cell">
                 <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />

@@ -4,6 +4,7 @@ import { tooltipText } from '../../format';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shortUrl } from './shortUrl';
+import { VisitsLink } from '../visits/VisitsLink';
 
 const SHOWN = 10;
 
@@ -26,7 +27,9 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
           return (
             <tr key={i}>
               <td className="url-cell" title={tooltipText(text)}>
-                {shortUrl(text)}
+                <VisitsLink filter={{ url: typeof url === 'string' ? url : '' }}>
+                  {shortUrl(text)}
+                </VisitsLink>
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
             </tr>
