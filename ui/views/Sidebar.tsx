@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
+import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, LayoutGrid, List, Settings, type LucideIcon } from 'lucide-react';
 import { truncateForDisplay } from '../format';
 import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
@@ -11,6 +11,9 @@ interface NavEntry {
   label: string;
   Icon: LucideIcon;
 }
+
+/** Shown first, and only when there are several sites to look at together. */
+const OVERVIEW_ENTRY: NavEntry = { id: 'overview', label: "Vue d'ensemble", Icon: LayoutGrid };
 
 const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'dashboard', label: 'Tableau de bord', Icon: LayoutDashboard },
@@ -116,7 +119,7 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
       </div>
 
       <nav className="sidebar-nav">
-        {NAV_ENTRIES.map(({ id, label, Icon }) => {
+        {(sites.length >= 2 ? [OVERVIEW_ENTRY, ...NAV_ENTRIES] : NAV_ENTRIES).map(({ id, label, Icon }) => {
           const isActive = id === activeView;
           return (
             <button
