@@ -24,6 +24,7 @@ final class Catalogue {
 	/** @var array<int, array{0: string, 1: string, 2: string}>|null */
 	private ?array $entries = null;
 	private string $expression = '';
+	private string $any = '';
 
 	/**
 	 * @param string|array $source the data file, or its entries
@@ -37,12 +38,17 @@ final class Catalogue {
 		}
 		$this->entries = array_values( is_array( $this->source ) ? $this->source : require $this->source );
 		$alternatives  = array();
+		$plain         = array();
 		foreach ( $this->entries as $index => $entry ) {
 			// Anchoring each alternative at the start with a lazy prefix makes the
 			// first entry that matches anywhere win, not the leftmost match.
 			$alternatives[] = '.*?(?:' . $entry[0] . ')(*MARK:' . $index . ')';
+			$plain[]        = '(?:' . $entry[0] . ')';
 		}
 		$this->expression = '~^(?:' . implode( '|', $alternatives ) . ')~i';
+		// The same patterns unanchored only say whether any matches, in half the
+		// time: a person's request, by far the most common, stops there.
+		$this->any = '~' . implode( '|', $plain ) . '~i';
 	}
 
 	/**
@@ -56,7 +62,7 @@ final class Catalogue {
 		}
 		$this->load();
 		$agent = substr( $user_agent, 0, self::MAX_AGENT_LENGTH );
-		if ( 1 !== preg_match( $this->expression, $agent, $found ) || ! isset( $found['MARK'] ) ) {
+		if ( 1 !== preg_match( $this->any, $agent ) || 1 !== preg_match( $this->expression, $agent, $found ) || ! isset( $found['MARK'] ) ) {
 			return null;
 		}
 		$entry = $this->entries[ (int) $found['MARK'] ];

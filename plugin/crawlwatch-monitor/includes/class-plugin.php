@@ -18,12 +18,14 @@ final class Plugin {
 
 	public function boot(): void {
 		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
-		add_action( 'init', array( $this, 'load_textdomain' ) );
 		$this->recorder()->register();
 		$this->rest()->register();
 		$this->part( 'cors', fn() => new Cors() )->register();
 		$this->retention()->register();
 		if ( is_admin() ) {
+			// Only the administration shows translated text; every other request
+			// (a visitor's above all) is spared reading the translation file.
+			add_action( 'init', array( $this, 'load_textdomain' ) );
 			$this->part( 'settings_page', fn() => new Admin\Settings_Page( $this->auth(), $this->settings(), $this ) )->register();
 		}
 	}
@@ -51,7 +53,7 @@ final class Plugin {
 		$plugin = self::instance();
 		Retention::unschedule();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';

@@ -101,49 +101,100 @@ final class Reports {
 		);
 	}
 
-	/** One page of single visits, newest first. */
+	/**
+	 * One page of single visits, newest first. Counting millions of rows, or
+	 * walking past them to a deep page, would cost time in proportion to the
+	 * data: the list is counted per day from the daily sums instead, and the
+	 * page's query starts at the day the page begins in.
+	 */
 	public function visits( string $start, string $end, int $page, int $per_page, ?string $category ): array {
-		global $wpdb;
-		$where = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $end );
-		if ( null !== $category ) {
-			$where .= $wpdb->prepare( ' AND category = %s', $category );
-		}
-		$table  = $this->schema->visits();
-		$total  = (int) $wpdb->get_var( "SELECT COUNT(*) FROM $table WHERE $where" );
-		$offset = ( $page - 1 ) * $per_page;
-		$items  = array();
-		if ( $offset < $total ) {
-			// The inner query walks the (day, id) index alone; only the rows of
-			// the page are then read in full.
-			$rows = $wpdb->get_results(
-				$wpdb->prepare(
-					"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status FROM $table v
-					JOIN (SELECT id FROM $table WHERE $where ORDER BY day DESC, id DESC LIMIT %d OFFSET %d) page ON page.id = v.id
-					ORDER BY v.day DESC, v.id DESC",
-					$per_page,
-					$offset
-				),
-				ARRAY_A
-			);
-			foreach ( $rows as $row ) {
-				$items[] = array(
-					'visited_at'     => Dates::utc_to_local( $row['visited_at'], $this->zone ),
-					'date'           => $row['day'],
-					'bot_name'       => $row['bot_name'],
-					'category'       => $row['category'],
-					'category_label' => Catalogue::label( $row['category'] ),
-					'url'            => $row['url'],
-					'status'         => (int) $row['status'],
+		return $this->in_snapshot(
+			function ( int $done ) use ( $start, $end, $page, $per_page, $category ) {
+				global $wpdb;
+				$per_day = $this->visits_per_day( $start, $end, $category, $done );
+				$total   = array_sum( $per_day );
+				$offset  = ( $page - 1 ) * $per_page;
+				$items   = array();
+				if ( $offset < $total ) {
+					$first_day = $end;
+					$skipped   = 0;
+					foreach ( $per_day as $day => $count ) {
+						if ( $skipped + $count > $offset ) {
+							$first_day = (string) $day;
+							break;
+						}
+						$skipped += $count;
+					}
+					$where = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $first_day );
+					if ( null !== $category ) {
+						$where .= $wpdb->prepare( ' AND category = %s', $category );
+					}
+					$table = $this->schema->visits();
+					// The inner query walks the (day, id) index alone; only the rows of
+					// the page are then read in full.
+					$rows = $wpdb->get_results(
+						$wpdb->prepare(
+							"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status FROM $table v
+							JOIN (SELECT id FROM $table WHERE $where ORDER BY day DESC, id DESC LIMIT %d OFFSET %d) page ON page.id = v.id
+							ORDER BY v.day DESC, v.id DESC",
+							$per_page,
+							$offset - $skipped
+						),
+						ARRAY_A
+					);
+					foreach ( $rows as $row ) {
+						$items[] = array(
+							'visited_at'     => Dates::utc_to_local( $row['visited_at'], $this->zone ),
+							'date'           => $row['day'],
+							'bot_name'       => $row['bot_name'],
+							'category'       => $row['category'],
+							'category_label' => Catalogue::label( $row['category'] ),
+							'url'            => $row['url'],
+							'status'         => (int) $row['status'],
+						);
+					}
+				}
+				return array(
+					'items'       => $items,
+					'total'       => $total,
+					'page'        => $page,
+					'per_page'    => $per_page,
+					'total_pages' => (int) ceil( $total / $per_page ),
 				);
 			}
-		}
-		return array(
-			'items'       => $items,
-			'total'       => $total,
-			'page'        => $page,
-			'per_page'    => $per_page,
-			'total_pages' => (int) ceil( $total / $per_page ),
 		);
+	}
+
+	/**
+	 * Raw visits stored per day of [$start, $end], newest day first. Days the
+	 * purge has not reached hold every visit the daily sums (plus the tail)
+	 * count; days it has reached are counted row by row, and are few.
+	 *
+	 * @return array<string, int>
+	 */
+	private function visits_per_day( string $start, string $end, ?string $category, int $done ): array {
+		global $wpdb;
+		$filter   = null === $category ? '' : $wpdb->prepare( ' AND category = %s', $category );
+		$complete = max( $start, $this->store->complete_from() );
+		$rows     = array();
+		if ( $complete <= $end ) {
+			$rows = array_merge(
+				$wpdb->get_results( $wpdb->prepare( "SELECT day, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s$filter GROUP BY day", $complete, $end ), ARRAY_A ),
+				$wpdb->get_results( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s$filter GROUP BY day", $done, $complete, $end ), ARRAY_A )
+			);
+		}
+		if ( $start < $complete ) {
+			$rows = array_merge(
+				$rows,
+				$wpdb->get_results( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE day BETWEEN %s AND %s$filter GROUP BY day", $start, min( $end, Dates::add_days( $complete, -1 ) ) ), ARRAY_A )
+			);
+		}
+		$counts = array();
+		foreach ( $rows as $row ) {
+			$counts[ $row['day'] ] = ( $counts[ $row['day'] ] ?? 0 ) + (int) $row['n'];
+		}
+		krsort( $counts, SORT_STRING );
+		return $counts;
 	}
 
 	/** Visits per month over everything recorded, newest first. */
@@ -299,18 +350,8 @@ final class Reports {
 	private function top_urls( string $start, string $end, int $done ): array {
 		global $wpdb;
 		$counts = array();
-		$top    = $wpdb->get_results(
-			$wpdb->prepare(
-				"SELECT MIN(url) AS url, SUM(visits) AS n FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s
-				GROUP BY url_hash ORDER BY n DESC, url ASC LIMIT %d",
-				$start,
-				$end,
-				self::TOP_URLS
-			),
-			ARRAY_A
-		);
-		foreach ( $top as $row ) {
-			$counts[ $row['url'] ] = (int) $row['n'];
+		foreach ( $this->rolled_up_top( $start, $end ) as $url => $count ) {
+			$counts[ $url ] = $count;
 		}
 		// A page the tail adds to can pass one of the top ten: its rolled-up sum is needed too.
 		$tail = $wpdb->get_results(
@@ -319,13 +360,8 @@ final class Reports {
 		);
 		foreach ( array_chunk( $tail, 500 ) as $chunk ) {
 			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(MD5(%s))' ) );
-			$rolled = $wpdb->get_results(
-				$wpdb->prepare(
-					"SELECT MIN(url) AS url, SUM(visits) AS n FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s AND url_hash IN ($hashes) GROUP BY url_hash",
-					array_merge( array( $start, $end ), array_column( $chunk, 'url' ) )
-				),
-				ARRAY_A
-			);
+			$only   = $wpdb->prepare( " AND url_hash IN ($hashes)", array_column( $chunk, 'url' ) );
+			$rolled = $wpdb->get_results( 'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, url, visits', $only ) . ' GROUP BY url_hash', ARRAY_A );
 			foreach ( $rolled as $row ) {
 				$counts[ $row['url'] ] = (int) $row['n'];
 			}
@@ -338,6 +374,76 @@ final class Reports {
 			$list[] = array( 'url' => (string) $url, 'count' => $count );
 		}
 		return array_slice( self::by_count_then( $list, 'url' ), 0, self::TOP_URLS );
+	}
+
+	/**
+	 * The top pages of the daily tables, by visits then address. Sums are
+	 * made over the pages' hashes alone: carrying each row's address through
+	 * the sum costs several times more. The addresses are then looked up for
+	 * the leaders and every page tied with the last of them.
+	 *
+	 * @return array<string, int> address => visits
+	 */
+	private function rolled_up_top( string $start, string $end ): array {
+		global $wpdb;
+		// Hashes travel in hex: wpdb treats every query as text.
+		$sums  = 'SELECT HEX(url_hash) AS h, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, visits' ) . ' GROUP BY url_hash';
+		$spare = 200;
+		$rows  = $wpdb->get_results( "$sums ORDER BY n DESC LIMIT " . ( self::TOP_URLS + $spare ), ARRAY_A );
+		if ( count( $rows ) > self::TOP_URLS ) {
+			$last = (int) $rows[ self::TOP_URLS - 1 ]['n'];
+			$rows = array_filter( $rows, static fn( $row ) => (int) $row['n'] >= $last );
+			if ( count( $rows ) === self::TOP_URLS + $spare ) {
+				// More ties than fetched: all of them, whatever their number.
+				$rows = $wpdb->get_results( $wpdb->prepare( "$sums HAVING n >= %d", $last ), ARRAY_A );
+			}
+		}
+		$list = array();
+		foreach ( array_chunk( $rows, 500 ) as $chunk ) {
+			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(%s)' ) );
+			$urls   = $wpdb->get_results(
+				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($hashes) GROUP BY url_hash", array_column( $chunk, 'h' ) ),
+				OBJECT_K
+			);
+			foreach ( $chunk as $row ) {
+				if ( isset( $urls[ $row['h'] ] ) ) {
+					$list[] = array( 'url' => (string) $urls[ $row['h'] ]->url, 'count' => (int) $row['n'] );
+				}
+			}
+		}
+		return array_column( array_slice( self::by_count_then( $list, 'url' ), 0, self::TOP_URLS ), 'count', 'url' );
+	}
+
+	/**
+	 * A derived table of ($columns) rows that add up to the page
+	 * visits of [$start, $end] rolled up so far: whole months from the monthly
+	 * sums, the days before and after them from the daily ones.
+	 *
+	 * @param string $columns url_hash, visits and perhaps url
+	 * @param string $only    a prepared further condition on url_hash, or ''
+	 */
+	private function path_rows( string $start, string $end, string $columns, string $only = '' ): string {
+		global $wpdb;
+		$utc         = new \DateTimeZone( 'UTC' );
+		$from        = new \DateTimeImmutable( $start, $utc );
+		$to          = new \DateTimeImmutable( $end, $utc );
+		$first_month = '01' === $from->format( 'd' ) ? $from : $from->modify( 'first day of next month' );
+		$last_month  = '01' === $to->modify( '+1 day' )->format( 'd' ) ? $to->modify( 'first day of this month' ) : $to->modify( 'first day of last month' );
+		$days        = fn( string $a, string $b ) => $wpdb->prepare( "SELECT $columns FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s", $a, $b ) . $only;
+		if ( $first_month > $last_month ) {
+			return '(' . $days( $start, $end ) . ') AS paths';
+		}
+		$parts = array(
+			$wpdb->prepare( "SELECT $columns FROM {$this->schema->monthly_paths()} WHERE month BETWEEN %s AND %s", $first_month->format( 'Y-m-d' ), $last_month->format( 'Y-m-d' ) ) . $only,
+		);
+		if ( $from < $first_month ) {
+			$parts[] = $days( $start, $first_month->modify( '-1 day' )->format( 'Y-m-d' ) );
+		}
+		$after = $last_month->modify( 'first day of next month' );
+		if ( $after <= $to ) {
+			$parts[] = $days( $after->format( 'Y-m-d' ), $end );
+		}
+		return '(' . implode( ' UNION ALL ', $parts ) . ') AS paths';
 	}
 
 	private static function by_count_then( array $rows, string $name ): array {

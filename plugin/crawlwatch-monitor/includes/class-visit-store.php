@@ -15,14 +15,20 @@ defined( 'ABSPATH' ) || exit;
  */
 final class Visit_Store {
 	public const STATE_OPTION  = 'crawlwatch_monitor_rollup';
+	public const PURGED_OPTION = 'crawlwatch_monitor_purged_before';
 	private const ROLLUP_EVERY  = 60;
-	private const LOCK          = 'crawlwatch_monitor_rollup';
+	// Rows folded per transaction: a backlog of millions in one statement
+	// outgrows a small InnoDB buffer pool's lock table and fails every time.
+	private const BATCH          = 50000;
+	// A forced run (WP-Cron's) folds up to this many batches; a report's one.
+	private const FORCED_BATCHES = 40;
+	public const LOCK           = 'crawlwatch_monitor_rollup';
 
 	/**
 	 * @param int $settle_seconds how long an id taken by an INSERT may stay
 	 *                            uncommitted; far longer than any INSERT takes
 	 */
-	public function __construct( private Schema $schema, private int $settle_seconds = 5 ) {}
+	public function __construct( private Schema $schema, private int $settle_seconds = 5, private int $batch = self::BATCH ) {}
 
 	/**
 	 * Records one visit; $url is the path and query as requested. One query:
@@ -77,53 +83,79 @@ final class Visit_Store {
 			return; // Another request is rolling up.
 		}
 		try {
-			$state = $this->state( true );
-			$now   = time();
-			$done  = (int) ( $state['done'] ?? 0 );
-			$upto  = $now - (int) ( $state['at'] ?? 0 ) >= $this->settle_seconds ? (int) ( $state['seen'] ?? 0 ) : $done;
-			$seen  = (int) $wpdb->get_var( "SELECT COALESCE(MAX(id), 0) FROM {$this->schema->visits()}" );
-			$wpdb->query( 'START TRANSACTION' );
-			$ok = true;
-			if ( $upto > $done ) {
-				$ok = false !== $wpdb->query(
-					$wpdb->prepare(
-						"INSERT INTO {$this->schema->daily_bots()} (day, bot_name, category, visits)
-						SELECT day, bot_name, category, COUNT(*) FROM {$this->schema->visits()}
-						WHERE id > %d AND id <= %d GROUP BY day, bot_name, category
-						ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
-						$done,
-						$upto
-					)
-				);
-				$ok = $ok && false !== $wpdb->query(
-					$wpdb->prepare(
-						"INSERT INTO {$this->schema->daily_paths()} (day, url_hash, url, visits)
-						SELECT day, UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
-						WHERE id > %d AND id <= %d GROUP BY day, UNHEX(MD5(url))
-						ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
-						$done,
-						$upto
-					)
-				);
-			}
-			if ( ! $ok ) {
-				// Counted nothing rather than twice: the next run tries the same rows.
-				$wpdb->query( 'ROLLBACK' );
-				return;
-			}
-			update_option(
-				self::STATE_OPTION,
-				array(
-					'done' => max( $done, $upto ),
-					'seen' => max( $seen, $upto ),
-					'at'   => $now,
-				),
-				false
-			);
-			$wpdb->query( 'COMMIT' );
+			$state  = $this->state( true );
+			$now    = time();
+			$done   = (int) ( $state['done'] ?? 0 );
+			$target = $now - (int) ( $state['at'] ?? 0 ) >= $this->settle_seconds ? (int) ( $state['seen'] ?? 0 ) : $done;
+			$seen   = (int) $wpdb->get_var( "SELECT COALESCE(MAX(id), 0) FROM {$this->schema->visits()}" );
+			$rounds = $force ? self::FORCED_BATCHES : 1;
+			do {
+				$upto = min( $target, $done + $this->batch );
+				if ( ! $this->fold( $done, $upto, max( $seen, $target ), $now ) ) {
+					return; // Counted nothing rather than twice: the next run tries the same rows.
+				}
+				$done = max( $done, $upto );
+			} while ( $done < $target && --$rounds > 0 );
 		} finally {
 			$wpdb->query( $wpdb->prepare( 'SELECT RELEASE_LOCK(%s)', self::LOCK ) );
 		}
+	}
+
+	/**
+	 * Adds the raw rows $done < id <= $upto to the daily tables and moves the
+	 * state on, in one transaction.
+	 */
+	private function fold( int $done, int $upto, int $seen, int $now ): bool {
+		global $wpdb;
+		$wpdb->query( 'START TRANSACTION' );
+		$ok = true;
+		if ( $upto > $done ) {
+			$ok = false !== $wpdb->query(
+				$wpdb->prepare(
+					"INSERT INTO {$this->schema->daily_bots()} (day, bot_name, category, visits)
+					SELECT day, bot_name, category, COUNT(*) FROM {$this->schema->visits()}
+					WHERE id > %d AND id <= %d GROUP BY day, bot_name, category
+					ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
+					$done,
+					$upto
+				)
+			);
+			$ok = $ok && false !== $wpdb->query(
+				$wpdb->prepare(
+					"INSERT INTO {$this->schema->daily_paths()} (day, url_hash, url, visits)
+					SELECT day, UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
+					WHERE id > %d AND id <= %d GROUP BY day, UNHEX(MD5(url))
+					ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
+					$done,
+					$upto
+				)
+			);
+			$ok = $ok && false !== $wpdb->query(
+				$wpdb->prepare(
+					"INSERT INTO {$this->schema->monthly_paths()} (month, url_hash, url, visits)
+					SELECT DATE_FORMAT(day, '%%Y-%%m-01'), UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
+					WHERE id > %d AND id <= %d GROUP BY DATE_FORMAT(day, '%%Y-%%m-01'), UNHEX(MD5(url))
+					ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
+					$done,
+					$upto
+				)
+			);
+		}
+		if ( ! $ok ) {
+			$wpdb->query( 'ROLLBACK' );
+			return false;
+		}
+		update_option(
+			self::STATE_OPTION,
+			array(
+				'done' => max( $done, $upto ),
+				'seen' => max( $seen, $upto ),
+				'at'   => $now,
+			),
+			false
+		);
+		$wpdb->query( 'COMMIT' );
+		return true;
 	}
 
 	/**
@@ -132,6 +164,17 @@ final class Visit_Store {
 	 */
 	public function purge_batch( string $cutoff_day, int $limit ): int {
 		global $wpdb;
+		// Noted before deleting (and never moved back), so a reader that sees
+		// a deletion also sees which days may have lost raw rows.
+		$wpdb->query(
+			$wpdb->prepare(
+				"INSERT INTO {$wpdb->options} (option_name, option_value, autoload) VALUES (%s, %s, 'no')
+				ON DUPLICATE KEY UPDATE option_value = GREATEST(option_value, VALUES(option_value))",
+				self::PURGED_OPTION,
+				$cutoff_day
+			)
+		);
+		wp_cache_delete( self::PURGED_OPTION, 'options' );
 		$deleted = $wpdb->query(
 			$wpdb->prepare(
 				"DELETE FROM {$this->schema->visits()} WHERE day < %s AND id <= %d ORDER BY id LIMIT %d",
@@ -141,6 +184,17 @@ final class Visit_Store {
 			)
 		);
 		return (int) $deleted;
+	}
+
+	/**
+	 * The first day from which every raw visit is still stored ('' when none
+	 * was ever purged): from there on the daily tables count exactly the raw
+	 * rows, so lists can be counted and paged by the daily sums.
+	 */
+	public function complete_from(): string {
+		global $wpdb;
+		$day = $wpdb->get_var( $wpdb->prepare( "SELECT option_value FROM {$wpdb->options} WHERE option_name = %s", self::PURGED_OPTION ) );
+		return is_string( $day ) ? $day : '';
 	}
 
 	/**

@@ -49,6 +49,7 @@ abstract class Test_Case extends TestCase {
 			$wpdb->query( "TRUNCATE TABLE $table" );
 		}
 		delete_option( Visit_Store::STATE_OPTION );
+		delete_option( Visit_Store::PURGED_OPTION );
 	}
 
 	/** A store whose rollup needs no settling time, to fold everything now. */

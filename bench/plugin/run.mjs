@@ -1,0 +1,490 @@
+#!/usr/bin/env node
+// What the companion plugin costs a WordPress site: the time it adds to a
+// front-end request (a person's, a crawler's) and the time of its API answers
+// as the stored visits grow. Run by hand on an otherwise quiet machine:
+//
+//   node bench/plugin/run.mjs [--requests 300] [--runs 15] [--sizes 1000000,10000000]
+//
+// Starts the plugin's private test site (tests/fixture/start-site) in a
+// temporary folder, serves it with PHP's built-in server with OPcache on (as
+// any production PHP runs) and times front-end requests both through it and
+// through PHP-FPM (installed with apt-get when missing, run as our own process
+// on a private socket), measures the API, prints a table, writes it to
+// bench/results/<date>-plugin.md, and stops everything by pid.
+
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, appendFileSync, rmSync, mkdirSync } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { fastcgiRequest } from './fastcgi.mjs';
+
+const benchDir = path.dirname(fileURLToPath(import.meta.url));
+const repoRoot = path.resolve(benchDir, '../..');
+const fixture = path.join(repoRoot, 'plugin/crawlwatch-monitor/tests/fixture');
+
+const { values: options } = parseArgs({
+  options: {
+    requests: { type: 'string', default: '300' },
+    runs: { type: 'string', default: '15' },
+    sizes: { type: 'string', default: '1000000,10000000' },
+    'skip-recording': { type: 'boolean', default: false },
+  },
+});
+const REQUESTS = Number(options.requests);
+const RUNS = Number(options.runs);
+const SIZES = options.sizes.split(',').map(Number).filter((n) => n > 0).sort((a, b) => a - b);
+
+const CHROME = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36';
+const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
+const PAGE = '/guide-des-robots/';
+
+// ---- statistics -----------------------------------------------------------------
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+function quantile(xs, q) {
+  const s = sorted(xs);
+  const i = (s.length - 1) * q;
+  const lo = Math.floor(i);
+  return s[lo] + (s[Math.ceil(i)] - s[lo]) * (i - lo);
+}
+const median = (xs) => quantile(xs, 0.5);
+const ms = (x) => x.toFixed(2);
+
+// ---- the site ------------------------------------------------------------------
+function readEnv(file) {
+  const env = {};
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    const eq = line.indexOf('=');
+    if (eq > 0) env[line.slice(0, eq)] = line.slice(eq + 1).replace(/^'|'$/g, '');
+  }
+  return env;
+}
+
+const siteDir = mkdtempSync(path.join(os.tmpdir(), 'crawlwatch-bench-'));
+let site;
+let server;
+
+function stopAll() {
+  if (fpm && fpm.exitCode === null) fpm.kill('SIGTERM');
+  try {
+    execFileSync(path.join(fixture, 'stop-site'), [siteDir], { stdio: 'ignore' });
+  } catch {}
+  rmSync(siteDir, { recursive: true, force: true });
+}
+process.on('SIGINT', () => {
+  stopAll();
+  process.exit(130);
+});
+
+function pidsOf(parent) {
+  try {
+    return execFileSync('pgrep', ['-P', String(parent)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+async function stopPid(pid) {
+  try {
+    process.kill(pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  for (let i = 0; i < 100; i++) {
+    try {
+      process.kill(pid, 0);
+    } catch {
+      return;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {}
+}
+
+/**
+ * The fixture's server runs PHP without OPCache, so every request would
+ * compile WordPress anew and drown the plugin's share. Replace it on the same
+ * port (WordPress redirects any other) by one with OPCache, one worker, and
+ * record its pid where stop-site looks.
+ */
+async function serveWithOpcache() {
+  for (const child of pidsOf(site.CRAWLWATCH_WEB_PID)) await stopPid(child);
+  await stopPid(Number(site.CRAWLWATCH_WEB_PID));
+  const port = new URL(site.CRAWLWATCH_SITE_URL).port;
+  server = spawn(
+    'php',
+    ['-d', 'memory_limit=256M', '-d', 'opcache.enable=1', '-d', 'opcache.enable_cli=1', '-d', 'opcache.memory_consumption=128',
+      '-S', `127.0.0.1:${port}`, '-t', site.CRAWLWATCH_SITE_ROOT, path.join(fixture, 'router.php')],
+    { stdio: 'ignore', detached: true },
+  );
+  const pids = path.join(siteDir, 'pids.env');
+  writeFileSync(pids, readFileSync(pids, 'utf8').replace(/CRAWLWATCH_WEB_PID=.*/, `CRAWLWATCH_WEB_PID=${server.pid}`));
+  for (let i = 0; i < 100; i++) {
+    try {
+      await get('/wp-json/', { 'User-Agent': CHROME });
+      return;
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  throw new Error('the OPcache server did not answer');
+}
+
+/** One GET on a fresh connection; resolves with its status and time in ms. */
+function get(route, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const started = performance.now();
+    const req = http.get(site.CRAWLWATCH_SITE_URL + route, { headers, agent: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, ms: performance.now() - started, body: Buffer.concat(chunks).toString() }));
+    });
+    req.on('error', reject);
+    req.setTimeout(120000, () => req.destroy(new Error(`timeout: ${route}`)));
+  });
+}
+
+// ---- PHP-FPM, as most production sites run PHP ------------------------------
+let fpm;
+const fpmSocket = () => path.join(siteDir, 'fpm.sock');
+const FPM = '/usr/sbin/php-fpm8.2';
+
+async function startFpm() {
+  try {
+    execFileSync('test', ['-x', FPM]);
+  } catch {
+    execFileSync('apt-get', ['install', '-y', '-qq', '--no-install-recommends', 'php8.2-fpm'], { stdio: 'inherit', env: { ...process.env, DEBIAN_FRONTEND: 'noninteractive' } });
+  }
+  const conf = path.join(siteDir, 'fpm.conf');
+  writeFileSync(
+    conf,
+    `[global]
+pid = ${siteDir}/fpm.pid
+error_log = ${siteDir}/fpm.log
+daemonize = no
+[bench]
+listen = ${fpmSocket()}
+pm = static
+; two, so a worker still writing a visit after its answer never delays the next request
+pm.max_children = 2
+clear_env = no
+php_admin_value[memory_limit] = 256M
+php_admin_value[opcache.enable] = 1
+`,
+  );
+  fpm = spawn(FPM, ['--nodaemonize', '--allow-to-run-as-root', '--fpm-config', conf], { stdio: 'ignore' });
+  for (let i = 0; i < 100; i++) {
+    try {
+      await fpmGet('/wp-json/', { 'User-Agent': CHROME });
+      return;
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  throw new Error('php-fpm did not answer');
+}
+
+function fpmGet(route, headers = {}) {
+  const url = new URL(site.CRAWLWATCH_SITE_URL + route);
+  const params = {
+    GATEWAY_INTERFACE: 'CGI/1.1',
+    SERVER_SOFTWARE: 'crawlwatch-bench',
+    SERVER_PROTOCOL: 'HTTP/1.1',
+    REQUEST_METHOD: 'GET',
+    REQUEST_SCHEME: 'http',
+    SERVER_NAME: url.hostname,
+    SERVER_ADDR: url.hostname,
+    SERVER_PORT: url.port,
+    REMOTE_ADDR: '127.0.0.1',
+    REMOTE_PORT: '50000',
+    DOCUMENT_ROOT: site.CRAWLWATCH_SITE_ROOT,
+    SCRIPT_FILENAME: path.join(site.CRAWLWATCH_SITE_ROOT, 'index.php'),
+    SCRIPT_NAME: '/index.php',
+    PHP_SELF: '/index.php',
+    REQUEST_URI: url.pathname + url.search,
+    QUERY_STRING: url.search.slice(1),
+    HTTP_HOST: url.host,
+  };
+  for (const [name, value] of Object.entries(headers)) params[`HTTP_${name.toUpperCase().replace(/-/g, '_')}`] = value;
+  return fastcgiRequest(fpmSocket(), params);
+}
+
+function sql(statement, { database = true } = {}) {
+  return execFileSync(
+    'mariadb',
+    ['--no-defaults', '-S', site.CRAWLWATCH_DB_SOCKET, '-u', site.CRAWLWATCH_DB_USER, `-p${site.CRAWLWATCH_DB_PASSWORD}`, '-N', '-B',
+      ...(database ? [site.CRAWLWATCH_DB_NAME] : [])],
+    { input: statement, encoding: 'utf8', maxBuffer: 64 << 20 },
+  ).trim();
+}
+
+function php(code) {
+  return execFileSync('php', ['-d', 'memory_limit=1G', '-r', `require '${site.CRAWLWATCH_SITE_ROOT}/wp-load.php'; ${code}`], {
+    encoding: 'utf8',
+  }).trim();
+}
+
+// ---- 1. what a request costs ----------------------------------------------------
+/**
+ * The plugin is switched per request by a bench-only must-use plugin that
+ * drops it from the active plugins when asked: loaded in both cases, so both
+ * pay the same for it, and the plugin absent means its files are never read.
+ */
+const cpuLog = () => path.join(siteDir, 'cpu.log');
+
+/**
+ * The plugin is switched per request by a bench-only must-use plugin that
+ * drops it from the active plugins when asked: loaded in both cases, so both
+ * pay the same for it, and the plugin absent means its files are never read.
+ * It also logs the CPU time the process spends from its own loading (before
+ * any plugin) to the very end of the request, work after the answer included:
+ * a figure the other programs on the machine disturb far less than the clock.
+ */
+function installSwitch() {
+  writeFileSync(
+    path.join(site.CRAWLWATCH_SITE_ROOT, 'wp-content/mu-plugins/crawlwatch-bench-switch.php'),
+    `<?php
+// Benchmark only: X-Bench-Plugin: off runs this request without Crawlwatch Monitor.
+if ( 'off' === ( $_SERVER['HTTP_X_BENCH_PLUGIN'] ?? '' ) ) {
+	add_filter( 'option_active_plugins', static fn( $plugins ) => array_values( array_diff( (array) $plugins, array( 'crawlwatch-monitor/crawlwatch-monitor.php' ) ) ) );
+}
+if ( isset( $_SERVER['HTTP_X_BENCH_KIND'] ) ) {
+	$crawlwatch_bench_cpu = static function (): float {
+		$u = getrusage();
+		return ( $u['ru_utime.tv_sec'] + $u['ru_stime.tv_sec'] ) * 1e6 + $u['ru_utime.tv_usec'] + $u['ru_stime.tv_usec'];
+	};
+	$crawlwatch_bench_start = $crawlwatch_bench_cpu();
+	register_shutdown_function(
+		static function () use ( $crawlwatch_bench_cpu, $crawlwatch_bench_start ) {
+			// Registered now, it would run before the plugin's shutdown work: register again to run last.
+			register_shutdown_function(
+				static function () use ( $crawlwatch_bench_cpu, $crawlwatch_bench_start ) {
+					file_put_contents( ${JSON.stringify(cpuLog())}, (int) $_SERVER['HTTP_X_BENCH_KIND'] . ' ' . round( $crawlwatch_bench_cpu() - $crawlwatch_bench_start ) . "\\n", FILE_APPEND );
+				}
+			);
+		}
+	);
+}
+`,
+  );
+}
+
+async function recordingCost(send) {
+  const kinds = [
+    ['person, plugin active', { 'User-Agent': CHROME }],
+    ['person, plugin inactive', { 'User-Agent': CHROME, 'X-Bench-Plugin': 'off' }],
+    ['crawler, plugin active', { 'User-Agent': GOOGLEBOT }],
+    ['crawler, plugin inactive', { 'User-Agent': GOOGLEBOT, 'X-Bench-Plugin': 'off' }],
+  ];
+  const before = Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits'));
+  writeFileSync(cpuLog(), '');
+  for (let i = 0; i < 20; i++) for (const [, headers] of kinds) await send(PAGE, headers); // warm-up: OPcache, buffer pool
+  const times = kinds.map(() => []);
+  for (let i = 0; i < REQUESTS; i++) {
+    // Rotate the order so no kind always follows the same other.
+    for (let k = 0; k < kinds.length; k++) {
+      const j = (k + i) % kinds.length;
+      const res = await send(PAGE, { ...kinds[j][1], 'X-Bench-Kind': String(j) });
+      if (res.status !== 200) throw new Error(`${kinds[j][0]}: HTTP ${res.status}`);
+      times[j].push(res.ms);
+    }
+  }
+  await new Promise((r) => setTimeout(r, 500)); // the last visit may still be on its way in after its answer
+  const recorded = Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits')) - before;
+  const cpu = kinds.map(() => []);
+  for (const line of readFileSync(cpuLog(), 'utf8').split('\n').filter(Boolean)) {
+    const [kind, micros] = line.split(' ').map(Number);
+    cpu[kind].push(micros / 1000);
+  }
+  const rows = kinds.map(([name], j) => ({ name, median: median(times[j]), p95: quantile(times[j], 0.95), cpu: median(cpu[j]) }));
+  const [pOn, pOff, cOn, cOff] = rows;
+  return {
+    rows,
+    recorded,
+    personRatio: pOn.median / pOff.median,
+    crawlerExtra: cOn.median - cOff.median,
+    personCpu: pOn.cpu - pOff.cpu,
+    crawlerCpu: cOn.cpu - cOff.cpu,
+  };
+}
+
+// ---- 2. what the API costs as the data grows -----------------------------------
+const BOTS = () => {
+  const list = JSON.parse(php("echo json_encode( require WP_PLUGIN_DIR . '/crawlwatch-monitor/data/crawlers.php' );"));
+  const seen = new Map();
+  for (const [, name, category] of list) if (!seen.has(name)) seen.set(name, category);
+  return [...seen].slice(0, 60);
+};
+
+/**
+ * Adds `count` visits after the ones stored, over the two years up to today,
+ * ids rising with time as a live site's do. Bots and pages are skewed (a few
+ * get most visits), 2,000 distinct pages, 85 % 200, 8 % 404, 7 % 301. The
+ * daily tables are then brought up to date by the plugin's own rollup.
+ */
+function fill(count, bots) {
+  const values = bots.map(([name, cat], i) => `(${i}, '${name.replace(/'/g, "''")}', '${cat}')`).join(',');
+  const started = performance.now();
+  sql(`
+SET time_zone = '+00:00';
+CREATE TABLE IF NOT EXISTS bench_bots (k int PRIMARY KEY, name varchar(64), category varchar(16));
+REPLACE INTO bench_bots VALUES ${values};
+SET @n = ${count};
+SET @t0 = UNIX_TIMESTAMP(UTC_DATE() - INTERVAL 730 DAY);
+SET @span = UNIX_TIMESTAMP(UTC_TIMESTAMP()) - @t0;
+SET @off = (SELECT COUNT(*) FROM wp_crawlwatch_visits);
+INSERT INTO wp_crawlwatch_visits (visited_at, day, bot_name, category, url, status)
+SELECT FROM_UNIXTIME(t), DATE(FROM_UNIXTIME(t) + INTERVAL 1 HOUR), b.name, b.category,
+  CONCAT('/articles/article-', FLOOR(2000 * POW((CRC32(CONCAT('u', s.seq + @off)) % 100000) / 100000, 3)), '/'),
+  CASE WHEN CRC32(CONCAT('s', s.seq)) % 100 < 85 THEN 200 WHEN CRC32(CONCAT('s', s.seq)) % 100 < 93 THEN 404 ELSE 301 END
+FROM (SELECT seq, @t0 + FLOOR(seq * @span / @n) AS t, FLOOR(${bots.length} * POW((CRC32(CONCAT('b', seq + @off)) % 100000) / 100000, 2)) AS k
+      FROM seq_1_to_${count}) s
+JOIN bench_bots b ON b.k = s.k
+ORDER BY s.seq;
+`);
+  const inserted = performance.now() - started;
+  // The rollup counts rows up to the highest id seen on its previous run, a
+  // few seconds earlier, in bounded batches: run it until it has caught up.
+  const rollupStarted = performance.now();
+  const waited = Number(php(`
+    global $wpdb;
+    $store = CrawlwatchMonitor\\Plugin::instance()->store();
+    $last  = (int) $wpdb->get_var( "SELECT MAX(id) FROM {$wpdb->prefix}crawlwatch_visits" );
+    $slept = 0;
+    for ( $before = -1; $store->rolled_up_to() < $last; ) {
+      if ( $store->rolled_up_to() === $before ) { sleep( 6 ); $slept += 6; }
+      $before = $store->rolled_up_to();
+      $store->rollup( true );
+    }
+    echo $slept;`));
+  return { inserted, rolledUp: performance.now() - rollupStarted - waited * 1000 };
+}
+
+function day(offset) {
+  return sql(`SELECT DATE(UTC_TIMESTAMP() + INTERVAL 1 HOUR) - INTERVAL ${-offset} DAY`, { database: false });
+}
+
+async function readCost() {
+  const key = { 'X-Crawlwatch-API-Key': site.CRAWLWATCH_API_KEY };
+  const today = day(0);
+  const q = (params) => '?' + new URLSearchParams(params).toString();
+  const api = '/wp-json/crawlwatch-monitor/v1';
+  const total365 = JSON.parse((await get(`${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100 })}`, key)).body).total_pages;
+  const deep = Math.max(1, Math.floor(total365 / 2));
+  const calls = [
+    ['/ping (no key, no data: the floor of any API answer)', `${api}/ping`],
+    ['/stats, 30 days', `${api}/stats${q({ start_date: day(-29), end_date: today })}`],
+    ['/stats, 365 days', `${api}/stats${q({ start_date: day(-364), end_date: today })}`],
+    ['/compare, two 365-day periods', `${api}/compare${q({ period1_start: day(-729), period1_end: day(-365), period2_start: day(-364), period2_end: today })}`],
+    ['/visits, 365 days, page 1', `${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100, page: 1 })}`],
+    [`/visits, 365 days, page ${deep} (middle)`, `${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100, page: deep })}`],
+  ];
+  const rows = [];
+  for (const [name, route] of calls) {
+    const first = await get(route, key);
+    if (first.status !== 200) throw new Error(`${name}: HTTP ${first.status} ${first.body.slice(0, 200)}`);
+    await get(route, key);
+    const times = [];
+    for (let i = 0; i < RUNS; i++) times.push((await get(route, key)).ms);
+    rows.push({ name: name.replace(/page \d+ \(middle\)/, 'middle page'), label: name, median: median(times), p95: quantile(times, 0.95) });
+  }
+  return rows;
+}
+
+function tableSizes() {
+  return sql(`SELECT table_name, table_rows, ROUND((data_length + index_length) / 1048576) FROM information_schema.TABLES
+    WHERE table_schema = DATABASE() AND table_name LIKE 'wp_crawlwatch%' ORDER BY table_name`)
+    .split('\n')
+    .map((l) => l.split('\t'))
+    .map(([name, rows, mb]) => `${name}: ~${Number(rows).toLocaleString('en')} rows, ${mb} MiB`)
+    .join('; ');
+}
+
+// ---- run and report -------------------------------------------------------------
+const date = new Date().toISOString().slice(0, 10);
+const resultsDir = path.join(repoRoot, 'bench/results');
+mkdirSync(resultsDir, { recursive: true });
+const out = path.join(resultsDir, `${date}-plugin.md`);
+const lines = [];
+const say = (line = '') => {
+  lines.push(line);
+  console.log(line);
+};
+
+try {
+  execFileSync(path.join(fixture, 'start-site'), [siteDir], { stdio: ['ignore', 'ignore', 'inherit'] });
+  site = readEnv(path.join(siteDir, 'site.env'));
+  await serveWithOpcache();
+  const load = os.loadavg()[0].toFixed(1);
+  say(`# Plugin bench ${date} on ${os.hostname()}`);
+  say();
+  say(`Machine: ${os.cpus().length} CPUs (${os.cpus()[0].model.trim()}), ${(os.totalmem() / 2 ** 30).toFixed(1)} GiB; ` +
+    `${execFileSync('php', ['-r', 'echo "PHP " . PHP_VERSION;'], { encoding: 'utf8' })} built-in server (one worker) and PHP-FPM (two), both with OPcache; ` +
+    `${sql('SELECT VERSION()', { database: false })} (InnoDB buffer pool 128 MiB); load average at start ${load}.`);
+  say();
+
+  if (!options['skip-recording']) {
+    installSwitch();
+    await startFpm();
+    const servers = [
+      ['PHP-FPM (FastCGI, timed to the end of the request as the web server sees it)', fpmGet,
+        'Under PHP-FPM the plugin ends the request with fastcgi_finish_request() before its INSERT.'],
+      ['PHP\'s built-in server (HTTP)', get,
+        'The built-in server has no fastcgi_finish_request: the crawler\'s INSERT happens before the answer ends, so its cost is counted in full.'],
+    ];
+    for (const [server, send, note] of servers) {
+      const r = await recordingCost(send);
+      say(`## Front-end request (${PAGE}) through ${server}: ${REQUESTS} of each, alternating`);
+      say();
+      say('| request | median ms | p95 ms | median CPU ms from the plugins\' loading to the end |');
+      say('|---|---|---|---|');
+      for (const row of r.rows) say(`| ${row.name} | ${ms(row.median)} | ${ms(row.p95)} | ${ms(row.cpu)} |`);
+      say();
+      say(`Person: active ÷ inactive = ${r.personRatio.toFixed(3)} (target ≤ 1.02). ` +
+        `Crawler: active − inactive = ${ms(r.crawlerExtra)} ms (target ≤ 1.5 ms). Visits recorded: ${r.recorded} (expected ${REQUESTS + 20}). ` +
+        `CPU added by the plugin: ${ms(r.personCpu)} ms for a person, ${ms(r.crawlerCpu)} ms for a crawler. ${note}`);
+      say();
+    }
+  }
+
+  const bots = BOTS();
+  const byDataSize = [];
+  let stored = 0;
+  for (const size of SIZES) {
+    const filled = fill(size - stored, bots);
+    stored = size;
+    const rows = await readCost();
+    byDataSize.push({ size, rows });
+    say(`## API answers with ${size.toLocaleString('en')} visits over two years (${RUNS} runs each)`);
+    say();
+    say(`Generation: INSERT … SELECT up to ${size.toLocaleString("en")} visits, this step ${(filled.inserted / 1000).toFixed(0)} s; rollup ${(filled.rolledUp / 1000).toFixed(0)} s. ${tableSizes()}.`);
+    say();
+    say('| call | median ms | p95 ms |');
+    say('|---|---|---|');
+    for (const row of rows) say(`| ${row.label} | ${ms(row.median)} | ${ms(row.p95)} |`);
+    say();
+  }
+  if (byDataSize.length >= 2) {
+    const small = byDataSize[0];
+    const large = byDataSize[byDataSize.length - 1];
+    say(`## Growth from ${small.size.toLocaleString('en')} to ${large.size.toLocaleString('en')} visits`);
+    say();
+    say('| call | ratio of medians | target |');
+    say('|---|---|---|');
+    large.rows.forEach((row, i) => {
+      const ratio = row.median / small.rows[i].median;
+      const ok = row.median <= 150 && ratio <= 1.5 ? 'met' : 'MISSED';
+      say(`| ${row.name} | ${ratio.toFixed(2)} | ≤ 150 ms and ≤ 1.5 ×: ${ok} |`);
+    });
+    say();
+  }
+  writeFileSync(out, lines.join('\n') + '\n');
+  console.log(`\nwritten to ${path.relative(repoRoot, out)}`);
+} finally {
+  stopAll();
+}

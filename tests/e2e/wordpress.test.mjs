@@ -1,0 +1,192 @@
+// The real program against a real WordPress with the companion plugin, on a
+// real MariaDB: the site is added in "Paramètres" as a user would, then the
+// dashboard and the comparison show exactly the visits the site recorded from
+// a known mix of crawler and browser requests sent to its front end.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startDesktop, startApp, waitFor, repoRoot, run, webdriver } from './harness.mjs';
+
+const { By, until } = webdriver;
+const fixture = path.join(repoRoot, 'plugin/crawlwatch-monitor/tests/fixture');
+const digits = (text) => text.replace(/[\u202f\s]/g, '');
+
+const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
+const BINGBOT = 'Mozilla/5.0 (compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm)';
+const GPTBOT = 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; GPTBot/1.2; +https://openai.com/gptbot)';
+const CLAUDEBOT = 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; ClaudeBot/1.0; +claudebot@anthropic.com)';
+const FACEBOOK = 'facebookexternalhit/1.1 (+http://www.facebook.com/externalhit_uatext.php)';
+const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
+const CHROME = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36';
+
+// [User-Agent, path, expected status, days before today (site time), bot or null, category]
+const MIX = [
+  [GOOGLEBOT, '/', 200, 0, 'Googlebot', 'seo'],
+  [GOOGLEBOT, '/guide-des-robots/', 200, 0, 'Googlebot', 'seo'],
+  [GOOGLEBOT, '/page-introuvable/', 404, 0, 'Googlebot', 'seo'],
+  [BINGBOT, '/robots.txt', 200, 0, 'Bingbot', 'seo'],
+  [GPTBOT, '/guide-des-robots/', 200, 0, 'GPTBot', 'geo_ai'],
+  [CLAUDEBOT, '/a-propos/', 200, 1, 'ClaudeBot', 'geo_ai'],
+  [FACEBOOK, '/guide-des-robots/?utm_source=fb', 200, 1, 'facebookexternalhit', 'social'],
+  [GOOGLEBOT, '/contact/', 200, 3, 'Googlebot', 'seo'],
+  [GPTBOT, '/feed/', 200, 3, 'GPTBot', 'geo_ai'],
+  [BINGBOT, '/guide-des-robots/', 200, 12, 'Bingbot', 'seo'],
+  // The thirty days before: what the comparison holds against.
+  [GOOGLEBOT, '/', 200, 40, 'Googlebot', 'seo'],
+  [GOOGLEBOT, '/guide-des-robots/', 200, 45, 'Googlebot', 'seo'],
+  [GPTBOT, '/', 200, 50, 'GPTBot', 'geo_ai'],
+  // People: never recorded.
+  [FIREFOX, '/', 200, 0, null],
+  [CHROME, '/guide-des-robots/', 200, 0, null],
+  [CHROME, '/page-introuvable/', 404, 1, null],
+  [FIREFOX, '/contact/', 200, 3, null],
+];
+
+let site, siteDir, desktop, app, driver;
+
+/** The calendar day `days` before today in the site's zone, as YYYY-MM-DD. */
+function siteDay(days) {
+  const today = new Intl.DateTimeFormat('en-CA', { timeZone: 'Europe/Paris' }).format(new Date());
+  const date = new Date(`${today}T00:00:00Z`);
+  date.setUTCDate(date.getUTCDate() - days);
+  return date.toISOString().slice(0, 10);
+}
+
+function readEnv(file) {
+  const env = {};
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    const eq = line.indexOf('=');
+    if (eq > 0) env[line.slice(0, eq)] = line.slice(eq + 1).replace(/^'|'$/g, '');
+  }
+  return env;
+}
+
+before(async () => {
+  siteDir = mkdtempSync(path.join(tmpdir(), 'crawlwatch-wp-'));
+  await run(path.join(fixture, 'start-site'), [siteDir], { timeout: 150000 });
+  site = readEnv(path.join(siteDir, 'site.env'));
+  assert.equal(site.CRAWLWATCH_SITE_NAME, 'Blog de test Crawlwatch');
+
+  for (const [agent, route, status, days] of MIX) {
+    // Noon at the site (11:00 or 10:00 UTC) of that day, through the test
+    // site's clock header, so the day never depends on when the test runs.
+    const moment = Date.parse(`${siteDay(days)}T11:00:00Z`) / 1000;
+    const res = await fetch(site.CRAWLWATCH_SITE_URL + route, {
+      headers: { 'User-Agent': agent, 'X-Crawlwatch-Test-Time': String(moment) },
+      redirect: 'manual',
+    });
+    await res.arrayBuffer();
+    assert.equal(res.status, status, `${agent} ${route}`);
+  }
+
+  desktop = await startDesktop();
+  app = await startApp(desktop);
+  driver = app.driver;
+});
+
+after(async () => {
+  await app?.quit();
+  await desktop?.close();
+  if (siteDir) {
+    await run(path.join(fixture, 'stop-site'), [siteDir]).catch(() => {});
+    rmSync(siteDir, { recursive: true, force: true });
+  }
+});
+
+async function apiGet(route, query = {}) {
+  const url = new URL(`${site.CRAWLWATCH_SITE_URL}/wp-json/crawlwatch-monitor/v1${route}`);
+  for (const [k, v] of Object.entries(query)) url.searchParams.set(k, v);
+  const res = await fetch(url, { headers: { 'X-Crawlwatch-API-Key': site.CRAWLWATCH_API_KEY } });
+  assert.equal(res.status, 200, route);
+  return res.json();
+}
+
+/** Visits of the mix on [start, end], counted by `key` (or all together). */
+function expected(start, end, key = () => 'all') {
+  const counts = {};
+  for (const [, , , days, bot, category] of MIX) {
+    const day = siteDay(days);
+    if (bot === null || day < start || day > end) continue;
+    const k = key({ bot, category });
+    counts[k] = (counts[k] ?? 0) + 1;
+  }
+  return counts;
+}
+
+// textContent: fading or scrolled elements report an empty rendered text.
+const texts = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)', css);
+const inputValues = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((i) => i.value)', css);
+
+async function press(css) {
+  const element = await driver.wait(until.elementLocated(By.css(css)), 10000);
+  await driver.wait(until.elementIsEnabled(element), 10000);
+  await element.click();
+}
+
+test('the WordPress site is added in Paramètres after a successful connection test', async () => {
+  await press('.nav-item[aria-label="Paramètres"]');
+  await driver.findElement(By.id('site-url')).sendKeys(site.CRAWLWATCH_SITE_URL);
+  await driver.findElement(By.id('api-key')).sendKeys(site.CRAWLWATCH_API_KEY);
+  await press('.form-actions .btn-secondary');
+  const result = await driver.wait(until.elementLocated(By.css('.test-result.success')), 20000);
+  assert.equal(await result.getText(), 'Connexion réussie à Blog de test Crawlwatch');
+  assert.equal(await driver.findElement(By.id('site-name')).getAttribute('value'), 'Blog de test Crawlwatch', 'the blog’s name fills the empty name');
+  await press('.form-actions .btn-primary');
+  await waitFor(async () => (await texts('.site-info .site-name')).includes('Blog de test Crawlwatch'), { what: 'the site in the list' });
+  assert.equal((await texts('.site-selector-btn'))[0], 'Blog de test Crawlwatch', 'the first site added is the active one');
+});
+
+test('the dashboard shows the visits the site recorded, and no person', async () => {
+  await press('.nav-item[aria-label="Tableau de bord"]');
+  const totalCard = async () => (await texts('.stat-total .stat-value'))[0];
+  await waitFor(async () => ![undefined, '-'].includes(await totalCard()), { timeout: 20000, what: 'the figures' });
+  const [start, end] = await inputValues('.date-picker input[type=date]');
+  const stats = await apiGet('/stats', { start_date: start, end_date: end });
+
+  // The site counted exactly the crawler requests of the mix in the range.
+  assert.equal(stats.total_visits, expected(start, end).all);
+  const perBot = expected(start, end, (v) => v.bot);
+  assert.deepEqual(Object.fromEntries(stats.by_bot.map((b) => [b.bot_name, b.count])), perBot);
+  assert.ok(stats.top_urls.some((u) => u.url === '/page-introuvable/'), 'a crawler’s 404 counts');
+
+  // The window shows the site's answer.
+  assert.equal(digits(await totalCard()), String(stats.total_visits));
+  const cards = '.stats-grid .stat-card:not(.stat-total):not(.stat-db)';
+  assert.deepEqual(await texts(`${cards} .stat-label`), stats.by_category.map((c) => c.label));
+  assert.deepEqual((await texts(`${cards} .stat-value`)).map(digits), stats.by_category.map((c) => String(c.count)));
+  assert.deepEqual(await texts('.table-card:first-child tbody tr .bot-name'), stats.by_bot.map((b) => b.bot_name));
+  const urlTitles = await driver.executeScript("return [...document.querySelectorAll('.url-cell')].map((e) => e.title)");
+  assert.deepEqual(urlTitles, stats.top_urls.map((u) => u.url));
+});
+
+test('the comparison shows the site’s totals, difference and per-bot changes', async () => {
+  await press('.nav-item[aria-label="Comparer"]');
+  const dates = await inputValues('.compare-form input[type=date]');
+  await press('.btn-compare');
+  await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 20000);
+  const answer = await apiGet('/compare', {
+    period1_start: dates[0], period1_end: dates[1], period2_start: dates[2], period2_end: dates[3],
+  });
+
+  const total1 = expected(dates[0], dates[1]).all ?? 0;
+  const total2 = expected(dates[2], dates[3]).all ?? 0;
+  assert.deepEqual([answer.period1.total, answer.period2.total], [total1, total2]);
+  assert.ok(total1 > 0, 'the mix reaches into period 1, so the percentage is a number');
+
+  const sign = (n) => (n > 0 ? '+' : '');
+  assert.deepEqual((await texts('.period-total')).map(digits), [String(total1), String(total2)]);
+  assert.deepEqual((await texts('.diff-value')).map(digits), [`${sign(answer.diff)}${answer.diff}`]);
+  assert.deepEqual(await texts('.diff-percent'), [`${sign(answer.diff_percent)}${answer.diff_percent}%`]);
+
+  // The second table: bot, period 1, period 2, as the site ordered them.
+  const botRows = await driver.executeScript(
+    "return [...document.querySelectorAll('.comparison-results .table-card:nth-child(2) tbody tr')].map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent))",
+  );
+  assert.deepEqual(
+    botRows.map(([name, p1, p2]) => [name, digits(p1), digits(p2)]),
+    answer.by_bot.map((b) => [b.bot_name, String(b.period1), String(b.period2)]),
+  );
+});
