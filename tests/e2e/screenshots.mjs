@@ -50,6 +50,7 @@ try {
   await press('Ajouter le site');
   await shoot('03-settings-added');
   await press('Tableau de bord');
+  await driver.wait(until.elementLocated(By.css('.stat-total .stat-value')), 10000);
   await waitFor(async () => (await driver.findElement(By.css('.stat-total .stat-value')).getText()) !== '-', { what: 'figures' });
   await shoot('04-dashboard');
   await hoverDailyChart();
@@ -77,6 +78,23 @@ try {
     await press('Comparer');
     await driver.findElement(By.css('.btn-compare')).click();
     await shoot(`12-compare-${width}`);
+  }
+  // Two more sites, one of them failing, for the overview; then the explorer opened from a bot.
+  for (const [name, url] of [['Boutique', server.url], ['Site en panne', `${server.url}/_fail/html500`]]) {
+    await press('Paramètres');
+    await driver.findElement(By.id('site-name')).sendKeys(name);
+    await driver.findElement(By.id('site-url')).sendKeys(url);
+    await driver.findElement(By.id('api-key')).sendKeys(server.apiKey);
+    await press('Ajouter le site');
+  }
+  for (const width of [1000, 1400]) {
+    await driver.manage().window().setRect({ width, height: 900 });
+    await driver.findElement(By.css('.nav-item[aria-label="Vue d\'ensemble"]')).click();
+    await shoot(`13-overview-${width}`);
+    await press('Tableau de bord');
+    await driver.wait(until.elementLocated(By.css('.tables-grid .bot-name .link-button')), 10000).click();
+    await driver.wait(until.elementLocated(By.css('.visits-table tbody tr .visit-time')), 10000);
+    await shoot(`14-visits-${width}`);
   }
 } finally {
   await app.quit();

@@ -1,4 +1,4 @@
-import { LayoutGrid, Minus, RefreshCw, TrendingDown, TrendingUp } from 'lucide-react';
+import { Layers, Minus, RefreshCw, TrendingDown, TrendingUp } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { formatCount, formatRaw } from '../format';
@@ -105,7 +105,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
 
       {allSites.length === 0 ? (
         <div className="dashboard-empty">
-          <LayoutGrid size={64} />
+          <Layers size={64} />
           <h2>Aucun site</h2>
         </div>
       ) : (

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, LayoutGrid, List, Settings, type LucideIcon } from 'lucide-react';
+import { Bot, ChevronDown, GitCompare, Globe, Layers, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
 import { truncateForDisplay } from '../format';
 import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
@@ -13,7 +13,7 @@ interface NavEntry {
 }
 
 /** Shown first, and only when there are several sites to look at together. */
-const OVERVIEW_ENTRY: NavEntry = { id: 'overview', label: "Vue d'ensemble", Icon: LayoutGrid };
+const OVERVIEW_ENTRY: NavEntry = { id: 'overview', label: "Vue d'ensemble", Icon: Layers };
 
 const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'dashboard', label: 'Tableau de bord', Icon: LayoutDashboard },

@@ -64,13 +64,13 @@ describe('visits explorer against the demo site', () => {
     // Newest first, in the French day order.
     expect(firstPage[0]).toMatch(/^14\/06\/2025 \d\d:\d\d:\d\d$/);
 
-    fireEvent.click(screen.getByRole('button', { name: 'Page suivante' }));
+    fireEvent.click(screen.getAllByRole('button', { name: 'Page suivante' })[1]);
     await waitFor(() => expect(lastQuery().page).toBe('2'));
     await settled();
     expect(pageText()).toMatch(/^Page 2 sur /);
     expect(column(0)).not.toEqual(firstPage);
 
-    fireEvent.change(screen.getByRole('combobox', { name: 'Par page' }), { target: { value: '200' } });
+    fireEvent.change(screen.getAllByRole('combobox', { name: 'Par page' })[0], { target: { value: '200' } });
     await waitFor(() => expect(lastQuery()).toMatchObject({ page: '1', per_page: '200' }));
     await settled();
     expect(rows()).toHaveLength(200);

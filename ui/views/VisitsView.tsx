@@ -108,6 +108,18 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
     apply({ start, end, page: start === applied.start && end === applied.end ? applied.page : 1 });
   };
 
+  const pagination = (
+    <Pagination
+      page={applied.page}
+      totalPages={result?.total_pages ?? 0}
+      total={result?.total ?? 0}
+      perPage={applied.perPage}
+      disabled={loading || result === null}
+      onPage={(page) => apply({ page })}
+      onPerPage={(perPage) => apply({ perPage })}
+    />
+  );
+
   return (
     <div className="dashboard visits-page">
       <header className="dashboard-header">
@@ -204,6 +216,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       </form>
 
       <div className="table-card">
+        {pagination}
         <div className={loading ? 'table-container visits-container is-loading' : 'table-container visits-container'}>
           <CardBoundary resetKey={result}>
             <VisitsTable
@@ -213,15 +226,8 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             />
           </CardBoundary>
         </div>
-        <Pagination
-          page={applied.page}
-          totalPages={result?.total_pages ?? 0}
-          total={result?.total ?? 0}
-          perPage={applied.perPage}
-          disabled={loading || result === null}
-          onPage={(page) => apply({ page })}
-          onPerPage={(perPage) => apply({ perPage })}
-        />
+        {/* Again under the rows, where a reader of a long page arrives. */}
+        {pagination}
       </div>
     </div>
   );
