@@ -93,7 +93,8 @@ try {
     await shoot(`13-overview-${width}`);
     await press('Tableau de bord');
     await driver.wait(until.elementLocated(By.css('.tables-grid .bot-name .link-button')), 10000).click();
-    await driver.wait(until.elementLocated(By.css('.visits-table tbody tr .visit-time')), 10000);
+    await driver.wait(until.elementLocated(By.css('.visits-table tbody tr')), 10000);
+    await driver.wait(async () => (await driver.findElements(By.css('.visits-container.is-loading'))).length === 0, 10000);
     await shoot(`14-visits-${width}`);
   }
 } finally {
