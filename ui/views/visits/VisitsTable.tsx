@@ -2,6 +2,7 @@ import type { Visit } from '../../api/visits';
 import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
+import { isFilterText } from './visitFilter';
 import { visitTime } from './visitTime';
 
 interface Props {
@@ -14,6 +15,16 @@ interface Props {
 function statusClass(status: number): string {
   const family = Math.floor(status / 100);
   return family >= 2 && family <= 5 ? `http-status status-${family}xx` : 'http-status';
+}
+
+/** A name that narrows the list when pressed; plain text when it cannot be a filter. */
+function FilterButton({ value, onPress }: { value: string; onPress: (value: string) => void }) {
+  if (!isFilterText(value)) return <SiteText value={value} />;
+  return (
+    <button type="button" className="link-button" onClick={() => onPress(value)}>
+      <SiteText value={value} />
+    </button>
+  );
 }
 
 /** One row per visit as the site sent them, newest first. */
@@ -39,17 +50,13 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
           <tr key={i}>
             <td className="visit-time">{visitTime(textOf(visit.visited_at))}</td>
             <td className="bot-name">
-              <button type="button" className="link-button" onClick={() => onBot(visit.bot_name)}>
-                <SiteText value={visit.bot_name} />
-              </button>
+              <FilterButton value={visit.bot_name} onPress={onBot} />
             </td>
             <td className="badge-cell">
               <SiteText className="category-badge" value={visit.category_label} style={{ background: categoryColor(visit.category) }} />
             </td>
             <td className="url-cell">
-              <button type="button" className="link-button" onClick={() => onUrl(visit.url)}>
-                <SiteText value={visit.url} />
-              </button>
+              <FilterButton value={visit.url} onPress={onUrl} />
             </td>
             <td className="count">
               {typeof visit.status === 'number' ? <span className={statusClass(visit.status)}>{visit.status}</span> : '-'}

@@ -8,6 +8,13 @@ export interface VisitFilter {
   search: string;
 }
 
+/** The longest name or address the plugin filters on; a site's longer text is shown but not offered as a filter. */
+export const MAX_FILTER_TEXT = 2000;
+
+export function isFilterText(value: unknown): value is string {
+  return typeof value === 'string' && value !== '' && value.length <= MAX_FILTER_TEXT;
+}
+
 export const NO_FILTER: VisitFilter = { category: '', bot: '', url: '', search: '' };
 
 export const PAGE_SIZES = [50, 100, 200] as const;
