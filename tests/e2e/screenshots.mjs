@@ -82,6 +82,24 @@ try {
     await driver.findElement(By.css('.btn-compare')).click();
     await shoot(`12-compare-${width}`);
   }
+  // Two more sites, one of them failing, for the overview; then the explorer opened from a bot.
+  for (const [name, url] of [['Boutique', server.url], ['Site en panne', `${server.url}/_fail/html500`]]) {
+    await press('Paramètres');
+    await driver.findElement(By.id('site-name')).sendKeys(name);
+    await driver.findElement(By.id('site-url')).sendKeys(url);
+    await driver.findElement(By.id('api-key')).sendKeys(server.apiKey);
+    await press('Ajouter le site');
+  }
+  for (const width of [1000, 1400]) {
+    await driver.manage().window().setRect({ width, height: 900 });
+    await driver.findElement(By.css('.nav-item[aria-label="Vue d\'ensemble"]')).click();
+    await shoot(`13-overview-${width}`);
+    await press('Tableau de bord');
+    await driver.wait(until.elementLocated(By.css('.tables-grid .bot-name .link-button')), 10000).click();
+    await driver.wait(until.elementLocated(By.css('.visits-table tbody tr')), 10000);
+    await driver.wait(async () => (await driver.findElements(By.css('.visits-container.is-loading'))).length === 0, 10000);
+    await shoot(`14-visits-${width}`);
+  }
 } finally {
   await app.quit();
   await desktop.close();

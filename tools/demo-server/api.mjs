@@ -9,7 +9,8 @@ export const API_PREFIX = '/wp-json/crawlwatch-monitor/v1';
 export const PLUGIN_VERSION = '1.4.2';
 const DEFAULT_SPAN_DAYS = 30;
 const MAX_SPAN_DAYS = 1096; // three years, leap day included
-const MAX_PER_PAGE = 100;
+const MAX_PER_PAGE = 200;
+const MAX_FILTER_LENGTH = 2000;
 
 class ApiError extends Error {
   constructor(status, code, message) {
@@ -98,7 +99,20 @@ function visits({ config, query, today }) {
   if (category !== null && !isCategory(category)) {
     throw invalidParam(`Catégorie de robot inconnue : ${category}.`);
   }
-  return config.data.visits(start, end, today, { page, perPage, category });
+  const bot = readFilter(query, 'bot_name');
+  const url = readFilter(query, 'url');
+  const search = readFilter(query, 'search');
+  return config.data.visits(start, end, today, { page, perPage, category, bot, url, search });
+}
+
+/** A text filter: absent or empty means none. */
+function readFilter(query, name) {
+  const text = query.get(name);
+  if (!text) return null;
+  if (text.length > MAX_FILTER_LENGTH) {
+    throw invalidParam(`Le paramètre ${name} dépasse ${MAX_FILTER_LENGTH} caractères.`);
+  }
+  return text;
 }
 
 /**

@@ -218,16 +218,33 @@ export class DemoData {
     }));
   }
 
-  /** One page of single visits, newest first; `category` null means all. */
-  visits(startDay, endDay, today, { page, perPage, category }) {
-    const matches = (bot) => category === null || bot.category === category;
+  /**
+   * One page of single visits, newest first. `category` and `bot` (an exact
+   * name) null mean all bots; `url` (an exact address) and `search` (a part of
+   * the address, any case) null mean all pages.
+   */
+  visits(startDay, endDay, today, { page, perPage, category = null, bot = null, url = null, search = null }) {
+    const matches = (b) => (category === null || b.category === category) && (bot === null || b.name === bot);
+    const needle = search === null ? null : search.toLowerCase();
+    const pageFilter =
+      url === null && needle === null
+        ? null
+        : (visit) => (url === null || visit.url === url) && (needle === null || visit.url.toLowerCase().includes(needle));
     const items = [];
     let skip = (page - 1) * perPage;
     let total = 0;
     for (let day = endDay; day >= startDay; day--) {
       if (!this.inHistory(day, today)) continue;
-      const counts = this.botCounts(day);
-      const dayCount = this.bots.reduce((sum, bot, i) => sum + (matches(bot) ? counts[i] : 0), 0);
+      let dayItems = null;
+      let dayCount;
+      if (pageFilter === null) {
+        const counts = this.botCounts(day);
+        dayCount = this.bots.reduce((sum, b, i) => sum + (matches(b) ? counts[i] : 0), 0);
+      } else {
+        // Which visits hit an address is known only by drawing them.
+        dayItems = this.dayVisits(day, matches).filter(pageFilter);
+        dayCount = dayItems.length;
+      }
       total += dayCount;
       if (items.length === perPage) continue;
       if (skip >= dayCount) {
@@ -235,7 +252,7 @@ export class DemoData {
         continue;
       }
       const wanted = perPage - items.length;
-      items.push(...this.dayVisits(day, matches).slice(skip, skip + wanted));
+      items.push(...(dayItems ?? this.dayVisits(day, matches)).slice(skip, skip + wanted));
       skip = 0;
     }
     return { items, total, page, per_page: perPage, total_pages: Math.ceil(total / perPage) };
@@ -251,17 +268,19 @@ export class DemoData {
       const random = seededRandom(`${date}|${bot.name}|visits`);
       for (let n = 0; n < counts[i]; n++) {
         const second = Math.floor(random() * 86400);
-        visits.push({ second, bot, url: this.pickUrl(random()) });
+        const url = this.pickUrl(random());
+        visits.push({ second, bot, url, status: pickStatus(random()) });
       }
     });
     visits.sort((a, b) => b.second - a.second || compareText(a.bot.name, b.bot.name));
-    return visits.map(({ second, bot, url }) => ({
+    return visits.map(({ second, bot, url, status }) => ({
       visited_at: `${date} ${clock(second)}`,
       date,
       bot_name: bot.name,
       category: bot.category,
       category_label: categoryLabel(bot.category),
       url,
+      status,
     }));
   }
 
@@ -303,6 +322,19 @@ function apportion(total, weights) {
     parts[i] += 1;
   }
   return parts;
+}
+
+// Most crawls succeed; a few follow a redirect, hit a removed page or a failure.
+const STATUSES = [
+  [0.9, 200],
+  [0.94, 301],
+  [0.96, 304],
+  [0.99, 404],
+  [1, 500],
+];
+
+function pickStatus(fraction) {
+  return STATUSES.find(([threshold]) => fraction < threshold)?.[1] ?? 200;
 }
 
 function byCountThenName(count, name) {

@@ -119,6 +119,31 @@ describe('statistics', () => {
     assert.ok(social.items.every((v) => v.category === 'social' && v.url.startsWith('/')));
   });
 
+  test('visits filtered by bot, page and address search agree with the unfiltered list', async () => {
+    const range = 'start_date=2025-06-10&end_date=2025-06-11';
+    const { json: stats } = await call(`/stats?${range}`);
+    const bot = stats.by_bot[3];
+    const byBot = (await call(`/visits?${range}&bot_name=${encodeURIComponent(bot.bot_name)}&per_page=200`)).json;
+    assert.equal(byBot.total, bot.count);
+    assert.ok(byBot.items.length > 0 && byBot.items.every((v) => v.bot_name === bot.bot_name));
+
+    const all = (await call(`/visits?${range}&per_page=200&page=1`)).json;
+    assert.equal(all.items.length, 200);
+    const url = all.items[0].url;
+    const exact = (await call(`/visits?${range}&url=${encodeURIComponent(url)}&per_page=200`)).json;
+    assert.ok(exact.total > 0 && exact.items.every((v) => v.url === url));
+    // Upper case in the search still finds the lower-case addresses, page 2 follows page 1.
+    const needle = url.slice(1, 5).toUpperCase();
+    const first = (await call(`/visits?${range}&search=${encodeURIComponent(needle)}&per_page=50`)).json;
+    const second = (await call(`/visits?${range}&search=${encodeURIComponent(needle)}&per_page=50&page=2`)).json;
+    assert.ok(first.total >= exact.total);
+    assert.ok([...first.items, ...second.items].every((v) => v.url.toLowerCase().includes(needle.toLowerCase())));
+    assert.ok(first.items[49].visited_at >= second.items[0].visited_at);
+    assert.equal(first.total_pages, Math.ceil(first.total / 50));
+    assert.ok(all.items.every((v) => [200, 301, 304, 404, 500].includes(v.status)));
+    assert.equal((await call(`/visits?${range}&per_page=201`)).status, 400);
+  });
+
   test('database size, months and categories describe the whole history', async () => {
     const { json: db } = await call('/database');
     const { json: months } = await call('/months');

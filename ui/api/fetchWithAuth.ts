@@ -14,6 +14,17 @@ import {
   type FetchLike,
 } from './transport';
 
+/** A site's refusal of a request: its message, with the HTTP status it came with. */
+export class SiteRefusal extends Error {
+  readonly status: number;
+
+  constructor(message: string, status: number) {
+    super(message);
+    this.name = 'SiteRefusal';
+    this.status = status;
+  }
+}
+
 /** What an authenticated request needs from a site. */
 export type SiteAccess = Pick<Site, 'url' | 'apiKey'>;
 
@@ -63,7 +74,7 @@ export async function fetchWithAuth(
       { method: 'GET', headers: { [API_KEY_HEADER]: site.apiKey }, signal },
       site.apiKey,
     );
-    if (!response.ok) throw new Error(await refusalMessage(response, site.apiKey, limits, signal));
+    if (!response.ok) throw new SiteRefusal(await refusalMessage(response, site.apiKey, limits, signal), response.status);
     return readJson(response, site.apiKey, limits.maxBodyBytes);
   });
 }

@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { SiteRefusal } from './fetchWithAuth';
 import { MonitorClient } from './monitorClient';
 import { startTestSiteServer, type Answer, type TestSiteServer } from './testSiteServer';
 
@@ -109,7 +110,8 @@ describe('authenticated requests', () => {
     ['a JSON array', { status: 500, json: ['message'] }, 'HTTP 500'],
   ])('a refusal with %s fails with %j', async (_case, answer, message) => {
     answerAll(answer);
-    await expect(client.getStats(site, '2024-05-01', '2024-05-31')).rejects.toThrow(new Error(message));
+    // The status goes with the message, so a view can tell a refused key from a broken site.
+    await expect(client.getStats(site, '2024-05-01', '2024-05-31')).rejects.toThrow(new SiteRefusal(message, answer.status ?? 200));
   });
 
   test('a successful answer that is not JSON fails with the parser’s description', async () => {
@@ -122,7 +124,7 @@ describe('authenticated requests', () => {
 
   test('a server message echoing the key is shown with the key masked', async () => {
     answerAll({ status: 401, json: { message: `Clé ${KEY} refusée` } });
-    await expect(client.getStats(site, '', '')).rejects.toThrow(new Error('Clé ••• refusée'));
+    await expect(client.getStats(site, '', '')).rejects.toThrow(new SiteRefusal('Clé ••• refusée', 401));
   });
 
   test('a key the platform refuses as a header value fails without quoting the key', async () => {

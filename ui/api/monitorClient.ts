@@ -7,6 +7,7 @@ import {
   parsePingResult,
 } from './parseRecords';
 import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult } from './records';
+import { parseVisitPage, visitParams, type VisitPage, type VisitQuery } from './visits';
 import { sendKeyed } from './redirects';
 import { parseUrl } from './siteAddress';
 import {
@@ -109,6 +110,11 @@ export class MonitorClient {
       ['per_page', String(perPage)],
       ['bot_category', botCategory],
     ]);
+  }
+
+  /** One page of the explorer: single visits, newest first, under its filters. */
+  async getVisitPage(site: SiteAccess, query: VisitQuery): Promise<VisitPage> {
+    return parseVisitPage(await this.get(site, '/visits', visitParams(query)));
   }
 
   async getComparison(

@@ -63,6 +63,8 @@ export interface DashboardState {
   noteSiteLoad(id: string, succeeded: boolean): void;
   /** Asks the keychain again for the active site's key and any other that failed. */
   retryKeys(): void;
+  /** Asks the keychain for a site's key when it is not in memory yet (a view that reads several sites). */
+  requestKey(id: string): void;
   dismissStorageNotices(): void;
 }
 
@@ -200,6 +202,9 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           const failed = Object.keys(keyStates).filter((id) => keyStates[id] === 'unavailable');
           const ids = activeSiteId !== null ? [activeSiteId, ...failed.filter((id) => id !== activeSiteId)] : failed;
           ids.forEach((id) => void keys.ensure(id));
+        },
+        requestKey(id) {
+          if (get().keyStates[id] !== undefined) void keys.ensure(id);
         },
         dismissStorageNotices: () => set({ storageNotices: [] }),
       }),

@@ -27,7 +27,7 @@ const INTEGRATIONS = [
 ] as const;
 
 function SiteState({ tone, text }: { tone: string; text: string }) {
-  return <span className={`site-state ${tone}`}>{text}</span>;
+  return <span className={`site-status ${tone}`}>{text}</span>;
 }
 
 /** Register, test and remove the monitored sites. */

@@ -129,7 +129,8 @@ describe('site list', () => {
     await user.keyboard('{Enter}{Escape}');
     expect(dropdown()).toBeNull();
     expect(document.activeElement).toBe(selectorButton());
-    // Past the narrow window's icon button, which only shows in narrow windows.
+    // Past the narrow window's icon button, which only shows in narrow windows, and the overview (two sites).
+    await user.tab();
     await user.tab();
     await user.tab();
     await user.tab();
@@ -170,12 +171,14 @@ describe('frame parts', () => {
 
     const items = [...aside.querySelectorAll('nav.sidebar-nav > button')];
     expect(items.map((b) => [b.className, b.querySelector('span')?.textContent, b.querySelector('svg')?.getAttribute('width')])).toEqual([
+      ['nav-item', "Vue d'ensemble", '20'],
       ['nav-item', 'Tableau de bord', '20'],
       ['nav-item active', 'Comparer', '20'],
+      ['nav-item', 'Visites', '20'],
       ['nav-item', 'Paramètres', '20'],
     ]);
     // Narrow windows hide the label text; the accessible name must not depend on it.
-    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(['Tableau de bord', 'Comparer', 'Paramètres']);
+    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Paramètres']);
     expect(aside.querySelector('.sidebar-footer > span.version')?.textContent).toBe('v1.0.0');
   });
 });

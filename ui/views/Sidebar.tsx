@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Bot, ChevronDown, GitCompare, Globe, LayoutDashboard, Settings, type LucideIcon } from 'lucide-react';
+import { Bot, ChevronDown, GitCompare, Globe, Layers, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
 import { truncateForDisplay } from '../format';
 import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
@@ -12,9 +12,13 @@ interface NavEntry {
   Icon: LucideIcon;
 }
 
+/** Shown first, and only when there are several sites to look at together. */
+const OVERVIEW_ENTRY: NavEntry = { id: 'overview', label: "Vue d'ensemble", Icon: Layers };
+
 const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'dashboard', label: 'Tableau de bord', Icon: LayoutDashboard },
   { id: 'compare', label: 'Comparer', Icon: GitCompare },
+  { id: 'visits', label: 'Visites', Icon: List },
   { id: 'settings', label: 'Paramètres', Icon: Settings },
 ];
 
@@ -115,7 +119,7 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
       </div>
 
       <nav className="sidebar-nav">
-        {NAV_ENTRIES.map(({ id, label, Icon }) => {
+        {(sites.length >= 2 ? [OVERVIEW_ENTRY, ...NAV_ENTRIES] : NAV_ENTRIES).map(({ id, label, Icon }) => {
           const isActive = id === activeView;
           return (
             <button

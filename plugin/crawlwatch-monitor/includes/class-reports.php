@@ -107,11 +107,11 @@ final class Reports {
 	 * data: the list is counted per day from the daily sums instead, and the
 	 * page's query starts at the day the page begins in.
 	 */
-	public function visits( string $start, string $end, int $page, int $per_page, ?string $category ): array {
+	public function visits( string $start, string $end, int $page, int $per_page, Visit_Filter $filter ): array {
 		return $this->in_snapshot(
-			function ( int $done ) use ( $start, $end, $page, $per_page, $category ) {
+			function ( int $done ) use ( $start, $end, $page, $per_page, $filter ) {
 				global $wpdb;
-				$per_day = $this->visits_per_day( $start, $end, $category, $done );
+				$per_day = $this->visits_per_day( $start, $end, $filter, $done );
 				$total   = array_sum( $per_day );
 				$offset  = ( $page - 1 ) * $per_page;
 				$items   = array();
@@ -125,10 +125,7 @@ final class Reports {
 						}
 						$skipped += $count;
 					}
-					$where = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $first_day );
-					if ( null !== $category ) {
-						$where .= $wpdb->prepare( ' AND category = %s', $category );
-					}
+					$where = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $first_day ) . $filter->on_visits();
 					$table = $this->schema->visits();
 					// The inner query walks the (day, id) index alone; only the rows of
 					// the page are then read in full.
@@ -172,14 +169,17 @@ final class Reports {
 	 *
 	 * @return array<string, int>
 	 */
-	private function visits_per_day( string $start, string $end, ?string $category, int $done ): array {
+	private function visits_per_day( string $start, string $end, Visit_Filter $visit_filter, int $done ): array {
 		global $wpdb;
-		$filter   = null === $category ? '' : $wpdb->prepare( ' AND category = %s', $category );
-		$complete = max( $start, $this->store->complete_from() );
+		$filter = $visit_filter->on_visits();
+		$sums   = $visit_filter->daily_sums( $this->schema );
+		// A bot together with a page is held by no sum: then every row is counted.
+		$complete = null === $sums ? Dates::add_days( $end, 1 ) : max( $start, $this->store->complete_from() );
 		$rows     = array();
 		if ( $complete <= $end ) {
+			[ $table, $condition ] = $sums;
 			$rows = array_merge(
-				$wpdb->get_results( $wpdb->prepare( "SELECT day, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s$filter GROUP BY day", $complete, $end ), ARRAY_A ),
+				$wpdb->get_results( $wpdb->prepare( "SELECT day, SUM(visits) AS n FROM $table WHERE day BETWEEN %s AND %s$condition GROUP BY day", $complete, $end ), ARRAY_A ),
 				$wpdb->get_results( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s$filter GROUP BY day", $done, $complete, $end ), ARRAY_A )
 			);
 		}

@@ -15,7 +15,9 @@ final class Rest_Controller {
 	public const DEFAULT_DAYS   = 30;
 	// Three years, leap day included: enough for any comparison the dashboard makes.
 	public const MAX_SPAN_DAYS  = 1096;
-	public const MAX_PER_PAGE   = 100;
+	public const MAX_PER_PAGE   = 200;
+	// Longer than any address the recorder keeps.
+	public const MAX_FILTER     = 2000;
 	public const MAX_PAGE       = 1000000;
 	public const INVALID_KEY    = 'Clé API invalide';
 	public const RATE_LIMITED   = 'Trop de tentatives avec une clé invalide. Réessayez dans une minute.';
@@ -106,6 +108,9 @@ final class Rest_Controller {
 							? true
 							: new \WP_Error( 'rest_invalid_param', 'Le paramètre bot_category doit valoir seo, geo_ai, social ou other.' ),
 					),
+					'bot_name'     => $this->text_arg( 'bot_name', 'Only the visits of this bot (its exact name).' ),
+					'url'          => $this->text_arg( 'url', 'Only the visits of this page (its exact stored address).' ),
+					'search'       => $this->text_arg( 'search', 'Only the visits whose address contains this text, in any case.' ),
 				),
 			)
 		);
@@ -184,13 +189,16 @@ final class Rest_Controller {
 		if ( is_wp_error( $range ) ) {
 			return $range;
 		}
-		$category = (string) $request->get_param( 'bot_category' );
+		$given = static function ( string $name ) use ( $request ): ?string {
+			$value = (string) $request->get_param( $name );
+			return '' === $value ? null : $value;
+		};
 		return $this->reports->visits(
 			$range[0],
 			$range[1],
 			(int) $request->get_param( 'page' ),
 			(int) $request->get_param( 'per_page' ),
-			'' === $category ? null : $category
+			new Visit_Filter( $given( 'bot_category' ), $given( 'bot_name' ), $given( 'url' ), $given( 'search' ) )
 		);
 	}
 
@@ -279,6 +287,18 @@ final class Rest_Controller {
 				return ( '' === $value || Dates::is_day( $value ) )
 					? true
 					: new \WP_Error( 'rest_invalid_param', sprintf( 'Le paramètre %s n’est pas une date valide (format AAAA-MM-JJ attendu).', $name ) );
+			},
+		);
+	}
+
+	private function text_arg( string $name, string $description ): array {
+		return array(
+			'description'       => $description,
+			'type'              => 'string',
+			'validate_callback' => static function ( $value ) use ( $name ) {
+				return is_string( $value ) && strlen( $value ) <= self::MAX_FILTER
+					? true
+					: new \WP_Error( 'rest_invalid_param', sprintf( 'Le paramètre %s doit être un texte de %d caractères au plus.', $name, self::MAX_FILTER ) );
 			},
 		);
 	}

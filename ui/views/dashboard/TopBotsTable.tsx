@@ -8,6 +8,7 @@ import { shareText } from '../tables/shareText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
+import { VisitsLink } from '../visits/VisitsLink';
 
 const SHOWN = 20;
 
@@ -45,7 +46,9 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
         {sorted.map(({ bot_name, category, category_label, count }, i) => (
           <tr key={i}>
             <td className="bot-name">
-              <SiteText value={bot_name} />
+              <VisitsLink filter={{ bot: bot_name }}>
+                <SiteText value={bot_name} />
+              </VisitsLink>
             </td>
             <td className="badge-cell">
               <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />

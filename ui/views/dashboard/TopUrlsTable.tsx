@@ -7,6 +7,7 @@ import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { shortUrl } from './shortUrl';
+import { VisitsLink } from '../visits/VisitsLink';
 
 const SHOWN = 10;
 
@@ -40,7 +41,9 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
           return (
             <tr key={i}>
               <td className="url-cell" title={tooltipText(text)}>
-                {shortUrl(text)}
+                <VisitsLink filter={{ url: typeof url === 'string' ? url : '' }}>
+                  {shortUrl(text)}
+                </VisitsLink>
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
               <td className="share">{shareText(count, total)}</td>

@@ -22,7 +22,7 @@ export function ShowAllRows({ hidden, columns, expanded, onToggle }: Props) {
     <tr className="more-rows">
       <td colSpan={columns}>
         {hidden > 0 && <span>… et {formatCount(hidden)} autres</span>}
-        <button type="button" className="link-button" onClick={onToggle}>
+        <button type="button" className="show-all-button" onClick={onToggle}>
           {expanded ? 'Réduire' : 'Tout afficher'}
         </button>
       </td>

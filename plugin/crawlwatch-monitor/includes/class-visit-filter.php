@@ -1,0 +1,80 @@
+<?php
+namespace CrawlwatchMonitor;
+
+defined( 'ABSPATH' ) || exit;
+
+/**
+ * What narrows the list of single visits: a category, a bot (exact name), a
+ * page (exact address) or a part of the address (any case). It writes the
+ * matching condition for the raw rows, and names the daily sums that can
+ * count them day by day without reading them, when one can.
+ */
+final class Visit_Filter {
+	public function __construct(
+		public readonly ?string $category = null,
+		public readonly ?string $bot = null,
+		public readonly ?string $url = null,
+		public readonly ?string $search = null
+	) {}
+
+	/** Prepared conditions on the raw visits, each after " AND ". */
+	public function on_visits(): string {
+		return $this->on_bots() . $this->on_paths( 'url' );
+	}
+
+	/**
+	 * The daily table whose sums count the filtered visits per day, with its
+	 * prepared condition; null when the filter mixes a bot side and a page
+	 * side, which no sum holds together.
+	 *
+	 * @return array{0: string, 1: string}|null
+	 */
+	public function daily_sums( Schema $schema ): ?array {
+		$bots  = $this->on_bots();
+		$paths = $this->on_paths( 'url' );
+		if ( '' !== $bots && '' !== $paths ) {
+			return null;
+		}
+		if ( '' !== $paths ) {
+			// The page's own row of each day, by the primary key (day, url_hash).
+			$exact = null === $this->url ? '' : $GLOBALS['wpdb']->prepare( ' AND url_hash = UNHEX(MD5(%s))', $this->url );
+			return array( $schema->daily_paths(), $exact . $this->on_paths( null ) );
+		}
+		return array( $schema->daily_bots(), $bots );
+	}
+
+	private function on_bots(): string {
+		global $wpdb;
+		$where = '';
+		if ( null !== $this->category ) {
+			$where .= $wpdb->prepare( ' AND category = %s', $this->category );
+		}
+		if ( null !== $this->bot ) {
+			$where .= $wpdb->prepare( ' AND bot_name = %s', $this->bot );
+		}
+		return $where;
+	}
+
+	/** $exact_column null: the exact address is already matched another way. */
+	private function on_paths( ?string $exact_column ): string {
+		global $wpdb;
+		$where = '';
+		if ( null !== $this->url && null !== $exact_column ) {
+			$where .= $wpdb->prepare( " AND $exact_column = %s", $this->url );
+		}
+		if ( null !== $this->search ) {
+			$where .= $wpdb->prepare( ' AND LOWER(url) LIKE %s', '%' . $wpdb->esc_like( self::stored_form( $this->search ) ) . '%' );
+		}
+		return $where;
+	}
+
+	/**
+	 * Addresses are stored percent-encoded; a text typed with spaces or
+	 * accents is looked for the way it is stored, in lower case like the
+	 * column it is compared with.
+	 */
+	private static function stored_form( string $text ): string {
+		$encoded = preg_replace_callback( '/[^\x21-\x7e]/', static fn( $m ) => sprintf( '%%%02X', ord( $m[0] ) ), $text );
+		return strtolower( (string) $encoded );
+	}
+}

@@ -1,0 +1,122 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { formatCount } from '../format';
+import { dashboardStore } from '../state/store';
+import { createSite, type Site } from '../state/site';
+import { App } from './App';
+import { OverviewView } from './OverviewView';
+import { startDemoSite, type DemoSite } from './testing/demoSite';
+
+const TODAY = '2025-06-15';
+let demo: DemoSite;
+let slow: DemoSite;
+
+beforeAll(async () => {
+  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
+  demo = await startDemoSite({ today: TODAY });
+  slow = await startDemoSite({ today: TODAY, failMode: 'slow', delayMs: 5000 });
+});
+
+afterAll(async () => {
+  await Promise.all([demo.close(), slow.close()]);
+  vi.useRealTimers();
+});
+
+beforeEach(() => {
+  localStorage.clear();
+  demo.clearRequests();
+  dashboardStore.setState({
+    sites: [],
+    activeSiteId: null,
+    keyStates: {},
+    stats: null,
+    figuresSiteId: null,
+    dateRange: { start: '2025-06-01', end: '2025-06-14' },
+  });
+});
+
+function register(sites: Site[]): void {
+  act(() => dashboardStore.setState({ sites, activeSiteId: sites[0].id }));
+}
+
+const row = (site: Site) => document.querySelector<HTMLTableRowElement>(`tr[data-site-id="${site.id}"]`)!;
+const cells = (site: Site) => [...row(site).children].map((cell) => cell.textContent);
+const state = (site: Site) => row(site).querySelector('.site-state')!.textContent;
+
+describe('overview against demo sites', () => {
+  test('a slow site and a failing one hold back none of the others', async () => {
+    const fast = createSite('Rapide', demo.url, demo.apiKey);
+    const late = createSite('Lent', slow.url, slow.apiKey);
+    const broken = createSite('En panne', `${demo.url}/_fail/html500`, demo.apiKey);
+    const refused = createSite('Refusé', demo.url, 'mauvaise-cle');
+    register([late, fast, broken, refused]);
+    const started = Date.now();
+    render(<OverviewView onOpenSite={() => undefined} />);
+
+    await waitFor(() => expect(state(fast)).toBe('joignable'), { timeout: 4000 });
+    await waitFor(() => expect(state(broken)).toBe('injoignable'), { timeout: 4000 });
+    await waitFor(() => expect(state(refused)).toBe('clé refusée'), { timeout: 4000 });
+    expect(state(late)).toBe('chargement…');
+    expect(Date.now() - started).toBeLessThan(4500);
+
+    const [current, previous] = await Promise.all(
+      [['2025-06-01', '2025-06-14'], ['2025-05-18', '2025-05-31']].map(async ([start, end]) => {
+        const answer = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
+          headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
+        });
+        return ((await answer.json()) as { total_visits: number }).total_visits;
+      }),
+    );
+    const [name, , total, change] = cells(fast);
+    expect(name).toBe('Rapide');
+    expect(total).toBe(formatCount(current));
+    expect(change).toContain(`${current > previous ? '+' : ''}${formatCount(current - previous)}`);
+    expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
+    expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
+
+    await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 9000 });
+  }, 20_000);
+
+  test('a site whose key is still in the keychain waits for it, then loads', async () => {
+    const restored = { ...createSite('Restauré', demo.url, ''), apiKey: '' };
+    const other = createSite('Autre', demo.url, demo.apiKey);
+    register([other, restored]);
+    act(() => dashboardStore.setState({ keyStates: { [restored.id]: 'waiting' } }));
+    const requestKey = vi.spyOn(dashboardStore.getState(), 'requestKey');
+    render(<OverviewView onOpenSite={() => undefined} />);
+    expect(state(restored)).toBe('keychain en attente');
+    await waitFor(() => expect(state(other)).toBe('joignable'));
+    expect(requestKey).toHaveBeenCalledWith(restored.id);
+    const gets = () => demo.requests.filter((r) => r.method === 'GET').length;
+    const asked = gets();
+
+    act(() =>
+      dashboardStore.setState((s) => ({
+        keyStates: {},
+        sites: s.sites.map((site) => (site.id === restored.id ? { ...site, apiKey: demo.apiKey } : site)),
+      })),
+    );
+    await waitFor(() => expect(state(restored)).toBe('joignable'));
+    // Only the site whose key came back is asked again.
+    expect(gets() - asked).toBe(2);
+  });
+});
+
+describe('in the frame', () => {
+  test('first in the sidebar with two sites; a row opens that site’s dashboard', async () => {
+    const first = createSite('Premier', demo.url, demo.apiKey);
+    const second = createSite('Second', demo.url, demo.apiKey);
+    register([first]);
+    render(<App />);
+    expect(screen.queryByRole('button', { name: "Vue d'ensemble" })).toBeNull();
+    act(() => dashboardStore.getState().addSite(second));
+    const entries = [...document.querySelectorAll('nav.sidebar-nav > button')].map((b) => b.getAttribute('aria-label'));
+    expect(entries).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Paramètres']);
+
+    fireEvent.click(screen.getByRole('button', { name: "Vue d'ensemble" }));
+    await waitFor(() => expect(state(second)).toBe('joignable'));
+    fireEvent.click(row(second).children[2]);
+    expect(dashboardStore.getState().activeSiteId).toBe(second.id);
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Tableau de bord');
+  });
+});

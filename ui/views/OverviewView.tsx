@@ -1,0 +1,188 @@
+import { Layers, Minus, RefreshCw, TrendingDown, TrendingUp } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { monitorClient } from '../api/monitorClient';
+import { formatCount, formatRaw } from '../format';
+import type { KeyState } from '../state/keyLoader';
+import { dashboardStore, useDashboardStore } from '../state/store';
+import type { Site } from '../state/site';
+import { categoryColor } from './categories';
+import { toneOf } from './compare/variation';
+import { MoreRows } from './MoreRows';
+import { rangeText } from './rangeText';
+import { SiteText } from './SiteText';
+import { createLimiter } from './overview/limiter';
+import { loadOverview, OVERVIEW_CONCURRENCY, type SiteOutcome } from './overview/loadOverview';
+import { Sparkline } from './overview/Sparkline';
+import type { SiteSummary } from './overview/siteSummary';
+
+/** Rows drawn at most; a longer site list ends with "… et N autres". */
+export const OVERVIEW_ROWS = 100;
+
+type RowState = SiteOutcome | { state: 'loading' } | { state: 'key'; keyState: KeyState };
+
+const STATE_TEXT: Record<RowState['state'], string> = {
+  loading: 'chargement…',
+  ok: 'joignable',
+  refused: 'clé refusée',
+  unreachable: 'injoignable',
+  key: 'keychain en attente',
+};
+
+function stateText(row: RowState): string {
+  return row.state === 'key' && row.keyState === 'missing' ? 'clé absente du trousseau' : STATE_TEXT[row.state];
+}
+
+/**
+ * Every registered site for the dashboard's range: its state, total, change
+ * from the period before, daily line and leading category. Pressing a row
+ * makes the site active and opens its dashboard.
+ */
+export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
+  const allSites = useDashboardStore((state) => state.sites);
+  const keyStates = useDashboardStore((state) => state.keyStates);
+  const dateRange = useDashboardStore((state) => state.dateRange);
+  const sites = useMemo(() => allSites.slice(0, OVERVIEW_ROWS), [allSites]);
+  const [outcomes, setOutcomes] = useState<Record<string, SiteOutcome>>({});
+  // Loads started for this round of figures; a new round (Actualiser) starts again.
+  const [round, setRound] = useState(0);
+  const asked = useRef(new Set<string>());
+  const limit = useMemo(() => createLimiter(OVERVIEW_CONCURRENCY), []);
+  const roundRef = useRef(round);
+  roundRef.current = round;
+
+  const refresh = useCallback(() => {
+    asked.current = new Set();
+    setOutcomes({});
+    setRound((n) => n + 1);
+  }, []);
+
+  useEffect(() => {
+    const { requestKey } = dashboardStore.getState();
+    const ready: Site[] = [];
+    for (const site of sites) {
+      if (asked.current.has(site.id)) continue;
+      if (keyStates[site.id] !== undefined) {
+        // Read only the keys this view needs; each site loads as its key comes back.
+        if (keyStates[site.id] === 'waiting') requestKey(site.id);
+        continue;
+      }
+      asked.current.add(site.id);
+      ready.push(site);
+    }
+    if (ready.length === 0) return;
+    const mine = round;
+    void loadOverview(ready, dateRange, monitorClient, (id, outcome) => {
+      if (roundRef.current === mine) setOutcomes((current) => ({ ...current, [id]: outcome }));
+    }, limit);
+  }, [sites, keyStates, round, dateRange, limit]);
+
+  const open = (id: string): void => {
+    dashboardStore.getState().setActiveSite(id);
+    onOpenSite();
+  };
+
+  const rowState = (site: Site): RowState => {
+    const keyState = keyStates[site.id];
+    if (keyState !== undefined) return { state: 'key', keyState };
+    return outcomes[site.id] ?? { state: 'loading' };
+  };
+  const loading = sites.some((site) => rowState(site).state === 'loading');
+
+  return (
+    <div className="dashboard overview-page">
+      <header className="dashboard-header">
+        <div className="header-title">
+          <h1>Vue d'ensemble</h1>
+          <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>
+        </div>
+        <div className="header-actions">
+          <button type="button" className="btn btn-primary" onClick={refresh} disabled={loading}>
+            <RefreshCw size={16} className={loading ? 'spinning' : undefined} />
+            Actualiser
+          </button>
+        </div>
+      </header>
+
+      {allSites.length === 0 ? (
+        <div className="dashboard-empty">
+          <Layers size={64} />
+          <h2>Aucun site</h2>
+        </div>
+      ) : (
+        <div className="table-card">
+          <div className="table-container overview-container">
+            <table className="overview-table">
+              <thead>
+                <tr>
+                  <th>Site</th>
+                  <th>État</th>
+                  <th>Visites</th>
+                  <th>Évolution</th>
+                  <th>Par jour</th>
+                  <th>Catégorie principale</th>
+                </tr>
+              </thead>
+              <tbody>
+                {sites.map((site) => (
+                  <SiteRow key={site.id} site={site} row={rowState(site)} onOpen={() => open(site.id)} />
+                ))}
+                <MoreRows hidden={allSites.length - sites.length} columns={6} />
+              </tbody>
+            </table>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () => void }) {
+  const summary: SiteSummary | null = row.state === 'ok' ? row.summary : null;
+  const problem = row.state === 'refused' || row.state === 'unreachable' ? row.message : undefined;
+  return (
+    <tr className="overview-row" data-site-id={site.id} onClick={onOpen}>
+      <td className="name-cell">
+        {/* The row answers the pointer; the button gives it a place in the keyboard's order. */}
+        <button type="button" className="link-button" title={site.url}>
+          <SiteText value={site.name === '' ? site.url : site.name} />
+        </button>
+      </td>
+      <td className="badge-cell">
+        <span className={`site-state site-state-${row.state}`} title={problem === undefined ? undefined : problem.slice(0, 2048)}>
+          {stateText(row)}
+        </span>
+      </td>
+      <td className="count">{summary ? formatCount(summary.total) : '-'}</td>
+      <td className="number-cell">{summary ? <Change change={summary.change} /> : '-'}</td>
+      <td className="sparkline-cell">{summary && <Sparkline values={summary.daily} />}</td>
+      <td className="badge-cell">
+        {summary?.topCategory ? (
+          <SiteText
+            className="category-badge"
+            value={summary.topCategory.label}
+            style={{ background: categoryColor(summary.topCategory.key) }}
+          />
+        ) : (
+          '-'
+        )}
+      </td>
+    </tr>
+  );
+}
+
+const CHANGE_ICONS = { positive: TrendingUp, negative: TrendingDown, neutral: Minus } as const;
+
+/** The change with the comparison view's signs and colours; no percentage after a period without visits. */
+function Change({ change }: { change: SiteSummary['change'] }) {
+  if (!change) return <>-</>;
+  const tone = toneOf(change.diff);
+  const Icon = CHANGE_ICONS[tone];
+  const sign = tone === 'positive' ? '+' : '';
+  const percent = change.percent === null ? '' : ` (${sign}${formatRaw(change.percent)}%)`;
+  return (
+    <span className={`variation ${tone}`}>
+      <Icon size={16} />
+      {tone === 'neutral' ? '0 (0%)' : `${sign}${formatCount(change.diff)}${percent}`}
+    </span>
+  );
+}

@@ -1,0 +1,143 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { dashboardStore } from '../state/store';
+import { createSite } from '../state/site';
+import { App } from './App';
+import { VisitsView } from './VisitsView';
+import { startDemoSite, type DemoSite } from './testing/demoSite';
+
+const TODAY = '2025-06-15';
+let demo: DemoSite;
+
+beforeAll(async () => {
+  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
+  demo = await startDemoSite({ today: TODAY });
+});
+
+afterAll(async () => {
+  await demo.close();
+  vi.useRealTimers();
+});
+
+beforeEach(() => {
+  localStorage.clear();
+  demo.clearRequests();
+  dashboardStore.setState({
+    sites: [],
+    activeSiteId: null,
+    stats: null,
+    databaseInfo: null,
+    figuresSiteId: null,
+    keyStates: {},
+    isLoading: false,
+    error: null,
+    dateRange: { start: '2025-06-10', end: '2025-06-14' },
+  });
+});
+
+function addDemoSite(name = 'Blog'): string {
+  const site = createSite(name, demo.url, demo.apiKey);
+  act(() => dashboardStore.getState().addSite(site));
+  return site.id;
+}
+
+const visitRequests = () =>
+  demo.requests.filter((r) => r.path.endsWith('/visits')).map((r) => Object.fromEntries(r.query));
+const lastQuery = () => visitRequests().at(-1)!;
+const rows = () => [...document.querySelectorAll('.visits-table tbody tr')];
+const column = (n: number) => rows().map((row) => row.children[n]?.textContent);
+const pageText = () => document.querySelector('.pagination-page')?.textContent;
+
+async function settled(): Promise<void> {
+  await waitFor(() => expect(document.querySelector('.visits-container.is-loading')).toBeNull());
+  await waitFor(() => expect(document.querySelector('.pagination-total')?.textContent).not.toBe('0 visite'));
+}
+
+describe('visits explorer against the demo site', () => {
+  test('pages, page sizes and filters each ask for what they show', async () => {
+    addDemoSite();
+    render(<VisitsView />);
+    await settled();
+    expect(lastQuery()).toMatchObject({ start_date: '2025-06-10', end_date: '2025-06-14', page: '1', per_page: '50' });
+    expect(rows()).toHaveLength(50);
+    const firstPage = column(0);
+    // Newest first, in the French day order.
+    expect(firstPage[0]).toMatch(/^14\/06\/2025 \d\d:\d\d:\d\d$/);
+
+    fireEvent.click(screen.getAllByRole('button', { name: 'Page suivante' })[1]);
+    await waitFor(() => expect(lastQuery().page).toBe('2'));
+    await settled();
+    expect(pageText()).toMatch(/^Page 2 sur /);
+    expect(column(0)).not.toEqual(firstPage);
+
+    fireEvent.change(screen.getAllByRole('combobox', { name: 'Par page' })[0], { target: { value: '200' } });
+    await waitFor(() => expect(lastQuery()).toMatchObject({ page: '1', per_page: '200' }));
+    await settled();
+    expect(rows()).toHaveLength(200);
+
+    fireEvent.change(screen.getByRole('combobox', { name: 'Catégorie' }), { target: { value: 'social' } });
+    await waitFor(() => expect(lastQuery().bot_category).toBe('social'));
+    await settled();
+    expect(new Set(column(2))).toEqual(new Set(['Réseaux sociaux']));
+
+    // Typed texts apply on "Filtrer", trimmed; the category stays.
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Adresse contenant' }), { target: { value: '  BLOG ' } });
+    expect(lastQuery().search).toBeUndefined();
+    fireEvent.click(screen.getByRole('button', { name: 'Filtrer' }));
+    await waitFor(() => expect(lastQuery()).toMatchObject({ search: 'BLOG', bot_category: 'social', page: '1' }));
+    await settled();
+    expect(column(3).every((url) => url!.toLowerCase().includes('blog'))).toBe(true);
+
+    // A bot pressed in the list narrows it to that bot.
+    const bot = column(1)[0]!;
+    fireEvent.click(within(rows()[0] as HTMLElement).getAllByRole('button')[0]);
+    await waitFor(() => expect(lastQuery().bot_name).toBe(bot));
+    await settled();
+    expect(new Set(column(1))).toEqual(new Set([bot]));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Effacer les filtres' }));
+    await waitFor(() => expect(Object.keys(lastQuery()).sort()).toEqual(['end_date', 'page', 'per_page', 'start_date']));
+  }, 30_000);
+
+  test('a start after the end is refused in place, before any request', async () => {
+    addDemoSite();
+    render(<VisitsView />);
+    await settled();
+    const before = visitRequests().length;
+    const [start] = document.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
+    fireEvent.change(start, { target: { value: '20/06/2025' } });
+    expect(screen.getByText('La date de début doit précéder la date de fin.')).toBeTruthy();
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Actualiser' }).disabled).toBe(true);
+    expect(visitRequests()).toHaveLength(before);
+  });
+
+  test('a refused key is shown as the site words it, with no rows', async () => {
+    const site = createSite('Blog', demo.url, 'mauvaise-cle');
+    act(() => dashboardStore.getState().addSite(site));
+    render(<VisitsView />);
+    await screen.findByText('Clé API invalide ou manquante.');
+    expect(column(0)).toEqual(['Aucune visite pour ces critères.']);
+  });
+});
+
+describe('from the dashboard', () => {
+  test.each([
+    ['a bot', '.tables-grid .bot-name .link-button', 'bot_name'],
+    ['a page', '.tables-grid .url-cell .link-button', 'url'],
+  ])('pressing %s in its table opens the explorer filtered on it', async (_what, selector, param) => {
+    addDemoSite();
+    render(<App />);
+    const link = await waitFor(() => {
+      const found = document.querySelector<HTMLButtonElement>(selector);
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    const value = param === 'url' ? link.closest('td')!.title : link.textContent!;
+    fireEvent.click(link);
+    expect(screen.getByRole('button', { name: 'Visites' }).getAttribute('aria-current')).toBe('page');
+    await waitFor(() => expect(lastQuery()?.[param]).toBe(value));
+    await settled();
+    const shown = param === 'url' ? rows().map((row) => row.querySelector('.url-cell .site-text')!.getAttribute('title')) : column(1);
+    expect(new Set(shown)).toEqual(new Set([value]));
+  });
+});

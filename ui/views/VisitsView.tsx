@@ -1,0 +1,248 @@
+import { Calendar, Globe, List, RefreshCw, Search, X } from 'lucide-react';
+import { useEffect, useMemo, useState, type FormEvent } from 'react';
+import { monitorClient } from '../api/monitorClient';
+import type { VisitPage } from '../api/visits';
+import { dashboardStore, useDashboardStore } from '../state/store';
+import type { Site } from '../state/site';
+import { truncateForDisplay } from '../format';
+import { activeSiteOf, figuresAreOwn } from './activeSite';
+import { CardBoundary } from './CardBoundary';
+import { DateField } from './DateField';
+import { ErrorAlert } from './ErrorAlert';
+import { listOf } from './recordValues';
+import { Pagination } from './visits/Pagination';
+import {
+  CATEGORY_CHOICES,
+  DEFAULT_PAGE_SIZE,
+  NO_FILTER,
+  cleanFilter,
+  hasFilter,
+  visitQuery,
+  type PageSize,
+  type VisitFilter,
+} from './visits/visitFilter';
+import { createVisitLoader } from './visits/visitLoader';
+import { VisitsTable } from './visits/VisitsTable';
+
+const BOT_SUGGESTIONS = 200;
+const BOT_LIST_ID = 'visits-bot-names';
+
+interface Applied {
+  start: string;
+  end: string;
+  filter: VisitFilter;
+  page: number;
+  perPage: PageSize;
+}
+
+/**
+ * The raw visits of the active site for a range, newest first, a page at a
+ * time, narrowed by category, bot, page or a part of the address. Another
+ * site starts the explorer afresh: its filters and pages belong to the site.
+ */
+export function VisitsView({ initialFilter }: { initialFilter?: Partial<VisitFilter> }) {
+  const site = useDashboardStore(activeSiteOf);
+  // A restored site's list is asked for once its key is back from the keychain.
+  const keyWaiting = useDashboardStore((state) => state.activeSiteId !== null && state.keyStates[state.activeSiteId] !== undefined);
+
+  if (!site) {
+    return (
+      <div className="dashboard-empty">
+        <List size={64} />
+        <h2>Aucun site sélectionné</h2>
+        <p>Ajoutez un site dans les paramètres pour commencer.</p>
+      </div>
+    );
+  }
+  return <Explorer key={site.id} site={site} ready={!keyWaiting} initialFilter={initialFilter} />;
+}
+
+function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; initialFilter?: Partial<VisitFilter> }) {
+  const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
+  const [end, setEnd] = useState(() => dashboardStore.getState().dateRange.end);
+  const [applied, setApplied] = useState<Applied>(() => ({
+    start,
+    end,
+    filter: { ...NO_FILTER, ...initialFilter },
+    page: 1,
+    perPage: DEFAULT_PAGE_SIZE,
+  }));
+  const [draft, setDraft] = useState<VisitFilter>(applied.filter);
+  const [result, setResult] = useState<VisitPage | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [loading, setLoading] = useState(false);
+  const loader = useMemo(() => createVisitLoader(monitorClient), []);
+  const botNames = useBotNames();
+
+  useEffect(() => {
+    if (!ready) return;
+    // The key may have arrived since the view was drawn: the site is read again.
+    const current = activeSiteOf(dashboardStore.getState());
+    if (!current || current.id !== site.id) return;
+    setLoading(true);
+    setError(null);
+    void loader
+      .load(current, visitQuery(applied, applied.filter, applied.page, applied.perPage))
+      .then((outcome) => {
+        if (outcome === null) return;
+        setLoading(false);
+        if ('page' in outcome) setResult(outcome.page);
+        else setError(outcome.error);
+      });
+  }, [applied, ready, loader, site.id]);
+
+  const rangeRefused = start !== '' && end !== '' && start > end;
+  const apply = (changes: Partial<Applied>): void => setApplied((current) => ({ ...current, page: 1, ...changes }));
+  const applyFilter = (filter: VisitFilter): void => {
+    const clean = cleanFilter(filter);
+    setDraft(clean);
+    apply({ filter: clean });
+  };
+  const submit = (event: FormEvent): void => {
+    event.preventDefault();
+    applyFilter(draft);
+  };
+  const reload = (): void => {
+    if (rangeRefused) return;
+    // The same range again keeps the page; another one starts at its first.
+    apply({ start, end, page: start === applied.start && end === applied.end ? applied.page : 1 });
+  };
+
+  const pagination = (
+    <Pagination
+      page={applied.page}
+      totalPages={result?.total_pages ?? 0}
+      total={result?.total ?? 0}
+      perPage={applied.perPage}
+      disabled={loading || result === null}
+      onPage={(page) => apply({ page })}
+      onPerPage={(perPage) => apply({ perPage })}
+    />
+  );
+
+  return (
+    <div className="dashboard visits-page">
+      <header className="dashboard-header">
+        <div className="header-title">
+          <h1>Visites</h1>
+          <span className="site-badge" title={site.url}>
+            <Globe size={14} />
+            <span className="site-badge-name">{truncateForDisplay(site.name)}</span>
+          </span>
+        </div>
+        <div className="header-actions">
+          <div className="date-picker">
+            <Calendar size={16} />
+            <DateField aria-label="Date de début" value={start} onChange={setStart} />
+            <span>-</span>
+            <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
+          </div>
+          <button type="button" className="btn btn-primary" onClick={reload} disabled={loading || rangeRefused}>
+            <RefreshCw size={16} className={loading ? 'spinning' : undefined} />
+            Actualiser
+          </button>
+        </div>
+      </header>
+
+      {rangeRefused && <div className="alert alert-error">La date de début doit précéder la date de fin.</div>}
+      <ErrorAlert message={error} />
+      {!ready && (
+        <div className="alert alert-info" role="status">
+          La clé de ce site est attendue du trousseau ; la liste s’affichera dès son arrivée.
+        </div>
+      )}
+
+      <form className="visit-filters" onSubmit={submit} role="search" aria-label="Filtres des visites">
+        <label>
+          Catégorie
+          <select
+            value={draft.category}
+            onChange={(event) => applyFilter({ ...draft, category: event.target.value })}
+          >
+            <option value="">Toutes</option>
+            {CATEGORY_CHOICES.map(([key, label]) => (
+              <option key={key} value={key}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Robot
+          <input
+            type="text"
+            list={BOT_LIST_ID}
+            placeholder="Tous les robots"
+            value={draft.bot}
+            onChange={(event) => setDraft({ ...draft, bot: event.target.value })}
+          />
+          <datalist id={BOT_LIST_ID}>
+            {botNames.map((name) => (
+              <option key={name} value={name} />
+            ))}
+          </datalist>
+        </label>
+        <label className="visit-search">
+          Adresse contenant
+          <input
+            type="search"
+            placeholder="/blog/"
+            value={draft.search}
+            onChange={(event) => setDraft({ ...draft, search: event.target.value })}
+          />
+        </label>
+        <button type="submit" className="btn btn-secondary">
+          <Search size={16} />
+          Filtrer
+        </button>
+        {hasFilter(applied.filter) && (
+          <button type="button" className="btn" onClick={() => applyFilter(NO_FILTER)}>
+            <X size={16} />
+            Effacer les filtres
+          </button>
+        )}
+        {applied.filter.url !== '' && (
+          <span className="filter-chip" title={applied.filter.url}>
+            <span className="site-text">Page : {truncateForDisplay(applied.filter.url)}</span>
+            <button
+              type="button"
+              aria-label="Retirer le filtre de page"
+              onClick={() => applyFilter({ ...applied.filter, url: '' })}
+            >
+              <X size={14} />
+            </button>
+          </span>
+        )}
+      </form>
+
+      <div className="table-card">
+        {pagination}
+        <div className={loading ? 'table-container visits-container is-loading' : 'table-container visits-container'}>
+          <CardBoundary resetKey={result}>
+            <VisitsTable
+              visits={result?.items ?? []}
+              onBot={(bot) => applyFilter({ ...applied.filter, bot })}
+              onUrl={(url) => applyFilter({ ...applied.filter, url })}
+            />
+          </CardBoundary>
+        </div>
+        {/* Again under the rows, where a reader of a long page arrives. */}
+        {pagination}
+      </div>
+    </div>
+  );
+}
+
+const NO_NAMES: readonly string[] = [];
+
+/** Names to suggest in the bot field: those of the dashboard's figures, when they are this site's. */
+function useBotNames(): readonly string[] {
+  const stats = useDashboardStore((state) => (figuresAreOwn(state) ? state.stats : null));
+  return useMemo(() => {
+    if (!stats) return NO_NAMES;
+    const names = listOf(stats.by_bot)
+      .map((bot) => bot?.bot_name)
+      .filter((name): name is string => typeof name === 'string' && name !== '' && name.length <= 200);
+    return [...new Set(names)].slice(0, BOT_SUGGESTIONS);
+  }, [stats]);
+}

@@ -1,0 +1,48 @@
+import type { VisitQuery } from '../../api/visits';
+
+/** What narrows the explorer's list; an empty text filters nothing. */
+export interface VisitFilter {
+  category: string;
+  bot: string;
+  url: string;
+  search: string;
+}
+
+/** The longest name or address the plugin filters on; a site's longer text is shown but not offered as a filter. */
+export const MAX_FILTER_TEXT = 2000;
+
+export function isFilterText(value: unknown): value is string {
+  return typeof value === 'string' && value !== '' && value.length <= MAX_FILTER_TEXT;
+}
+
+export const NO_FILTER: VisitFilter = { category: '', bot: '', url: '', search: '' };
+
+export const PAGE_SIZES = [50, 100, 200] as const;
+export type PageSize = (typeof PAGE_SIZES)[number];
+export const DEFAULT_PAGE_SIZE: PageSize = 50;
+
+/** The category keys the plugin filters on, with the names the explorer's list gives them. */
+export const CATEGORY_CHOICES: ReadonlyArray<readonly [key: string, label: string]> = [
+  ['seo', 'SEO'],
+  ['geo_ai', 'GEO / IA'],
+  ['social', 'Réseaux sociaux'],
+  ['other', 'Autres'],
+];
+
+export function hasFilter(filter: VisitFilter): boolean {
+  return filter.category !== '' || filter.bot !== '' || filter.url !== '' || filter.search !== '';
+}
+
+/** Texts typed by hand lose surrounding spaces, which no bot name or address has. */
+export function cleanFilter(filter: VisitFilter): VisitFilter {
+  return { category: filter.category, bot: filter.bot.trim(), url: filter.url, search: filter.search.trim() };
+}
+
+export function visitQuery(range: { start: string; end: string }, filter: VisitFilter, page: number, perPage: number): VisitQuery {
+  return { start: range.start, end: range.end, page, perPage, ...filter };
+}
+
+/** The page to ask for after a move, kept between the first page and the last known one. */
+export function clampPage(page: number, totalPages: number): number {
+  return Math.max(1, Math.min(page, Math.max(1, totalPages)));
+}
