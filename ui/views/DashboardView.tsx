@@ -13,6 +13,8 @@ import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
+import { dashboardExports } from './dashboard/dashboardExports';
+import { CardTitle } from './CardTitle';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -95,14 +97,22 @@ export function DashboardView() {
           <span>Chargement des données de {site.name}…</span>
         </div>
       ) : (
-        <Figures stats={stats} databaseInfo={databaseInfo} />
+        <Figures stats={stats} databaseInfo={databaseInfo} exports={dashboardExports({ site, range: dateRange }, stats)} />
       )}
     </div>
   );
 }
 
 /** Cards, charts and tables of one site's records; null records draw them empty. */
-function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; databaseInfo: DatabaseInfo | null }) {
+function Figures({
+  stats,
+  databaseInfo,
+  exports,
+}: {
+  stats: MonitorStats | null;
+  databaseInfo: DatabaseInfo | null;
+  exports: ReturnType<typeof dashboardExports>;
+}) {
   // Lets a card that failed on one pair of records try again with the next.
   const recordsKey = useMemo(() => ({ stats, databaseInfo }), [stats, databaseInfo]);
   return (
@@ -115,7 +125,7 @@ function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; database
 
       <div className="tables-grid">
         <div className="table-card">
-          <h3>Top 20 Robots</h3>
+          <CardTitle title="Top 20 Robots" exports={exports?.topBots ?? []} disabled={!exports} />
           <div className="table-container">
             <CardBoundary resetKey={stats}>
               <TopBotsTable stats={stats} />
@@ -123,7 +133,7 @@ function Figures({ stats, databaseInfo }: { stats: MonitorStats | null; database
           </div>
         </div>
         <div className="table-card">
-          <h3>Top 10 Pages visitées</h3>
+          <CardTitle title="Top 10 Pages visitées" exports={exports?.topPages ?? []} disabled={!exports} />
           <div className="table-container">
             <CardBoundary resetKey={stats}>
               <TopUrlsTable stats={stats} />
