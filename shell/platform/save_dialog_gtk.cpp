@@ -83,9 +83,11 @@ class DialogSaveService final : public SaveService {
         gtk_file_chooser_native_new("Exporter", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer", "_Annuler");
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
-    if (const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-        documents && g_file_test(documents, G_FILE_TEST_IS_DIR))
-      gtk_file_chooser_set_current_folder(files, documents);
+    // The documents folder, else the home folder: never the program's
+    // working folder, which is GTK's own default.
+    const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    gtk_file_chooser_set_current_folder(
+        files, documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents : g_get_home_dir());
     gtk_file_chooser_set_current_name(files, suggested_name.c_str());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     auto* pending = new Pending{std::move(bytes), std::move(done)};

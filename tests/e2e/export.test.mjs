@@ -1,12 +1,13 @@
 // Exports of the real program: the page builds the file, the shell's save
 // command writes it where the dialog answers.
 //
-// The dialog is answered through CRAWLWATCH_AUTOMATION_SAVE_FOLDER, which the
-// shell reads only when started with --automation: the file then goes to that
-// folder under the name the dialog would have offered. Driving the GTK dialog
-// itself with synthetic key presses would hang on focus and timing under a
-// bare X server shared by busy tests, and would test GTK more than us; the
-// page → bridge → permission check → decode → atomic write path is the same.
+// Most tests answer the dialog through CRAWLWATCH_AUTOMATION_SAVE_FOLDER,
+// which the shell reads only when started with --automation: the file then
+// goes to that folder under the name the dialog would have offered. That keeps
+// the checks of the files' content free of keyboard timing on a busy machine;
+// the page → bridge → permission check → decode → write path is the same.
+// One test (export-dialog.test.mjs) answers the desktop's own dialog by
+// keyboard, as a user does.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -96,7 +97,8 @@ test('a chart is saved as a PNG of the drawn chart, twice its size on screen', a
   const png = await saved(`blog-ete_evolution-par-jour_${start}_${end}.png`);
   assert.deepEqual([...png.subarray(1, 4)].map((c) => String.fromCharCode(c)).join(''), 'PNG');
   // IHDR: width and height, big-endian, after the signature and the chunk header.
-  assert.equal(png.readUInt32BE(16), shown[0] * 2);
+  // A 16-pixel margin on each side keeps axis labels that reach past the box.
+  assert.equal(png.readUInt32BE(16), (shown[0] + 32) * 2);
   assert.ok(png.readUInt32BE(20) > shown[1] * 2, 'the title and the legend are drawn around the chart');
   assert.ok(png.length > 10000, `a drawn chart, not a blank canvas (${png.length} bytes)`);
 });

@@ -7,8 +7,11 @@ const STYLED = ['fill', 'fill-opacity', 'stroke', 'stroke-width', 'stroke-dashar
   'font-family', 'font-size', 'font-weight', 'text-anchor', 'dominant-baseline', 'visibility', 'display'] as const;
 
 const SCALE = 2;
+// Axis labels may reach a little past the SVG's box (the page lets them
+// overflow); the image keeps this margin around it so they are not cut.
+const MARGIN = 16;
 
-/** The SVG's text, standalone: sizes set, computed styles inlined, white ground. */
+/** The SVG's text, standalone: sizes set (with the margin), computed styles inlined, white ground. */
 export function standaloneSvg(svg: SVGSVGElement): { text: string; width: number; height: number } {
   const box = svg.getBoundingClientRect();
   const width = Math.max(1, Math.round(box.width || Number(svg.getAttribute('width')) || 1));
@@ -26,15 +29,20 @@ export function standaloneSvg(svg: SVGSVGElement): { text: string; width: number
       if (value) target.style.setProperty(name, value);
     }
   });
+  const outer = { width: width + 2 * MARGIN, height: height + 2 * MARGIN };
   copy.setAttribute('xmlns', 'http://www.w3.org/2000/svg');
-  copy.setAttribute('width', String(width));
-  copy.setAttribute('height', String(height));
+  copy.setAttribute('width', String(outer.width));
+  copy.setAttribute('height', String(outer.height));
+  copy.setAttribute('viewBox', `${-MARGIN} ${-MARGIN} ${outer.width} ${outer.height}`);
+  copy.style.setProperty('overflow', 'visible');
   const ground = svg.ownerDocument.createElementNS('http://www.w3.org/2000/svg', 'rect');
-  ground.setAttribute('width', '100%');
-  ground.setAttribute('height', '100%');
+  ground.setAttribute('x', String(-MARGIN));
+  ground.setAttribute('y', String(-MARGIN));
+  ground.setAttribute('width', String(outer.width));
+  ground.setAttribute('height', String(outer.height));
   ground.setAttribute('fill', '#ffffff');
   copy.insertBefore(ground, copy.firstChild);
-  return { text: new XMLSerializer().serializeToString(copy), width, height };
+  return { text: new XMLSerializer().serializeToString(copy), ...outer };
 }
 
 /** A series named under the chart, as its legend shows it. */
