@@ -11,9 +11,10 @@ import { dashboardExports } from './dashboardExports';
 const noName = () => '';
 
 /**
- * The dashboard's two charts. They read only the active site's statistics, so a change
- * elsewhere in the store (the loading flag, an error, the site list) neither
- * redraws nor re-animates them.
+ * The dashboard's two charts. They read only the active site's statistics (and
+ * the site and range, which name exported files), so a change elsewhere in the
+ * store (the loading flag, an error, another site of the list) neither redraws
+ * nor re-animates them.
  */
 export const DashboardCharts = memo(function DashboardCharts() {
   const stats = useDashboardStore(ownStats);
