@@ -16,6 +16,10 @@ void run(int argc, char** argv) {
   platform::LaunchOptions options;
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--automation") options.automation = true;
+  // Read only with the automation flag, so a variable left in a user's
+  // environment can never make exports skip the dialog.
+  if (const char* folder = std::getenv("CRAWLWATCH_AUTOMATION_SAVE_FOLDER"); options.automation && folder)
+    options.save_answer_folder = folder;
 
   // Host services, in their order: the URL opener, then the HTTP request
   // service (which has no allowed address and so needs no back end). The
@@ -23,7 +27,8 @@ void run(int argc, char** argv) {
   std::unique_ptr<UrlOpener> opener = platform::make_url_opener();
   std::unique_ptr<CredentialStore> credentials = platform::make_credential_store();
   std::unique_ptr<RecordService> records = platform::make_record_service(kManifest.identity.identifier);
-  HostBridge bridge(*opener, *credentials, *records);
+  std::unique_ptr<SaveService> saver = platform::make_save_service(options);
+  HostBridge bridge(*opener, *credentials, *records, *saver);
 
   StartupPlan plan;
   plan.build_context = [] { return build_context(); };

@@ -82,6 +82,9 @@ constexpr std::array kTable{
     // storage so a damaged storage does not lose the site list
     CW_ALLOW("record", "record_copy_read"), CW_ALLOW("record", "record_copy_write"),
     CW_ALLOW("record", "record_keep_damaged"),
+    // saving an export where the user chooses through the desktop's own save
+    // dialog; the page names no path
+    CW_ALLOW("dialog", "dialog_save_file"),
 };
 
 #undef CW_ALLOW

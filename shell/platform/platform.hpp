@@ -9,12 +9,16 @@
 
 #include "context.hpp"
 #include "services/host_bridge.hpp"
+#include "services/save_file.hpp"
 #include "services/services.hpp"
 
 namespace crawlwatch::platform {
 
 struct LaunchOptions {
   bool automation = false;  // let a WebDriver client drive the window
+  // With automation only: the folder where exports go instead of asking
+  // through the save dialog, which a WebDriver client cannot answer.
+  std::string save_answer_folder;
 };
 
 std::unique_ptr<UrlOpener> make_url_opener();
@@ -23,6 +27,8 @@ std::unique_ptr<CredentialStore> make_credential_store();
 // holds the web view's storage, and the service keeping our record copy there.
 std::string data_folder(std::string_view identifier);
 std::unique_ptr<RecordService> make_record_service(std::string_view identifier);
+// The desktop's save dialog for exports.
+std::unique_ptr<SaveService> make_save_service(const LaunchOptions& options);
 
 // Builds the event loop, the menu and the manifest's windows, runs the loop
 // until the last window closes and returns the exit status. An error means

@@ -82,6 +82,7 @@ void HostBridge::handle(const HostRequest& request, std::function<void(std::stri
 
   if (command.rfind("credentials_", 0) == 0) return handle_credentials(request, std::move(reply));
   if (command.rfind("record_", 0) == 0) return handle_record(request, std::move(reply));
+  if (command == "dialog_save_file") return handle_save(request, std::move(reply));
 
   // The page uses none of the platform's other commands; they are allowed by
   // the table but this shell does not carry them out.
@@ -152,6 +153,24 @@ void HostBridge::handle_record(const HostRequest& request, std::function<void(st
   } else {
     reply(reply_error_json("command " + command + " is not available in this application"));
   }
+}
+
+void HostBridge::handle_save(const HostRequest& request, std::function<void(std::string)> reply) {
+  const std::string* name = arg(request, "name");
+  const std::string* data = arg(request, "data");
+  Result<std::string> file_name = name ? suggested_file_name(*name) : Result<std::string>(Error{"nom de fichier absent"});
+  if (!file_name) return reply(reply_error_json(file_name.error()));
+  // Measured on the encoded text, before anything is decoded.
+  if (!data || data->size() > (kMaxSaveBytes + 2) / 3 * 4) return reply(reply_error_json("contenu absent ou trop volumineux"));
+  Result<std::vector<unsigned char>> bytes = decode_base64(*data);
+  if (!bytes) return reply(reply_error_json(bytes.error()));
+  if (save_open_) return reply(reply_error_json("une fenêtre d’enregistrement est déjà ouverte"));
+  save_open_ = true;
+  saver_.save(file_name.value(), std::move(bytes.value()), [this, reply](Result<SaveOutcome> outcome) {
+    save_open_ = false;
+    if (!outcome) return reply(reply_error_json(outcome.error()));
+    reply(reply_value_json(outcome.value() ? "{\"path\":" + json_string(*outcome.value()) + "}" : "null"));
+  });
 }
 
 }  // namespace crawlwatch

@@ -9,6 +9,7 @@
 
 #include "services/credential_queue.hpp"
 #include "services/record_folder.hpp"
+#include "services/save_file.hpp"
 #include "services/services.hpp"
 
 namespace crawlwatch {
@@ -36,8 +37,8 @@ inline constexpr const char* kHostMessageTooLong = "message à l’hôte trop lo
 
 class HostBridge {
  public:
-  HostBridge(UrlOpener& opener, CredentialStore& credentials, RecordService& records)
-      : opener_(opener), credentials_(credentials), records_(records) {}
+  HostBridge(UrlOpener& opener, CredentialStore& credentials, RecordService& records, SaveService& saver)
+      : opener_(opener), credentials_(credentials), records_(records), saver_(saver) {}
   // Storage files set aside as damaged at start; the page is told with the copy.
   void note_storage_set_aside(std::vector<std::string> names) { set_aside_ = std::move(names); }
   // Calls `reply` exactly once, possibly later, with the reply's JSON text.
@@ -46,10 +47,14 @@ class HostBridge {
  private:
   void handle_credentials(const HostRequest& request, std::function<void(std::string)> reply);
   void handle_record(const HostRequest& request, std::function<void(std::string)> reply);
+  void handle_save(const HostRequest& request, std::function<void(std::string)> reply);
 
   UrlOpener& opener_;
   CredentialQueue credentials_;
   RecordService& records_;
+  SaveService& saver_;
+  // One save dialog at a time: a page cannot stack dialogs over the window.
+  bool save_open_ = false;
   std::vector<std::string> set_aside_;
 };
 

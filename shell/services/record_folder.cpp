@@ -119,9 +119,9 @@ bool storage_file_damaged(std::string_view head, unsigned long long size, bool w
   return size < page_size;
 }
 
-Result<Done> write_file_atomically(const std::string& path, std::string_view text) {
+Result<Done> write_file_atomically(const std::string& path, std::string_view text, unsigned mode) {
   const std::string temporary = path + ".tmp-" + unique_suffix();
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
   if (fd.get() < 0) return file_error("Impossible d’écrire", temporary, errno);
   if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) {
     const int error = errno;

@@ -32,8 +32,9 @@ std::string damaged_record_name(std::time_t when);
 bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal);
 
 // Writes `text` to `path` through a temporary file in the same folder,
-// flushed to disk before it replaces `path`.
-Result<Done> write_file_atomically(const std::string& path, std::string_view text);
+// flushed to disk before it replaces `path`. The new file gets `mode` less
+// the process's umask.
+Result<Done> write_file_atomically(const std::string& path, std::string_view text, unsigned mode = 0600);
 
 class RecordFolder {
  public:

@@ -41,6 +41,19 @@ struct MemoryCredentials : CredentialStore {
   }
 };
 
+// Holds each request until the test answers it, as the dialog does.
+struct HeldSaver : SaveService {
+  struct Call {
+    std::string name;
+    std::vector<unsigned char> bytes;
+    std::function<void(Result<SaveOutcome>)> done;
+  };
+  std::vector<Call> calls;
+  void save(std::string name, std::vector<unsigned char> bytes, std::function<void(Result<SaveOutcome>)> done) override {
+    calls.push_back({std::move(name), std::move(bytes), std::move(done)});
+  }
+};
+
 class Bridge : public testing::Test {
  protected:
   void TearDown() override { std::filesystem::remove_all(folder); }
@@ -49,7 +62,8 @@ class Bridge : public testing::Test {
   MemoryCredentials credentials;
   std::string folder = testing::TempDir() + "bridge-records-" + std::to_string(::getpid());
   ImmediateRecordService records{RecordFolder(folder)};
-  HostBridge bridge{opener, credentials, records};
+  HeldSaver saver;
+  HostBridge bridge{opener, credentials, records, saver};
 
   std::string call(std::string command, std::map<std::string, std::string> args = {},
                    std::string label = "main", std::string origin = std::string(kPageOrigin)) {
@@ -57,6 +71,12 @@ class Bridge : public testing::Test {
     bridge.handle({std::move(command), std::move(args), std::move(label), std::move(origin)},
                   [&](std::string r) { reply = std::move(r); });
     return reply;
+  }
+  // A save whose reply lands in `reply` whenever the dialog answers.
+  void start_save(std::string& reply, std::map<std::string, std::string> args, std::string label = "main",
+                  std::string origin = std::string(kPageOrigin)) {
+    bridge.handle({"dialog_save_file", std::move(args), std::move(label), std::move(origin)},
+                  [&reply](std::string r) { reply = std::move(r); });
   }
 };
 
@@ -118,6 +138,78 @@ TEST_F(Bridge, RecordCommandsRefuseOtherOrigins) {
   EXPECT_NE(call("record_copy_write", {{"text", "{}"}}, "main", "https://evil.example").find("not allowed"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(Bridge, SaveHandsTheDecodedBytesToTheDialogAndRepliesWithItsAnswer) {
+  std::string reply;
+  start_save(reply, {{"name", "blog_top-robots_2026-11-15_2026-12-15.csv"}, {"data", "77u/YTtiCg=="}});
+  ASSERT_EQ(saver.calls.size(), 1u);
+  EXPECT_TRUE(reply.empty()) << "the reply waits for the user";
+  EXPECT_EQ(saver.calls[0].name, "blog_top-robots_2026-11-15_2026-12-15.csv");
+  EXPECT_EQ(saver.calls[0].bytes, (std::vector<unsigned char>{0xef, 0xbb, 0xbf, 'a', ';', 'b', '\n'}));
+  // A second export while the dialog is open is refused, not stacked.
+  EXPECT_NE(call("dialog_save_file", {{"name", "b.csv"}, {"data", ""}}).find("déjà ouverte"), std::string::npos);
+  saver.calls[0].done(SaveOutcome("/home/u/Documents/a \"b\".csv"));
+  EXPECT_EQ(reply, R"({"ok":true,"value":{"path":"/home/u/Documents/a \"b\".csv"}})");
+
+  start_save(reply, {{"name", "a.png"}, {"data", ""}});
+  saver.calls[1].done(SaveOutcome());
+  EXPECT_EQ(reply, R"({"ok":true,"value":null})") << "a dismissed dialog is no error";
+  start_save(reply, {{"name", "a.png"}, {"data", ""}});
+  saver.calls[2].done(Error{"Impossible d’écrire /x : Permission non accordée"});
+  EXPECT_EQ(reply, R"({"ok":false,"error":"Impossible d’écrire /x : Permission non accordée"})");
+}
+
+TEST_F(Bridge, SaveRefusesOtherCallersNamesWithFoldersBadDataAndOversizedFiles) {
+  std::string reply;
+  start_save(reply, {{"name", "a.csv"}, {"data", ""}}, "other");
+  EXPECT_NE(reply.find("not allowed"), std::string::npos);
+  start_save(reply, {{"name", "a.csv"}, {"data", ""}}, "main", "https://evil.example");
+  EXPECT_NE(reply.find("not allowed"), std::string::npos);
+  const std::string too_big((kMaxSaveBytes / 3 + 1) * 4, 'A');
+  const std::string largest((kMaxSaveBytes / 3) * 4, 'A');
+  struct Case {
+    std::map<std::string, std::string> args;
+    const char* error;
+  } cases[] = {
+      {{{"data", ""}}, "nom de fichier absent"},
+      {{{"name", "../../.bashrc"}, {"data", ""}}, "dossier"},
+      {{{"name", "/etc/x.csv"}, {"data", ""}}, "dossier"},
+      {{{"name", "a\\b.csv"}, {"data", ""}}, "dossier"},
+      {{{"name", ".."}, {"data", ""}}, "invalide"},
+      {{{"name", "a\nb.csv"}, {"data", ""}}, "invalide"},
+      {{{"name", std::string(121, 'a')}, {"data", ""}}, "trop long"},
+      {{{"name", "a.csv"}}, "trop volumineux"},
+      {{{"name", "a.csv"}, {"data", too_big}}, "trop volumineux"},
+      {{{"name", "a.csv"}, {"data", "not base64!"}}, "mal encodé"},
+  };
+  for (const Case& c : cases) {
+    start_save(reply, c.args);
+    EXPECT_NE(reply.find(c.error), std::string::npos) << reply;
+  }
+  EXPECT_TRUE(saver.calls.empty());
+  start_save(reply, {{"name", "a.csv"}, {"data", largest}});
+  ASSERT_EQ(saver.calls.size(), 1u);
+  EXPECT_EQ(saver.calls[0].bytes.size(), kMaxSaveBytes);
+}
+
+TEST(Base64, DecodesStandardTextAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    const char* bytes;  // nullptr: refused
+  } cases[] = {
+      {"", ""},         {"YQ==", "a"},   {"YWI=", "ab"},  {"YWJj", "abc"}, {"+/+/", "\xfb\xff\xbf"},
+      {"YQ=", nullptr}, {"Y===", nullptr}, {"YQ==YWJj", nullptr}, {"YW\nJj", nullptr}, {"YW-j", nullptr},
+  };
+  for (const Case& c : cases) {
+    Result<std::vector<unsigned char>> r = decode_base64(c.text);
+    if (!c.bytes) {
+      EXPECT_FALSE(r) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.text;
+    EXPECT_EQ(std::string(r.value().begin(), r.value().end()), c.bytes) << c.text;
+  }
 }
 
 }  // namespace

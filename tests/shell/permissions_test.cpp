@@ -21,9 +21,10 @@ TEST(PermissionTable, GroupsAndCountsAllTiedToMain) {
   const std::map<std::string, int> expected{
       {"app", 7},  {"event", 4},  {"image", 4},   {"menu", 21},  {"path", 7},  {"resources", 1},
       {"tray", 11}, {"webview", 4}, {"window", 26}, {"opener", 2}, {"http", 5}, {"credentials", 3},
-      {"record", 3}};
+      {"record", 3}, {"dialog", 1}};
   EXPECT_EQ(per_group, expected);
-  EXPECT_EQ(permission_table().size() - 6, 92u);  // the platform's table plus our credential and record commands
+  // the platform's table plus our credential, record and save-dialog commands
+  EXPECT_EQ(permission_table().size() - 7, 92u);
 }
 
 TEST(PermissionCheck, OwnOriginAndMainWindowOnly) {
@@ -31,6 +32,9 @@ TEST(PermissionCheck, OwnOriginAndMainWindowOnly) {
   EXPECT_TRUE(command_allowed("credentials_get", "main", kPageOrigin));
   EXPECT_TRUE(command_allowed("record_copy_write", "main", kPageOrigin));
   EXPECT_FALSE(command_allowed("record_copy_write", "main", "https://example.com"));
+  EXPECT_TRUE(command_allowed("dialog_save_file", "main", kPageOrigin));
+  EXPECT_FALSE(command_allowed("dialog_save_file", "main", "https://example.com"));
+  EXPECT_FALSE(command_allowed("dialog_save_file", "other", kPageOrigin));
   EXPECT_FALSE(command_allowed("opener_open_url", "other", kPageOrigin));
   EXPECT_FALSE(command_allowed("opener_open_url", "main", "https://example.com"));
   EXPECT_FALSE(command_allowed("opener_open_url", "main", "crawlwatch://evil"));

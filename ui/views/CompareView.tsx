@@ -17,6 +17,8 @@ import { runComparison, type ComparePeriods } from './compare/runComparison';
 import { listOf } from './recordValues';
 import { previousPeriod, samePeriodLastYear, type CalendarRange } from '../format/periods';
 import { useViewShortcuts } from './periods/useViewShortcuts';
+import { CardTitle } from './CardTitle';
+import { compareExports } from './compare/compareExports';
 
 const BOTS_SHOWN = 15;
 
@@ -163,13 +165,17 @@ export function CompareView() {
             <ComparisonSummary comparison={comparison} />
           </CardBoundary>
 
-          <ChartCard title="Comparaison par catégorie" resetKey={comparison}>
+          <ChartCard
+            title="Comparaison par catégorie"
+            resetKey={comparison}
+            pngName={compareExports(site, comparison).pngName}
+          >
             <ComparisonBarChart groups={groups} />
           </ChartCard>
 
           <div className="tables-grid">
             <div className="table-card">
-              <h3>Détail par catégorie</h3>
+              <CardTitle title="Détail par catégorie" exports={compareExports(site, comparison).categories} />
               <CardBoundary resetKey={comparison}>
                 <ComparisonTable<CategoryComparison>
                   firstHeading="Catégorie"
@@ -181,7 +187,7 @@ export function CompareView() {
               </CardBoundary>
             </div>
             <div className="table-card">
-              <h3>Détail par robot</h3>
+              <CardTitle title="Détail par robot" exports={compareExports(site, comparison).bots} />
               <CardBoundary resetKey={comparison}>
                 <ComparisonTable<BotComparison>
                   firstHeading="Robot"

@@ -16,6 +16,8 @@ import { TopUrlsTable } from './dashboard/TopUrlsTable';
 import { rangeProblem, shiftRange, type CalendarRange } from '../format/periods';
 import { RangePresets } from './periods/RangePresets';
 import { useViewShortcuts } from './periods/useViewShortcuts';
+import { dashboardExports } from './dashboard/dashboardExports';
+import { CardTitle } from './CardTitle';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -137,7 +139,12 @@ export function DashboardView() {
           <span>Chargement des données de {site.name}…</span>
         </div>
       ) : (
-        <Figures stats={stats} databaseInfo={databaseInfo} previous={previousStats} />
+        <Figures
+          stats={stats}
+          databaseInfo={databaseInfo}
+          previous={previousStats}
+          exports={dashboardExports({ site, range: dateRange }, stats)}
+        />
       )}
     </div>
   );
@@ -148,10 +155,12 @@ function Figures({
   stats,
   databaseInfo,
   previous,
+  exports,
 }: {
   stats: MonitorStats | null;
   databaseInfo: DatabaseInfo | null;
   previous: MonitorStats | null;
+  exports: ReturnType<typeof dashboardExports>;
 }) {
   // Lets a card that failed on one set of records try again with the next.
   const recordsKey = useMemo(() => ({ stats, databaseInfo, previous }), [stats, databaseInfo, previous]);
@@ -165,7 +174,7 @@ function Figures({
 
       <div className="tables-grid">
         <div className="table-card">
-          <h3>Top 20 Robots</h3>
+          <CardTitle title="Top 20 Robots" exports={exports?.topBots ?? []} disabled={!exports} />
           <div className="table-container">
             <CardBoundary resetKey={stats}>
               <TopBotsTable stats={stats} />
@@ -173,7 +182,7 @@ function Figures({
           </div>
         </div>
         <div className="table-card">
-          <h3>Top 10 Pages visitées</h3>
+          <CardTitle title="Top 10 Pages visitées" exports={exports?.topPages ?? []} disabled={!exports} />
           <div className="table-container">
             <CardBoundary resetKey={stats}>
               <TopUrlsTable stats={stats} />

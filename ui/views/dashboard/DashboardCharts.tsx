@@ -1,27 +1,46 @@
 import { memo, useMemo } from 'react';
 import { useDashboardStore } from '../../state/store';
-import { ownStats } from '../activeSite';
+import { activeSiteOf, ownStats } from '../activeSite';
 import { ChartCard } from '../ChartCard';
 import { CategoryDonut } from './CategoryDonut';
 import { buildCategorySlices } from './categorySlices';
 import { DailyChart } from './DailyChart';
 import { buildDailyRows } from './dailyRows';
+import { dashboardExports } from './dashboardExports';
+
+const noName = () => '';
 
 /**
- * The dashboard's two charts. They read only the active site's statistics, so a change
- * elsewhere in the store (the loading flag, an error, the site list) neither
- * redraws nor re-animates them.
+ * The dashboard's two charts. They read only the active site's statistics (and
+ * the site and range, which name exported files), so a change elsewhere in the
+ * store (the loading flag, an error, another site of the list) neither redraws
+ * nor re-animates them.
  */
 export const DashboardCharts = memo(function DashboardCharts() {
   const stats = useDashboardStore(ownStats);
   const rows = useMemo(() => buildDailyRows(stats), [stats]);
   const slices = useMemo(() => buildCategorySlices(stats), [stats]);
+  const site = useDashboardStore(activeSiteOf);
+  const range = useDashboardStore((state) => state.dateRange);
+  const exports = dashboardExports(site && { site, range }, stats);
   return (
     <div className="charts-grid">
-      <ChartCard title="Évolution par jour" resetKey={stats}>
+      <ChartCard
+        title="Évolution par jour"
+        resetKey={stats}
+        exports={exports?.daily}
+        pngName={exports?.png('evolution-par-jour') ?? noName}
+        exportDisabled={!exports}
+      >
         <DailyChart rows={rows} />
       </ChartCard>
-      <ChartCard title="Répartition par catégorie" resetKey={stats}>
+      <ChartCard
+        title="Répartition par catégorie"
+        resetKey={stats}
+        exports={exports?.categories}
+        pngName={exports?.png('repartition-categories') ?? noName}
+        exportDisabled={!exports}
+      >
         <CategoryDonut slices={slices} />
       </ChartCard>
     </div>

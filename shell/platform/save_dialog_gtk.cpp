@@ -1,0 +1,109 @@
+// The save service: the desktop's own save dialog (GtkFileChooserNative,
+// which goes through the file-chooser portal when there is one), shown
+// without waiting for it, and the bytes written on a worker thread once the
+// user has chosen.
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "platform/platform.hpp"
+#include "services/record_folder.hpp"
+
+namespace crawlwatch::platform {
+namespace {
+
+struct Write {
+  std::string path;
+  std::vector<unsigned char> bytes;
+  std::function<void(Result<SaveOutcome>)> done;
+  std::optional<Result<Done>> result;
+};
+
+// Written through a temporary file beside the target and renamed over it, so
+// an earlier file the user chose to replace is never left half-written.
+void write_in_background(std::unique_ptr<Write> write) {
+  GTask* task = g_task_new(nullptr, nullptr,
+                           [](GObject*, GAsyncResult* result, gpointer) {
+                             auto* w = static_cast<Write*>(g_task_get_task_data(G_TASK(result)));
+                             if (*w->result) w->done(SaveOutcome(w->path));
+                             else w->done(Error{w->result->error()});
+                           },
+                           nullptr);
+  g_task_set_task_data(task, write.release(), [](gpointer data) { delete static_cast<Write*>(data); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    auto* w = static_cast<Write*>(data);
+    const std::string_view text(reinterpret_cast<const char*>(w->bytes.data()), w->bytes.size());
+    w->result.emplace(write_file_atomically(w->path, text, 0666));
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
+struct Pending {
+  std::vector<unsigned char> bytes;
+  std::function<void(Result<SaveOutcome>)> done;
+};
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  gchar* path = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) : nullptr;
+  g_object_unref(dialog);
+  if (!path) {
+    pending->done(SaveOutcome());
+    return;
+  }
+  auto write = std::make_unique<Write>();
+  write->path = path;
+  g_free(path);
+  write->bytes = std::move(pending->bytes);
+  write->done = std::move(pending->done);
+  write_in_background(std::move(write));
+}
+
+class DialogSaveService final : public SaveService {
+ public:
+  explicit DialogSaveService(std::string answer_folder) : answer_folder_(std::move(answer_folder)) {}
+
+  void save(std::string suggested_name, std::vector<unsigned char> bytes,
+            std::function<void(Result<SaveOutcome>)> done) override {
+    if (!answer_folder_.empty()) {
+      // End-to-end tests only (see LaunchOptions): the folder stands in for
+      // the user's choice, the name is the one the dialog would offer.
+      auto write = std::make_unique<Write>();
+      write->path = answer_folder_ + "/" + suggested_name;
+      write->bytes = std::move(bytes);
+      write->done = std::move(done);
+      write_in_background(std::move(write));
+      return;
+    }
+    GApplication* app = g_application_get_default();
+    GtkWindow* parent = app ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new("Exporter", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer", "_Annuler");
+    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+    gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
+    // The documents folder, else the home folder: never the program's
+    // working folder, which is GTK's own default.
+    const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    gtk_file_chooser_set_current_folder(
+        files, documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents : g_get_home_dir());
+    gtk_file_chooser_set_current_name(files, suggested_name.c_str());
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    auto* pending = new Pending{std::move(bytes), std::move(done)};
+    g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
+    // Returns at once; the answer comes through "response".
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+ private:
+  std::string answer_folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<SaveService> make_save_service(const LaunchOptions& options) {
+  return std::make_unique<DialogSaveService>(options.automation ? options.save_answer_folder : std::string());
+}
+
+}  // namespace crawlwatch::platform

@@ -1,0 +1,105 @@
+import { ChevronDown, Download } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { saveFile } from '../bridge/saveFile';
+
+/** One entry of a card's "Exporter" menu. */
+export interface ExportItem {
+  label: string;
+  /** The suggested file name, e.g. from `exportFileName`. */
+  fileName: () => string;
+  /** The file's content: CSV text, or image bytes. */
+  content: () => string | Uint8Array | Promise<string | Uint8Array>;
+}
+
+type Status = { tone: 'done' | 'error'; text: string; title?: string } | null;
+
+interface Props {
+  items: readonly ExportItem[];
+  /** Nothing to export yet (no records loaded). */
+  disabled?: boolean;
+  /** Saves through the host; tests pass their own. */
+  save?: (name: string, content: string | Uint8Array) => Promise<string | null>;
+}
+
+/**
+ * The "Exporter" button of a card and its menu. The file goes through the
+ * shell's save dialog; the card then says where it went, or why it did not.
+ */
+export function ExportMenu({ items, disabled = false, save = saveFile }: Props) {
+  const [open, setOpen] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [status, setStatus] = useState<Status>(null);
+  const root = useRef<HTMLDivElement>(null);
+
+  // "Fichier enregistré" goes after a while; an error stays until the next try.
+  useEffect(() => {
+    if (status?.tone !== 'done') return undefined;
+    const timer = setTimeout(() => setStatus(null), 8000);
+    return () => clearTimeout(timer);
+  }, [status]);
+
+  useEffect(() => {
+    if (!open) return undefined;
+    const away = (event: MouseEvent) => {
+      if (root.current && !root.current.contains(event.target as Node)) setOpen(false);
+    };
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false);
+    };
+    document.addEventListener('mousedown', away);
+    document.addEventListener('keydown', escape);
+    return () => {
+      document.removeEventListener('mousedown', away);
+      document.removeEventListener('keydown', escape);
+    };
+  }, [open]);
+
+  const run = async (item: ExportItem) => {
+    setOpen(false);
+    setBusy(true);
+    setStatus(null);
+    try {
+      const name = item.fileName();
+      const path = await save(name, await item.content());
+      if (path !== null) setStatus({ tone: 'done', text: 'Fichier enregistré', title: path });
+    } catch (error) {
+      const reason = error instanceof Error && error.message ? error.message : 'erreur inconnue';
+      setStatus({ tone: 'error', text: `Export impossible : ${reason}` });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="export-menu" ref={root}>
+      {status && (
+        <span className={`export-status ${status.tone}`} role="status" title={status.title}>
+          {status.text}
+        </span>
+      )}
+      <button
+        type="button"
+        className="btn btn-secondary btn-export"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        disabled={disabled || busy || items.length === 0}
+        onClick={() => setOpen((was) => !was)}
+      >
+        <Download size={14} />
+        Exporter
+        <ChevronDown size={14} />
+      </button>
+      {open && (
+        <ul className="export-options" role="menu">
+          {items.map((item) => (
+            <li key={item.label} role="none">
+              <button type="button" role="menuitem" className="export-option" onClick={() => void run(item)}>
+                {item.label}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

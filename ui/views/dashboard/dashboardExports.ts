@@ -1,0 +1,26 @@
+import type { MonitorStats } from '../../api/records';
+import { exportFileName } from '../../export/fileName';
+import { categoriesCsv, dailySeriesCsv, topBotsCsv, topPagesCsv } from '../../export/recordCsv';
+import type { ExportItem } from '../ExportMenu';
+
+interface Target {
+  site: { name: string; url?: string };
+  /** The range the records were loaded for. */
+  range: { start: string; end: string };
+}
+
+function csvItem({ site, range }: Target, what: string, build: () => string): ExportItem {
+  return { label: 'Tableau (CSV)', fileName: () => exportFileName(site, what, range, 'csv'), content: build };
+}
+
+/** The dashboard's exports of one set of records; none while there are no records. */
+export function dashboardExports(target: Target | null, stats: MonitorStats | null) {
+  if (!target || !stats) return null;
+  return {
+    topBots: [csvItem(target, 'top-robots', () => topBotsCsv(stats))],
+    topPages: [csvItem(target, 'top-pages', () => topPagesCsv(stats))],
+    daily: [{ ...csvItem(target, 'serie-quotidienne', () => dailySeriesCsv(stats)), label: 'Série quotidienne (CSV)' }],
+    categories: [csvItem(target, 'categories', () => categoriesCsv(stats))],
+    png: (what: string) => () => exportFileName(target.site, what, target.range, 'png'),
+  };
+}
