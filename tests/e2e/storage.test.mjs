@@ -105,7 +105,8 @@ test('a record over the size limit is refused with a message, and the saved list
   let app = await startApp(desktop);
   try {
     const { driver } = app;
-    await driver.findElement(By.xpath("//button[normalize-space(.)='Paramètres']")).click();
+    // The page is "complete" before React's first drawing of a 2 MB list; on a busy machine that can take most of a second.
+    await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Paramètres']")), 10000).click();
     await driver.wait(until.elementLocated(By.id('site-name')), 5000).sendKeys('Un de trop');
     await driver.findElement(By.id('site-url')).sendKeys('https://trop.example');
     await driver.findElement(By.id('api-key')).sendKeys('cle');
