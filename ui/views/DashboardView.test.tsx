@@ -74,8 +74,8 @@ describe('DashboardView', () => {
     addDemoSite('Démo');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
-    // With the fourteen days before, for the cards' change.
-    expect(statsRequests().map((r) => r.query)).toHaveLength(2);
+    // With the fourteen days before, for the cards' change, asked once the figures are shown.
+    await waitFor(() => expect(statsRequests()).toHaveLength(2));
     expect(statsRequests().map((r) => r.query)).toEqual(
       expect.arrayContaining([
         [
@@ -117,6 +117,7 @@ describe('DashboardView', () => {
     addDemoSite('Démo');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
+    await waitFor(() => expect(statsRequests()).toHaveLength(2));
     demo.setFailMode('slow');
 
     const [start, end] = dateInputs(container);

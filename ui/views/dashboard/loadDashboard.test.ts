@@ -3,6 +3,7 @@ import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { createDashboardStore, type DashboardState, type DashboardStore } from '../../state/dashboardStore';
 import { memoryKeyVault } from '../../state/keyVault';
 import type { Site } from '../../state/site';
+import { previousPeriod } from '../../format/periods';
 import { loadDashboard, type DashboardClient, type DashboardStoreApi } from './loadDashboard';
 
 const SITE: Site = { id: 'a', name: 'A', url: 'https://a.fr', apiKey: 'k', type: 'crawlwatch-monitor', enabled: true };
@@ -30,17 +31,20 @@ function deferred<T>(): Deferred<T> {
 
 /**
  * A client whose answers the test settles by hand, one pair per call, in call
- * order. The previous period's statistics, asked after the database
- * information, are noted apart and answered at once (or refused, with `previousFails`).
+ * order. A request for the period just before one already asked is the
+ * cards' previous period: noted apart and answered at once (or refused, with
+ * `previousFails`).
  */
 function handClient(previousFails = false) {
   const calls: Array<{ site: string; start: string; end: string; stats: Deferred<MonitorStats>; info: Deferred<DatabaseInfo> }> = [];
   const previous: string[] = [];
-  let previousNext = false;
   const client: DashboardClient = {
     getStats(site, start, end) {
-      if (previousNext) {
-        previousNext = false;
+      const before = calls.some((call) => {
+        const earlier = previousPeriod(call);
+        return earlier?.start === start && earlier.end === end;
+      });
+      if (before) {
         previous.push(`${start}..${end}`);
         return previousFails ? Promise.reject(new Error('HTTP 500')) : Promise.resolve(stats(1));
       }
@@ -49,7 +53,6 @@ function handClient(previousFails = false) {
       return call.stats.promise;
     },
     getDatabaseInfo() {
-      previousNext = true;
       return calls[calls.length - 1].info.promise;
     },
   };
@@ -87,13 +90,15 @@ beforeEach(() => {
 });
 
 describe('loadDashboard', () => {
-  test.each([false, true])('the previous period of the same length is asked too; its failure (%s) only leaves it out', async (fails) => {
+  test.each([false, true])('the previous period of the same length is asked after the figures; its failure (%s) only leaves it out', async (fails) => {
     const { client, calls, previous } = handClient(fails);
     const done = loadDashboard(store, client, RANGE);
-    expect(previous).toEqual(['2024-05-18..2024-05-31']);
+    // Not before the figures are shown.
+    expect(previous).toEqual([]);
     calls[0].info.resolve(info(9));
     calls[0].stats.resolve(stats(42));
     await done;
+    expect(previous).toEqual(['2024-05-18..2024-05-31']);
     const state = store.getState();
     expect([state.stats, state.previousStats, state.error]).toEqual([stats(42), fails ? null : stats(1), null]);
   });

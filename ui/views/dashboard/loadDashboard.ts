@@ -35,8 +35,8 @@ function trackerOf(store: DashboardStoreApi): LoadTracker {
  * Fetches the active site's statistics for the range and its database
  * information together, and stores both with the range and the site only
  * when both arrived. The statistics of the period of the same length just
- * before are asked at the same time for the cards' change; their failure
- * only leaves the change out. Figures of another site or range are cleared as the load
+ * before are asked next, for the cards' change; their failure only leaves
+ * the change out. Figures of another site or range are cleared as the load
  * starts, so they never stand under this site's name. The first failure to
  * happen sets the error and nothing else.
  */
@@ -63,21 +63,18 @@ export async function loadDashboard(
   before.setError(null);
   // An answer counts only for the load that is still the newest, asked of the site still shown.
   const stillWanted = (): boolean => load === tracker.newest && activeSiteOf(store.getState())?.id === site.id;
-  const current = client.getStats(site, start, end);
-  const databaseInfo = client.getDatabaseInfo(site);
-  const earlier = previousPeriod(range);
-  const previous = earlier ? client.getStats(site, earlier.start, earlier.end).catch(() => null) : Promise.resolve(null);
+  let shown = false;
   try {
-    const [stats, info, previousStats] = await Promise.all([current, databaseInfo, previous]);
+    const [stats, info] = await Promise.all([client.getStats(site, start, end), client.getDatabaseInfo(site)]);
     // The site answered, whether or not its figures are still wanted.
     store.getState().noteSiteLoad(site.id, true);
     if (stillWanted()) {
       const state = store.getState();
       state.setStats(stats);
-      state.setPreviousStats(previousStats);
       state.setDatabaseInfo(info);
       state.setDateRange(start, end);
       state.setFiguresSiteId(site.id);
+      shown = true;
     }
   } catch (error) {
     store.getState().noteSiteLoad(site.id, false);
@@ -87,4 +84,13 @@ export async function loadDashboard(
   } finally {
     if (load === tracker.newest) store.getState().setLoading(false);
   }
+  // Asked only once the figures are shown: they never wait for it, and a
+  // failing or hostile site is not asked a second time for nothing.
+  const earlier = previousPeriod(range);
+  if (!shown || !earlier) {
+    if (shown) store.getState().setPreviousStats(null);
+    return;
+  }
+  const previousStats = await client.getStats(site, earlier.start, earlier.end).catch(() => null);
+  if (stillWanted()) store.getState().setPreviousStats(previousStats);
 }

@@ -63,11 +63,6 @@ test('a preset sets both fields and loads; the keyboard moves the range by its o
   const { container } = render(<DashboardView />);
   await settled(container, 1);
 
-  // The first load also asked the fourteen days before, for the cards' change.
-  const current = await serverTotal('2025-06-01', '2025-06-14');
-  const previous = await serverTotal('2025-05-18', '2025-05-31');
-  expect(container.querySelector('.stat-total .stat-change')?.textContent).toBe(cardChange(current, previous)?.text);
-
   fireEvent.change(screen.getByRole('combobox', { name: 'Période prédéfinie' }), { target: { value: 'last7' } });
   expect(dateValues(container)).toEqual(['2025-06-09', '2025-06-15']);
   await settled(container, 2);
@@ -92,8 +87,6 @@ test('a preset sets both fields and loads; the keyboard moves the range by its o
   expect(statsRanges().sort()).toEqual(
     [
       ['2025-06-01..2025-06-14', '2025-05-18..2025-05-31'],
-      // The test's own two questions to the server.
-      ['2025-06-01..2025-06-14', '2025-05-18..2025-05-31'],
       ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
       ['2025-06-02..2025-06-08', '2025-05-26..2025-06-01'],
       ['2025-06-09..2025-06-15', '2025-06-02..2025-06-08'],
@@ -102,6 +95,13 @@ test('a preset sets both fields and loads; the keyboard moves the range by its o
     ]
       .flat()
       .sort(),
+  );
+
+  // The total card compares with the seven days before.
+  const current = await serverTotal('2025-06-09', '2025-06-15');
+  const previous = await serverTotal('2025-06-02', '2025-06-08');
+  await waitFor(() =>
+    expect(container.querySelector('.stat-total .stat-change')?.textContent).toBe(cardChange(current, previous)?.text),
   );
 });
 
