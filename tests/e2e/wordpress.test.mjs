@@ -118,8 +118,8 @@ function expected(start, end, key = () => 'all') {
 
 // textContent: fading or scrolled elements report an empty rendered text.
 const texts = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)', css);
-// The date fields show French dates and keep the yyyy-MM-dd value aside.
-const dateValues = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((i) => i.dataset.value)', css);
+// The date fields show French dates; their value (yyyy-MM-dd) is in data-value.
+const inputValues = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((i) => i.dataset.value)', css);
 
 async function press(css) {
   const element = await driver.wait(until.elementLocated(By.css(css)), 10000);
@@ -144,7 +144,7 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
   await press('.nav-item[aria-label="Tableau de bord"]');
   const totalCard = async () => (await texts('.stat-total .stat-value'))[0];
   await waitFor(async () => ![undefined, '-'].includes(await totalCard()), { timeout: 20000, what: 'the figures' });
-  const [start, end] = await dateValues('.date-picker .date-field');
+  const [start, end] = await inputValues('.date-picker input.date-field');
   const stats = await apiGet('/stats', { start_date: start, end_date: end });
 
   // The site counted exactly the crawler requests of the mix in the range.
@@ -165,7 +165,7 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
 
 test('the comparison shows the site’s totals, difference and per-bot changes', async () => {
   await press('.nav-item[aria-label="Comparer"]');
-  const dates = await dateValues('.compare-form .date-field');
+  const dates = await inputValues('.compare-form input.date-field');
   await press('.btn-compare');
   await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 20000);
   const answer = await apiGet('/compare', {
@@ -190,4 +190,36 @@ test('the comparison shows the site’s totals, difference and per-bot changes',
     botRows.map(([name, p1, p2]) => [name, digits(p1), digits(p2)]),
     answer.by_bot.map((b) => [b.bot_name, String(b.period1), String(b.period2)]),
   );
+});
+
+test('a bot pressed on the dashboard lists its visits as the site recorded them, then narrowed to an address', async () => {
+  await press('.nav-item[aria-label="Tableau de bord"]');
+  const [start, end] = await inputValues('.date-picker input.date-field');
+  await waitFor(async () => (await texts('.table-card:first-child .bot-name')).includes('Googlebot'), { timeout: 20000, what: 'the top bots' });
+  const links = await driver.findElements(By.css('.table-card:first-child .bot-name .link-button'));
+  const names = await texts('.table-card:first-child .bot-name .link-button');
+  await links[names.indexOf('Googlebot')].click();
+
+  // Each of the mix's Googlebot requests of the range, at noon in the site's zone, with its status.
+  const mine = MIX.filter(([, , , days, bot]) => bot === 'Googlebot' && siteDay(days) >= start && siteDay(days) <= end);
+  const row = ([, route, status, days]) => {
+    const [y, m, d] = siteDay(days).split('-');
+    return [`${d}/${m}/${y} 12:00:00`, 'Googlebot', 'SEO', route, String(status)];
+  };
+  const rows = () =>
+    driver.executeScript("return [...document.querySelectorAll('.visits-table tbody tr')].map((r) => [...r.cells].map((c) => c.textContent))");
+  await waitFor(async () => (await rows()).length === mine.length && (await rows())[0][1] === 'Googlebot', { timeout: 20000, what: 'the visits' });
+  // Newest day first; within a day, the later recorded first.
+  const expectedRows = mine
+    .map((entry, i) => ({ entry, i }))
+    .sort((a, b) => a.entry[3] - b.entry[3] || b.i - a.i)
+    .map(({ entry }) => row(entry));
+  assert.deepEqual(await rows(), expectedRows);
+
+  const search = await driver.findElement(By.css('.visit-search input'));
+  await search.sendKeys('GUIDE');
+  await press('.visit-filters button[type=submit]');
+  const guide = mine.filter(([, route]) => route.includes('guide'));
+  await waitFor(async () => (await rows()).length === guide.length, { timeout: 20000, what: 'the narrowed list' });
+  assert.ok((await rows()).every((r) => r[3] === '/guide-des-robots/'));
 });
