@@ -26,3 +26,12 @@ export function textWidth(text: string): number {
   const measured = measuringContext()?.measureText(text).width;
   return typeof measured === 'number' && measured > 0 ? measured : text.length * AVERAGE_GLYPH;
 }
+
+/** The text as drawn within `maxWidth`: whole when it fits, otherwise cut with an ellipsis. */
+export function textWithin(text: string, maxWidth: number): string {
+  if (textWidth(text) <= maxWidth) return text;
+  const chars = [...text];
+  let kept = chars.length;
+  while (kept > 0 && textWidth(chars.slice(0, kept).join('') + '…') > maxWidth) kept -= 1;
+  return chars.slice(0, kept).join('') + '…';
+}

@@ -2,6 +2,7 @@ import { act, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { CategorySlice } from './categorySlices';
 import { CategoryDonut } from './CategoryDonut';
+import { textWidth } from '../charts/measureText';
 
 beforeEach(() => {
   vi.useFakeTimers({
@@ -99,5 +100,39 @@ describe('CategoryDonut', () => {
     expect(container.querySelector('.chart-slice-label-text')).toBeNull();
     await advance(1900);
     expect(container.querySelectorAll('.chart-slice-label-text')).toHaveLength(2);
+  });
+
+  test('in a narrow card the ring shrinks and labels are cut so none runs past the drawing', async () => {
+    const width = 300;
+    const slices = [
+      slice('SEO', 40, '#4285f4'),
+      slice('GEO / IA', 40, '#ea4335'),
+      slice('Réseaux sociaux', 7, '#fbbc05'),
+      slice('Une catégorie au nom vraiment très long', 13, '#34a853'),
+    ];
+    const { container } = render(<CategoryDonut slices={slices} fixedWidth={width} />);
+    await advance(2000);
+    expect(container.querySelector('.chart-slice')?.getAttribute('d')).not.toMatch(/A100,100/);
+    const labels = [...container.querySelectorAll<SVGTextElement>('.chart-slice-label-text')];
+    expect(labels).toHaveLength(4);
+    const shownText = (label: Element) =>
+      [...label.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('');
+    for (const label of labels) {
+      const shown = shownText(label);
+      const x = width / 2 + Number(label.getAttribute('x'));
+      const drawn = textWidth(shown);
+      const [left, right] =
+        label.getAttribute('text-anchor') === 'start' ? [x, x + drawn]
+          : label.getAttribute('text-anchor') === 'end' ? [x - drawn, x]
+            : [x - drawn / 2, x + drawn / 2];
+      expect(left).toBeGreaterThanOrEqual(0);
+      expect(right).toBeLessThanOrEqual(width);
+    }
+    // A cut label keeps its whole text as a tooltip.
+    const titles = labels.map((label) => label.querySelector('title')?.textContent);
+    expect(titles).toContain('Une catégorie au nom vraiment très long (13%)');
+    // The name gives way, not the share.
+    const long = labels[titles.indexOf('Une catégorie au nom vraiment très long (13%)')];
+    expect(shownText(long)).toMatch(/^U.*… \(13%\)$/);
   });
 });

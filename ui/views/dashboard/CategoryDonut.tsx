@@ -3,23 +3,50 @@ import { useState, type MouseEvent } from 'react';
 import { ChartArea } from '../ChartArea';
 import { CHART_HEIGHT, CHART_MARGIN, chartNumber } from '../chartFormat';
 import { ChartTooltip } from '../charts/ChartTooltip';
+import { textWidth, textWithin } from '../charts/measureText';
 import { mix } from '../charts/easing';
 import { sameRecords, useSameValue } from '../charts/useSameValue';
 import { useTransition } from '../charts/useTransition';
 import { sliceLabel, type CategorySlice } from './categorySlices';
 import { donutAngles, type SliceAngles } from './donutAngles';
 
-const INNER_RADIUS = 60;
+/** The ring's outer radius where the card is wide enough for it and its labels. */
 const OUTER_RADIUS = 100;
+/** A narrow card shrinks the ring down to this before it cuts labels. */
+const MIN_OUTER_RADIUS = 55;
+const INNER_SHARE = 0.6;
 /** How far outside the ring a label starts. */
 const LABEL_OFFSET = 20;
+/** Room kept between a label and the edge of the drawing. */
+const EDGE_ROOM = 4;
 
-const drawArc = arc<SliceAngles>()
-  .innerRadius(INNER_RADIUS)
-  .outerRadius(OUTER_RADIUS)
-  // Our angles run counter-clockwise from 3 o'clock, the arc's clockwise from 12.
-  .startAngle((slice) => Math.PI / 2 - (slice.start * Math.PI) / 180)
-  .endAngle((slice) => Math.PI / 2 - (slice.end * Math.PI) / 180);
+function arcOf(outerRadius: number) {
+  return arc<SliceAngles>()
+    .innerRadius(outerRadius * INNER_SHARE)
+    .outerRadius(outerRadius)
+    // Our angles run counter-clockwise from 3 o'clock, the arc's clockwise from 12.
+    .startAngle((slice) => Math.PI / 2 - (slice.start * Math.PI) / 180)
+    .endAngle((slice) => Math.PI / 2 - (slice.end * Math.PI) / 180);
+}
+
+/** Where a slice's label goes: the cosine of the slice's middle angle. */
+function labelCosine(angles: SliceAngles): number {
+  return Math.cos((((angles.start + angles.end) / 2) * Math.PI) / 180);
+}
+
+/**
+ * The largest ring, up to the usual size, that leaves room beside it for
+ * every label, given each label's width and the cosine of its angle.
+ */
+export function ringRadius(width: number, labels: readonly { width: number; cos: number }[]): number {
+  let radius = OUTER_RADIUS;
+  for (const label of labels) {
+    const cos = Math.abs(label.cos);
+    if (cos < 1e-6) continue;
+    radius = Math.min(radius, (width / 2 - EDGE_ROOM - label.width) / cos - LABEL_OFFSET);
+  }
+  return Math.max(MIN_OUTER_RADIUS, Math.floor(radius));
+}
 
 interface Props {
   slices: readonly CategorySlice[];
@@ -72,6 +99,12 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
     setHover({ index, x: event.clientX - (box?.left ?? 0), y: event.clientY - (box?.top ?? 0) });
   };
 
+  const labels = to.map((slice) => sliceLabel(slice, to));
+  const radius = ringRadius(width, labels.map((text, i) => ({ width: textWidth(text), cos: labelCosine(target[i]) })));
+  const drawArc = arcOf(radius);
+  // Half the drawing, less its edge: what a label and its distance from the centre must fit in.
+  const halfRoom = width / 2 - EDGE_ROOM;
+
   const hovered = hover === null ? undefined : to[hover.index];
   return (
     <div className="chart" onMouseLeave={() => setHover(null)}>
@@ -92,7 +125,10 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
                 />
               ) : null,
             )}
-            {done && to.map((slice, i) => <SliceLabel key={i} slice={slice} slices={to} angles={target[i]} />)}
+            {done &&
+              to.map((slice, i) => (
+                <SliceLabel key={i} color={slice.color} text={labels[i]} halfRoom={halfRoom} radius={radius} angles={target[i]} />
+              ))}
           </g>
         )}
       </svg>
@@ -105,20 +141,40 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
   );
 }
 
-function SliceLabel({ slice, slices, angles }: { slice: CategorySlice; slices: readonly CategorySlice[]; angles: SliceAngles }) {
+/** A label cut to fit: the name gives way first, so the share stays readable. */
+function labelWithin(text: string, room: number): string {
+  const shareAt = text.lastIndexOf(' (');
+  if (shareAt <= 0 || textWidth(text) <= room) return textWithin(text, room);
+  const share = text.slice(shareAt);
+  return textWithin(text.slice(0, shareAt), room - textWidth(share)) + share;
+}
+
+interface LabelProps {
+  color: string;
+  text: string;
+  /** Half the drawing's width less its edge. */
+  halfRoom: number;
+  radius: number;
+  angles: SliceAngles;
+}
+
+function SliceLabel({ color, text, halfRoom, radius, angles }: LabelProps) {
   const middle = (((angles.start + angles.end) / 2) * Math.PI) / 180;
   const cos = Math.cos(middle);
   const sin = Math.sin(middle);
   const at = (radius: number) => [radius * cos, -radius * sin] as const;
-  const [x0, y0] = at(OUTER_RADIUS);
-  const [x, y] = at(OUTER_RADIUS + LABEL_OFFSET);
+  const [x0, y0] = at(radius);
+  const [x, y] = at(radius + LABEL_OFFSET);
   // Away from the ring: starting at the point on the right, ending there on the left.
   const anchor = cos > 1e-6 ? 'start' : cos < -1e-6 ? 'end' : 'middle';
+  // Cut only when even the smallest ring leaves the label too little room.
+  const shown = labelWithin(text, anchor === 'middle' ? 2 * halfRoom : halfRoom - Math.abs(x));
   return (
     <g className="chart-slice-label">
-      <path className="chart-slice-label-line" d={`M${x0},${y0}L${x},${y}`} stroke={slice.color} fill="none" />
-      <text className="chart-slice-label-text" x={x} y={y} textAnchor={anchor} dominantBaseline="central" fill={slice.color}>
-        {sliceLabel(slice, slices)}
+      <path className="chart-slice-label-line" d={`M${x0},${y0}L${x},${y}`} stroke={color} fill="none" />
+      <text className="chart-slice-label-text" x={x} y={y} textAnchor={anchor} dominantBaseline="central" fill={color}>
+        {shown !== text && <title>{text}</title>}
+        {shown}
       </text>
     </g>
   );
