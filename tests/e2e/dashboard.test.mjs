@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
+import { seedOlderRecord } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -18,16 +19,7 @@ before(async () => {
   desktop = await startDesktop();
   app = await startApp(desktop);
   driver = app.driver;
-  // A record from an older build that still carries the key: restoring moves it into the keyring.
-  const record = {
-    state: {
-      sites: [{ id: SITE_ID, name: 'Blog e2e', url: server.url, apiKey: server.apiKey, type: 'crawlwatch-monitor', enabled: true }],
-      activeSiteId: SITE_ID,
-    },
-    version: 0,
-  };
-  await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
-  await driver.navigate().refresh();
+  await seedOlderRecord(driver, [{ id: SITE_ID, name: 'Blog e2e', url: server.url, apiKey: server.apiKey }]);
 });
 after(async () => {
   await app?.quit();

@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
+import { seedOlderRecord } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -21,21 +22,11 @@ before(async () => {
   desktop = await startDesktop();
   app = await startApp(desktop);
   driver = app.driver;
-  // A record from an older build with the keys inside: they move into the keyring on start.
-  const site = (id, name, url, apiKey) => ({ id, name, url, apiKey, type: 'crawlwatch-monitor', enabled: true });
-  const record = {
-    state: {
-      sites: [
-        site(QUICK, 'Rapide', quick.url, quick.apiKey),
-        site(SLOW, 'Lent', slow.url, slow.apiKey),
-        site(BROKEN, 'En panne', `${quick.url}/_fail/html500`, quick.apiKey),
-      ],
-      activeSiteId: QUICK,
-    },
-    version: 0,
-  };
-  await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
-  await driver.navigate().refresh();
+  await seedOlderRecord(driver, [
+    { id: QUICK, name: 'Rapide', url: quick.url, apiKey: quick.apiKey },
+    { id: SLOW, name: 'Lent', url: slow.url, apiKey: slow.apiKey },
+    { id: BROKEN, name: 'En panne', url: `${quick.url}/_fail/html500`, apiKey: quick.apiKey },
+  ]);
 });
 
 after(async () => {

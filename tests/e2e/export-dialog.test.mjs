@@ -8,6 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
+import { seedOlderRecord } from './ui-helpers.mjs';
 
 const { By } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -21,15 +22,7 @@ before(async () => {
   desktop = await startDesktop();
   app = await startApp(desktop);
   driver = app.driver;
-  const record = {
-    state: {
-      sites: [{ id: SITE_ID, name: 'Blog', url: server.url, apiKey: server.apiKey, type: 'crawlwatch-monitor', enabled: true }],
-      activeSiteId: SITE_ID,
-    },
-    version: 0,
-  };
-  await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
-  await driver.navigate().refresh();
+  await seedOlderRecord(driver, [{ id: SITE_ID, name: 'Blog', url: server.url, apiKey: server.apiKey }]);
   await waitFor(async () => {
     const text = await driver.executeScript("return document.querySelector('.stat-total .stat-value')?.textContent");
     return text && text !== '-';

@@ -135,6 +135,11 @@ export async function startHostileSite({ elsewhere }) {
       json(res, req, value);
     });
   });
+  return listening(server, requests);
+}
+
+/** Starts the server on a free loopback port; `close` also ends the connections kept alive. */
+async function listening(server, requests) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}`,
@@ -159,14 +164,5 @@ export async function startRecorder() {
       res.end(JSON.stringify({ site: 'Ailleurs', authenticated: true, ...STATS, total_rows: 1 }));
     });
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    url: `http://127.0.0.1:${server.address().port}`,
-    requests,
-    close: () =>
-      new Promise((resolve) => {
-        server.closeAllConnections();
-        server.close(() => resolve());
-      }),
-  };
+  return listening(server, requests);
 }

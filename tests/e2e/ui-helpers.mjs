@@ -93,3 +93,17 @@ export async function alertText(driver, timeout = 10000) {
   const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), timeout);
   return alert.getText();
 }
+
+/**
+ * Seeds the sites as a record an older build wrote, keys inside, and reloads:
+ * the page restores them and moves the keys into the keyring, as on an upgrade.
+ * `sites` are `{ id, name, url, apiKey }`; the first is made active unless told otherwise.
+ */
+export async function seedOlderRecord(driver, sites, activeSiteId = sites[0]?.id ?? null) {
+  const record = {
+    state: { sites: sites.map((site) => ({ ...site, type: 'crawlwatch-monitor', enabled: true })), activeSiteId },
+    version: 0,
+  };
+  await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
+  await driver.navigate().refresh();
+}
