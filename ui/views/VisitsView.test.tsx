@@ -5,6 +5,8 @@ import { createSite } from '../state/site';
 import { App } from './App';
 import { VisitsView } from './VisitsView';
 import { startDemoSite, type DemoSite } from './testing/demoSite';
+import { installHost, savedText, uninstallHost } from './testing/saveHost';
+import { parse } from 'csv-parse/sync';
 
 const TODAY = '2025-06-15';
 let demo: DemoSite;
@@ -118,6 +120,40 @@ describe('visits explorer against the demo site', () => {
     await screen.findByText('Clé API invalide ou manquante.');
     expect(column(0)).toEqual(['Aucune visite pour ces critères.']);
   });
+});
+
+describe('Exporter', () => {
+  test('saves the rows of the page shown, with its filters, as CSV that reads back cell for cell', async () => {
+    addDemoSite('Blog Été');
+    render(<VisitsView />);
+    await settled();
+    fireEvent.change(screen.getByRole('combobox', { name: 'Catégorie' }), { target: { value: 'social' } });
+    await waitFor(() => expect(lastQuery().bot_category).toBe('social'));
+    await settled();
+    const card = screen.getByRole('heading', { name: 'Liste des visites' }).closest<HTMLElement>('.table-card')!;
+    const { sent } = installHost();
+    try {
+      fireEvent.click(within(card).getByRole('button', { name: 'Exporter' }));
+      fireEvent.click(within(card).getByRole('menuitem', { name: 'CSV (cette page)' }));
+      await waitFor(() => expect(within(card).getByRole('status').textContent).toBe('Fichier enregistré'));
+    } finally {
+      uninstallHost();
+    }
+    expect(sent.map((m) => [m.command, m.args.name])).toEqual([['dialog_save_file', 'blog-ete_visites_2025-06-10_2025-06-14.csv']]);
+    const [header, ...lines]: string[][] = parse(savedText(sent[0].args.data), { delimiter: ';', bom: true });
+    expect(header).toEqual(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut']);
+    // The same rows as the table, in its order: the site's clock in sortable digits, full addresses.
+    const shown = rows().map((row) => [
+      row.children[0].textContent!.replace(/^(\d\d)\/(\d\d)\/(\d{4}) /, '$3-$2-$1 '),
+      row.children[1].textContent,
+      row.children[2].textContent,
+      row.querySelector('.url-cell .site-text')!.getAttribute('title'),
+      row.children[4].textContent === '-' ? '' : row.children[4].textContent,
+    ]);
+    expect(lines).toHaveLength(50);
+    expect(lines).toEqual(shown);
+    expect(lines[0][0]).toMatch(/^2025-06-14 \d\d:\d\d:\d\d$/);
+  }, 20_000);
 });
 
 describe('from the dashboard', () => {

@@ -7,6 +7,10 @@ import type { Site } from '../state/site';
 import { truncateForDisplay } from '../format';
 import { activeSiteOf, figuresAreOwn } from './activeSite';
 import { CardBoundary } from './CardBoundary';
+import { CardTitle } from './CardTitle';
+import type { ExportItem } from './ExportMenu';
+import { exportFileName } from '../export/fileName';
+import { visitsCsv } from '../export/visitsCsv';
 import { DateField } from './DateField';
 import { ErrorAlert } from './ErrorAlert';
 import { listOf } from './recordValues';
@@ -120,6 +124,19 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
     />
   );
 
+  // The rows shown, with the filters they were asked with: one page, not the whole range.
+  const exports = useMemo<ExportItem[]>(() => {
+    if (!result) return [];
+    const range = { start: applied.start, end: applied.end };
+    return [
+      {
+        label: 'CSV (cette page)',
+        fileName: () => exportFileName(site, 'visites', range, 'csv'),
+        content: () => visitsCsv(result.items),
+      },
+    ];
+  }, [result, applied.start, applied.end, site]);
+
   return (
     <div className="dashboard visits-page">
       <header className="dashboard-header">
@@ -216,6 +233,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       </form>
 
       <div className="table-card">
+        <CardTitle title="Liste des visites" exports={exports} disabled={loading || result === null} />
         {pagination}
         <div className={loading ? 'table-container visits-container is-loading' : 'table-container visits-container'}>
           <CardBoundary resetKey={result}>
