@@ -4,16 +4,16 @@ import { dashboardStore } from '../state/store';
 import { createSite } from '../state/site';
 import { App } from './App';
 import { VisitsView } from './VisitsView';
-import { startDemoSite, type DemoSite } from './testing/demoSite';
+import type { DemoSite } from './testing/demoSite';
+import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, startTodayDemoSite } from './testing/demoDashboard';
 import { installHost, savedText, uninstallHost } from './testing/saveHost';
 import { parse } from 'csv-parse/sync';
 
-const TODAY = '2025-06-15';
 let demo: DemoSite;
 
 beforeAll(async () => {
-  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
-  demo = await startDemoSite({ today: TODAY });
+  vi.setSystemTime(DEMO_NOW);
+  demo = await startTodayDemoSite();
 });
 
 afterAll(async () => {
@@ -22,26 +22,11 @@ afterAll(async () => {
 });
 
 beforeEach(() => {
-  localStorage.clear();
   demo.clearRequests();
-  dashboardStore.setState({
-    sites: [],
-    activeSiteId: null,
-    stats: null,
-    databaseInfo: null,
-    figuresSiteId: null,
-    keyStates: {},
-    isLoading: false,
-    error: null,
-    dateRange: { start: '2025-06-10', end: '2025-06-14' },
-  });
+  resetDashboardStore({ start: '2025-06-10', end: '2025-06-14' });
 });
 
-function addDemoSite(name = 'Blog'): string {
-  const site = createSite(name, demo.url, demo.apiKey);
-  act(() => dashboardStore.getState().addSite(site));
-  return site.id;
-}
+const addDemoSite = (name = 'Blog') => addSite(demo, name);
 
 const visitRequests = () =>
   demo.requests.filter((r) => r.path.endsWith('/visits')).map((r) => Object.fromEntries(r.query));

@@ -1,4 +1,4 @@
-import { Calendar, Globe, List, RefreshCw, Search, X } from 'lucide-react';
+import { List, Search, X } from 'lucide-react';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { VisitPage } from '../api/visits';
@@ -11,7 +11,9 @@ import { CardTitle } from './CardTitle';
 import type { ExportItem } from './ExportMenu';
 import { exportFileName } from '../export/fileName';
 import { visitsCsv } from '../export/visitsCsv';
-import { DateField } from './DateField';
+import { DateRangeFields } from './header/DateRangeFields';
+import { ReloadButton } from './header/ReloadButton';
+import { SiteBadge } from './header/SiteBadge';
 import { ErrorAlert } from './ErrorAlert';
 import { listOf } from './recordValues';
 import { Pagination } from './visits/Pagination';
@@ -142,22 +144,11 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       <header className="dashboard-header">
         <div className="header-title">
           <h1>Visites</h1>
-          <span className="site-badge" title={site.url}>
-            <Globe size={14} />
-            <span className="site-badge-name">{truncateForDisplay(site.name)}</span>
-          </span>
+          <SiteBadge site={site} />
         </div>
         <div className="header-actions">
-          <div className="date-picker">
-            <Calendar size={16} />
-            <DateField aria-label="Date de début" value={start} onChange={setStart} />
-            <span>-</span>
-            <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
-          </div>
-          <button type="button" className="btn btn-primary" onClick={reload} disabled={loading || rangeRefused}>
-            <RefreshCw size={16} className={loading ? 'spinning' : undefined} />
-            Actualiser
-          </button>
+          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <ReloadButton loading={loading} disabled={rangeRefused} onReload={reload} />
         </div>
       </header>
 
