@@ -123,3 +123,27 @@ test('the comparison’s bot table is saved with both periods and the change', a
     expected.by_bot.map((b) => [b.bot_name, number(b.period1), number(b.period2), number(b.diff), number(b.diff_percent)]),
   );
 });
+
+test('the explorer saves the page of visits shown, with its filters', async () => {
+  await driver.findElement(By.css('.nav-item[aria-label="Visites"]')).click();
+  await driver.wait(until.elementLocated(By.css('.visits-table tbody tr .visit-time')), 15000);
+  await driver.findElement(By.css('.visit-filters select option[value="social"]')).click();
+  const [start, end] = await driver.executeScript(
+    "return [...document.querySelectorAll('.date-picker input.date-field')].map((i) => i.dataset.value)",
+  );
+  const expected = await apiGet('/visits', { start_date: start, end_date: end, page: 1, per_page: 50, bot_category: 'social' });
+  await waitFor(
+    async () => (await driver.executeScript(
+      "return document.querySelector('.visits-container.is-loading') === null && [...document.querySelectorAll('.visits-table .badge-cell')].every((c) => c.textContent === 'Réseaux sociaux')",
+    )),
+    { timeout: 15000, what: 'the filtered page' },
+  );
+  assert.equal(await exportFrom('Liste des visites', 'CSV (cette page)'), 'Fichier enregistré');
+  const rows = parse((await saved(`blog-ete_visites_${start}_${end}.csv`)).toString('utf8'), { delimiter: ';', bom: true });
+  assert.deepEqual(rows[0], ['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut']);
+  assert.ok(expected.items.length > 0, 'the demo site has social visits in the range');
+  assert.deepEqual(
+    rows.slice(1),
+    expected.items.map((v) => [v.visited_at, v.bot_name, v.category_label, v.url, v.status === undefined ? '' : String(v.status)]),
+  );
+});

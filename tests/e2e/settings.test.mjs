@@ -5,15 +5,18 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
+import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
 
-let server, desktop, app, driver;
+// The address a site is moved to, with a key of its own.
+const MOVED_KEY = 'cwm_e2e_deplace_4c8e1a7b';
+let server, moved, desktop, app, driver;
 
 before(async () => {
   server = await startDemoServer({ siteName: 'Blog de démonstration' });
+  moved = await startDemoServer({ siteName: 'Blog déplacé', apiKey: MOVED_KEY });
   desktop = await startDesktop();
   app = await startApp(desktop);
   driver = app.driver;
@@ -22,6 +25,7 @@ after(async () => {
   await app?.quit();
   await desktop?.close();
   await server?.close();
+  await moved?.close();
 });
 
 // textContent rather than the rendered text, which WebKit's driver reports
@@ -72,4 +76,39 @@ test('sites are added, chosen in the sidebar and removed after confirmation', as
   await answerRemoval('Second blog', 'accept');
   await waitFor(async () => (await texts('.site-info .site-name')).length === 1, { what: 'the removal' });
   assert.equal(await selectorText(), 'Sélectionner un site');
+});
+
+test('a site edited in place: its new address is used and its new key replaces the old one in the keyring', async () => {
+  // What the test above left: "Premier blog", active, at the first server.
+  await addSite('Blog à déplacer', server.url);
+  const record = JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')"));
+  const { id } = record.state.sites.find((site) => site.name === 'Blog à déplacer');
+  const secret = async () => (await run('secret-tool', ['lookup', 'site-id', id], { env: desktop.env }).catch(() => null))?.stdout ?? null;
+  await waitFor(async () => (await secret()) === server.apiKey, { what: 'the first key in the keyring' });
+
+  await press('.site-item button[aria-label="Modifier Blog à déplacer"]');
+  const form = await driver.findElement(By.css('.site-item.editing form'));
+  const url = await form.findElement(By.css('input[type="url"]'));
+  await url.clear();
+  await url.sendKeys(moved.url);
+  await form.findElement(By.css('input[type="password"]')).sendKeys(MOVED_KEY);
+  await form.findElement(By.css('.btn-secondary')).click();
+  await driver.wait(until.elementLocated(By.css('.site-item.editing .test-result.success')), 10000);
+  await form.findElement(By.css('.btn-primary')).click();
+  await waitFor(async () => (await texts('.site-info .site-url')).includes(moved.url), { what: 'the new address in the list' });
+  assert.equal((await driver.findElements(By.css('.site-item.editing'))).length, 0, 'saving closes the form');
+
+  await waitFor(async () => (await secret()) === MOVED_KEY, { what: 'the new key in the keyring' });
+  const stored = JSON.stringify(JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')")));
+  assert.ok(!stored.includes(MOVED_KEY) && !stored.includes(server.apiKey), 'no key in the stored record');
+
+  // Made active, its figures come from the new address with the new key.
+  moved.clearRequests();
+  await press('.site-selector-btn');
+  await driver.findElement(By.xpath("//button[contains(@class,'site-option')][.//*[normalize-space(.)='Blog à déplacer']]")).click();
+  await press('.nav-item[aria-label="Tableau de bord"]');
+  const stats = await waitFor(() => moved.requests.find((r) => r.method === 'GET' && r.path.endsWith('/stats')), {
+    what: 'the dashboard asking the new address',
+  });
+  assert.equal(stats.headers['x-crawlwatch-api-key'], MOVED_KEY);
 });

@@ -113,6 +113,41 @@ describe('actions', () => {
     expect(store.getState().activeSiteId).toBe('id-1');
   });
 
+  test.each([
+    { change: 'the name', changes: { name: 'Renommé' }, cleared: false },
+    { change: 'the same address and key', changes: { url: 'https://site1.fr', apiKey: 'cle-1' }, cleared: false },
+    { change: 'the address', changes: { url: 'https://ailleurs.fr' }, cleared: true },
+    { change: 'the key', changes: { apiKey: 'nouvelle' }, cleared: true },
+  ])('updateSite changing $change clears what was loaded for that site: $cleared', ({ changes, cleared }) => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    [1, 2].forEach((n) => store.getState().addSite(site(n)));
+    const loaded = {
+      stats,
+      previousStats: stats,
+      databaseInfo: { total_rows: 1 },
+      figuresSiteId: 'id-1',
+      comparison: { period1: stats, period2: stats } as unknown as DashboardState['comparison'],
+      comparisonSiteId: 'id-1',
+      siteHealth: { 'id-1': { reachable: true, lastLoadedAt: 1 }, 'id-2': { reachable: false, lastLoadedAt: null } },
+    };
+    store.setState(loaded);
+    store.getState().updateSite('id-1', changes);
+    const { stats: s, previousStats, databaseInfo, figuresSiteId, comparison, comparisonSiteId, siteHealth } = store.getState();
+    expect({ stats: s, previousStats, databaseInfo, figuresSiteId, comparison, comparisonSiteId, siteHealth }).toEqual(
+      cleared
+        ? {
+            stats: null, previousStats: null, databaseInfo: null, figuresSiteId: null, comparison: null, comparisonSiteId: null,
+            siteHealth: { 'id-2': loaded.siteHealth['id-2'] },
+          }
+        : loaded,
+    );
+    // Another site's change leaves this site's figures alone.
+    if (!cleared) {
+      store.getState().updateSite('id-2', { url: 'https://autre.fr' });
+      expect(store.getState().figuresSiteId).toBe('id-1');
+    }
+  });
+
   test.each<[string, (s: DashboardState) => void, Partial<DashboardState>]>([
     ['setActiveSite without a check', (s) => s.setActiveSite('inconnu'), { activeSiteId: 'inconnu' }],
     ['setStats', (s) => s.setStats(stats), { stats }],

@@ -101,6 +101,24 @@ function withoutKeyState(keyStates: Record<string, KeyState>, id: string): Recor
   return rest;
 }
 
+/** Whether the changes make the site another address or another key: what was loaded under the old ones is not its figures any more. */
+function connectionChanged(site: Site, changes: Partial<Site>): boolean {
+  return (
+    (typeof changes.url === 'string' && changes.url !== site.url) ||
+    (typeof changes.apiKey === 'string' && changes.apiKey !== site.apiKey)
+  );
+}
+
+/** The state with everything loaded for this site dropped: its figures, its comparison and its latest load. */
+function withoutFiguresOf(s: DashboardState, id: string): Partial<DashboardState> {
+  const { [id]: _dropped, ...siteHealth } = s.siteHealth;
+  return {
+    siteHealth,
+    ...(s.figuresSiteId === id ? { stats: null, previousStats: null, databaseInfo: null, figuresSiteId: null } : {}),
+    ...(s.comparisonSiteId === id ? { comparison: null, comparisonSiteId: null } : {}),
+  };
+}
+
 export function createDashboardStore(options: DashboardStoreOptions = {}): DashboardStore {
   const vault = options.vault ?? defaultKeyVault();
   const copy = options.recordCopy === undefined ? defaultRecordCopy() : options.recordCopy;
@@ -173,10 +191,12 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         },
         updateSite(id, changes) {
           const { id: _ignored, ...members } = changes as Partial<Site>;
+          const before = get().sites.find((site) => site.id === id);
           set((s) => ({
             sites: s.sites.map((site) => (site.id === id ? { ...site, ...members } : site)),
             // A key given here replaces whatever the keychain was asked for.
             keyStates: typeof members.apiKey === 'string' ? withoutKeyState(s.keyStates, id) : s.keyStates,
+            ...(before && connectionChanged(before, members) ? withoutFiguresOf(s, id) : {}),
           }));
           if (typeof members.apiKey === 'string') {
             const updated = get().sites.find((site) => site.id === id);

@@ -1,4 +1,4 @@
-import { GitCompare, Globe, RefreshCw } from 'lucide-react';
+import { GitCompare, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { BotComparison, CategoryComparison, PeriodComparison } from '../api/records';
@@ -15,6 +15,7 @@ import { ComparisonSummary } from './compare/ComparisonSummary';
 import { ComparisonTable } from './compare/ComparisonTable';
 import { runComparison, type ComparePeriods } from './compare/runComparison';
 import { listOf } from './recordValues';
+import { SiteBadge } from './header/SiteBadge';
 import { previousPeriod, samePeriodLastYear, type CalendarRange } from '../format/periods';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { CardTitle } from './CardTitle';
@@ -119,10 +120,7 @@ export function CompareView() {
       <header className="dashboard-header">
         <div className="header-title">
           <h1>Comparer les périodes</h1>
-          <span className="site-badge" title={site.url}>
-            <Globe size={14} />
-            <span className="site-badge-name">{site.name}</span>
-          </span>
+          <SiteBadge site={site} />
           {comparison && <span className="header-range">{periodsText(comparison)}</span>}
         </div>
       </header>

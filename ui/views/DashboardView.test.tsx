@@ -3,18 +3,17 @@ import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vit
 import type { MonitorStats } from '../api/records';
 import { formatCount } from '../format';
 import { dashboardStore } from '../state/store';
-import { createSite } from '../state/site';
 import { DashboardView } from './DashboardView';
 import { shortUrl } from './dashboard/shortUrl';
-import { startDemoSite, type DemoSite } from './testing/demoSite';
+import type { DemoSite } from './testing/demoSite';
+import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, serverStats, startTodayDemoSite } from './testing/demoDashboard';
 
-const TODAY = '2025-06-15';
 let demo: DemoSite;
 
 beforeAll(async () => {
   // The server's data and "today" are fixed; the page's clock agrees with it.
-  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
-  demo = await startDemoSite({ today: TODAY, delayMs: 300 });
+  vi.setSystemTime(DEMO_NOW);
+  demo = await startTodayDemoSite({ delayMs: 300 });
 });
 
 afterAll(async () => {
@@ -23,36 +22,12 @@ afterAll(async () => {
 });
 
 beforeEach(() => {
-  localStorage.clear();
   demo.setFailMode(null);
   demo.clearRequests();
-  dashboardStore.setState({
-    sites: [],
-    activeSiteId: null,
-    stats: null,
-    databaseInfo: null,
-    comparison: null,
-    figuresSiteId: null,
-    comparisonSiteId: null,
-    isLoading: false,
-    error: null,
-    dateRange: { start: '2025-06-01', end: '2025-06-14' },
-  });
+  resetDashboardStore();
 });
 
-/** Registers a site on the demo server; `prefix` picks a failure mode for every request to it. */
-function addDemoSite(name: string, prefix = ''): string {
-  const site = createSite(name, demo.url + prefix, demo.apiKey);
-  act(() => dashboardStore.getState().addSite(site));
-  return site.id;
-}
-
-async function serverStats(start: string, end: string): Promise<MonitorStats> {
-  const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
-    headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
-  });
-  return (await response.json()) as MonitorStats;
-}
+const addDemoSite = (name: string, prefix = '') => addSite(demo, name, prefix);
 
 const statsRequests = () => demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats'));
 const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
@@ -67,6 +42,18 @@ describe('DashboardView', () => {
       'Aucun site sélectionnéAjoutez un site dans les paramètres pour commencer.',
     );
     expect(container.querySelector('.alert, .stats-grid')).toBeNull();
+    expect(demo.requests).toEqual([]);
+  });
+
+  test('a long site name is cut in the header, whole with the address on hover', () => {
+    const name = 'Blog '.repeat(100);
+    const id = addDemoSite(name);
+    // Its key still awaited from the keychain: nothing is asked, only the header is drawn.
+    dashboardStore.setState({ keyStates: { [id]: 'waiting' } });
+    const { container } = render(<DashboardView />);
+    const badge = container.querySelector<HTMLElement>('.dashboard-header .site-badge')!;
+    expect(badge.textContent).toBe(`${name.slice(0, 200)}…`);
+    expect(badge.title).toBe(`${name}\n${demo.url}`);
     expect(demo.requests).toEqual([]);
   });
 
@@ -89,7 +76,7 @@ describe('DashboardView', () => {
       ]),
     );
 
-    const expected = await serverStats('2025-06-01', '2025-06-14');
+    const expected = await serverStats(demo, '2025-06-01', '2025-06-14');
     expect(container.querySelector('.site-badge')?.textContent).toBe('Démo');
     // French on screen whatever the system locale, the same date texts underneath.
     expect(dateInputs(container).map((input) => input.value)).toEqual(['01/06/2025', '14/06/2025']);

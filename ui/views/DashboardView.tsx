@@ -1,10 +1,9 @@
-import { Bot, Calendar, Globe, RefreshCw } from 'lucide-react';
+import { Bot, RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { DatabaseInfo, MonitorStats } from '../api/records';
 import { activeSiteOf, figuresAreOwn } from './activeSite';
-import { DateField } from './DateField';
 import { rangeText } from './rangeText';
 import { CardBoundary } from './CardBoundary';
 import { ErrorAlert } from './ErrorAlert';
@@ -18,6 +17,9 @@ import { RangePresets } from './periods/RangePresets';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { dashboardExports } from './dashboard/dashboardExports';
 import { CardTitle } from './CardTitle';
+import { DateRangeFields } from './header/DateRangeFields';
+import { ReloadButton } from './header/ReloadButton';
+import { SiteBadge } from './header/SiteBadge';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -105,24 +107,13 @@ export function DashboardView() {
       <header className="dashboard-header">
         <div className="header-title">
           <h1>Tableau de bord</h1>
-          <span className="site-badge" title={site.url}>
-            <Globe size={14} />
-            <span className="site-badge-name">{site.name}</span>
-          </span>
+          <SiteBadge site={site} />
           {own && <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>}
         </div>
         <div className="header-actions">
-          <div className="date-picker">
-            <Calendar size={16} />
-            <DateField aria-label="Date de début" value={start} onChange={setStart} />
-            <span>-</span>
-            <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
-          </div>
+          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
           <RangePresets range={{ start, end }} onChoose={loadRange} />
-          <button type="button" className="btn btn-primary" onClick={load} disabled={isLoading}>
-            <RefreshCw size={16} className={isLoading ? 'spinning' : undefined} />
-            Actualiser
-          </button>
+          <ReloadButton loading={isLoading} onReload={load} />
           {fieldsProblem && (
             <p className="range-problem" role="alert">
               {fieldsProblem}

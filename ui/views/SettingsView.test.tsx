@@ -1,10 +1,11 @@
 // The connection test talks to the real demo companion server on 127.0.0.1.
 import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { monitorClient } from '../api/monitorClient';
 import { dashboardStore } from '../state/store';
 import type { Site } from '../state/site';
+import type { DashboardState } from '../state/dashboardStore';
 import { startDemoSite, type DemoSite } from './testing/demoSite';
 import { SettingsView } from './SettingsView';
 
@@ -292,5 +293,130 @@ describe('removing a site', () => {
       left.map((id) => `Blog ${id.toUpperCase()}`),
     );
     confirm.mockRestore();
+  });
+});
+
+describe('editing a site', () => {
+  const STATS = { total_visits: 3, by_day: [], by_category: [], by_bot: [], top_urls: [] };
+  /** A site registered at the demo server, whose figures were loaded. */
+  function registered(extra: Partial<DashboardState> = {}) {
+    const demoSite: Site = { ...site('a', 'Blog A'), url: demo.url, apiKey: demo.apiKey };
+    dashboardStore.setState({
+      sites: [demoSite, site('b', 'Blog B')],
+      activeSiteId: 'a',
+      keyStates: {},
+      stats: STATS,
+      figuresSiteId: 'a',
+      ...extra,
+    });
+    return demoSite;
+  }
+  const form = () => screen.getByRole('form', { name: 'Modifier Blog A' });
+  const inForm = (label: string) => within(form()).getByLabelText<HTMLInputElement>(label);
+  const formButton = (name: string) => within(form()).getByRole<HTMLButtonElement>('button', { name });
+  async function openEdit(user: ReturnType<typeof userEvent.setup>) {
+    await user.click(screen.getByRole('button', { name: 'Modifier Blog A' }));
+  }
+
+  test('opens in its row with the name and address filled, the key never shown; Annuler changes nothing', async () => {
+    const before = registered();
+    const { user } = renderSettings();
+    await openEdit(user);
+    expect(form().closest('.site-item')?.className).toBe('site-item editing');
+    expect(within(form()).getByRole('heading').textContent).toBe('Modifier « Blog A »');
+    expect([inForm('Nom du site').value, inForm('URL du site').value, inForm('Clé API').value]).toEqual(['Blog A', demo.url, '']);
+    // The other row and the add form stay as they were.
+    expect(screen.getByRole('button', { name: 'Modifier Blog B' })).toBeTruthy();
+    expect(document.querySelector('.add-site-form #site-name')).not.toBeNull();
+
+    await user.clear(inForm('Nom du site'));
+    await user.type(inForm('Nom du site'), 'Abandonné');
+    await user.type(inForm('Clé API'), 'cle-abandonnee');
+    await user.click(formButton('Annuler'));
+    expect(screen.queryByRole('form', { name: 'Modifier Blog A' })).toBeNull();
+    expect(dashboardStore.getState().sites[0]).toEqual(before);
+    expect(paths()).toEqual([]);
+  });
+
+  test('a new name alone keeps the key and the figures', async () => {
+    const before = registered();
+    const { user } = renderSettings();
+    await openEdit(user);
+    await user.clear(inForm('Nom du site'));
+    await user.type(inForm('Nom du site'), 'Blog renommé');
+    await user.click(formButton('Enregistrer'));
+    expect(dashboardStore.getState().sites[0]).toEqual({ ...before, name: 'Blog renommé' });
+    expect(dashboardStore.getState()).toMatchObject({ stats: STATS, figuresSiteId: 'a' });
+    expect(document.querySelector('.sites-list .site-name')?.textContent).toBe('Blog renommé');
+    expect(paths()).toEqual([]);
+  });
+
+  test('a new address and key are tested, stored normalised, and drop the figures of the old address', async () => {
+    registered();
+    dashboardStore.setState({ sites: [{ ...site('a', 'Blog A'), url: 'https://ancienne.example.com' }, site('b', 'Blog B')] });
+    const { user } = renderSettings();
+    await openEdit(user);
+    await user.clear(inForm('URL du site'));
+    await user.type(inForm('URL du site'), `${demo.url}/`);
+    await user.type(inForm('Clé API'), demo.apiKey);
+    await user.click(formButton('Tester la connexion'));
+    await screen.findByText(`Connexion réussie à ${SITE_NAME}`, { selector: '.test-result' }, { timeout: 3000 });
+    expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
+
+    await user.click(formButton('Enregistrer'));
+    expect(dashboardStore.getState().sites[0]).toMatchObject({ name: 'Blog A', url: demo.url, apiKey: demo.apiKey });
+    expect(dashboardStore.getState()).toMatchObject({ stats: null, figuresSiteId: null });
+  });
+
+  test.each([
+    { source: 'memory', restored: false },
+    // A restored site whose key was not read yet: the keychain is asked for it.
+    { source: 'keychain', restored: true },
+  ])('with the key field empty, the test uses the key kept in $source and saving keeps it', async ({ restored }) => {
+    const before = registered();
+    if (restored) {
+      await dashboardStore.whenKeysSaved();
+      dashboardStore.getState().updateSite('a', { apiKey: demo.apiKey });
+      await dashboardStore.whenKeysSaved();
+      dashboardStore.setState({
+        sites: [{ ...before, apiKey: '' }, site('b', 'Blog B')],
+        keyStates: { a: 'waiting' },
+      });
+    }
+    const { user } = renderSettings();
+    await openEdit(user);
+    await user.click(formButton('Tester la connexion'));
+    await screen.findByText(`Connexion réussie à ${SITE_NAME}`, { selector: '.test-result' }, { timeout: 3000 });
+    expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
+    await user.click(formButton('Enregistrer'));
+    expect(dashboardStore.getState().sites[0].apiKey).toBe(demo.apiKey);
+    expect(dashboardStore.getState().keyStates).toEqual({});
+  });
+
+  test.each<[string, { name?: string; url?: string }, string]>([
+    ['an address refused', { url: 'blog.example' }, 'Adresse invalide : saisissez une adresse complète, par exemple https://www.example.com.'],
+    ['a name too long', { name: 'n'.repeat(201) }, 'Le nom dépasse 200 caractères.'],
+  ])('%s is said in place before any request, and nothing is saved', async (_case, typed, message) => {
+    const before = registered();
+    const { user } = renderSettings();
+    await openEdit(user);
+    act(() => {
+      for (const [member, label] of [['name', 'Nom du site'], ['url', 'URL du site']] as const) {
+        const text = typed[member];
+        if (text === undefined) continue;
+        const input = inForm(label);
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    });
+    if (typed.url) {
+      await user.click(formButton('Tester la connexion'));
+      await screen.findByText(message, { selector: '.test-result' });
+    }
+    await user.click(formButton('Enregistrer'));
+    await screen.findByText(message, { selector: '.test-result' });
+    expect(form()).toBeTruthy();
+    expect(dashboardStore.getState().sites[0]).toEqual(before);
+    expect(paths()).toEqual([]);
   });
 });

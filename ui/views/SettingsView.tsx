@@ -1,18 +1,15 @@
-import { useEffect, useRef, useState } from 'react';
-import { Check, CircleAlert, Globe, Key, Plus, Trash2 } from 'lucide-react';
-import { monitorClient } from '../api/monitorClient';
-import { checkSiteName, normaliseSiteAddress, parseUrl } from '../api/siteAddress';
+import { useState } from 'react';
+import { CircleAlert, Globe, Key, Pencil, Plus, Trash2 } from 'lucide-react';
 import { tooltipText, truncateForDisplay } from '../format';
 import { createSite } from '../state/site';
 import { useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
 import { FormField } from './FormField';
+import { checkSiteEntry } from './settings/connectionTest';
+import { SiteEditForm } from './settings/SiteEditForm';
 import { siteStateText } from './settings/siteStateText';
-
-type TestStatus = 'none' | 'success' | 'error';
-
-/** A name filled in from the site's answer is cut to what a typed name may hold. */
-const MAX_FILLED_NAME = 200;
+import { TestResultBox } from './settings/TestResultBox';
+import { useConnectionTest } from './settings/useConnectionTest';
 
 /** A remote logo; when it cannot be loaded its alternative text stands in its place. */
 function IntegrationLogo({ src, alt }: { src: string; alt: string }) {
@@ -30,7 +27,7 @@ function SiteState({ tone, text }: { tone: string; text: string }) {
   return <span className={`site-status ${tone}`}>{text}</span>;
 }
 
-/** Register, test and remove the monitored sites. */
+/** Register, test, edit and remove the monitored sites. */
 export function SettingsView() {
   const sites = useDashboardStore((state) => state.sites);
   const addSite = useDashboardStore((state) => state.addSite);
@@ -42,84 +39,31 @@ export function SettingsView() {
   const [name, setName] = useState('');
   const [url, setUrl] = useState('');
   const [apiKey, setApiKey] = useState('');
-  const [testing, setTesting] = useState(false);
-  const [testStatus, setTestStatus] = useState<TestStatus>('none');
-  const [testMessage, setTestMessage] = useState('');
+  const { testing, result, run, show, clear } = useConnectionTest();
+  // One site is edited at a time, in its own row.
+  const [editedId, setEditedId] = useState<string | null>(null);
 
-  // A test still running when the view is left finishes unseen.
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  const showResult = (status: TestStatus, message: string): void => {
-    setTestStatus(status);
-    setTestMessage(message);
-  };
-
-  const testConnection = async (): Promise<void> => {
+  const testConnection = (): void => {
     // The values of the moment the button was pressed; typing meanwhile changes nothing.
-    const testedUrl = url;
-    const testedKey = apiKey;
     const nameWasEmpty = name === '';
-    if (testedUrl === '' || testedKey === '') {
-      showResult('error', "Veuillez remplir l'URL et la clé API");
-      return;
-    }
-    // The address contacted is the one that would be stored; a refused one never leaves the page.
-    const address = normaliseSiteAddress(testedUrl);
-    if (!address.ok) {
-      showResult('error', address.message);
-      return;
-    }
-    setTesting(true);
-    setTestStatus('none');
-
-    let status: TestStatus;
-    let message: string;
-    let siteName: string | null = null;
-    try {
-      const ping = await monitorClient.ping(address.value);
-      if (await monitorClient.authenticate(address.value, testedKey)) {
-        status = 'success';
-        message = `Connexion réussie à ${truncateForDisplay(ping.site)}`;
-        // A ping that was sent elsewhere says so: the answer is not the address typed.
-        if (ping.origin !== parseUrl(address.value)?.origin) message += ` (réponse de ${ping.origin})`;
-        siteName = ping.site.slice(0, MAX_FILLED_NAME);
-      } else {
-        status = 'error';
-        message = 'Clé API invalide';
-      }
-    } catch (error) {
-      status = 'error';
-      message = error instanceof Error ? error.message : 'Erreur de connexion';
-    }
-
-    if (!mounted.current) return;
-    showResult(status, message);
-    if (siteName !== null && nameWasEmpty) setName(siteName);
-    setTesting(false);
+    void run(url, apiKey, nameWasEmpty ? setName : undefined);
   };
 
   const canAdd = name !== '' && url !== '' && apiKey !== '';
 
   const add = (): void => {
     if (!canAdd) return;
-    const checkedName = checkSiteName(name);
-    const address = normaliseSiteAddress(url);
-    if (!checkedName.ok || !address.ok) {
-      showResult('error', !checkedName.ok ? checkedName.message : (address as { message: string }).message);
+    const entry = checkSiteEntry(name, url);
+    if (!entry.ok) {
+      show('error', entry.message);
       return;
     }
     // Stored as the parser reads it, so the list shows the host that is contacted.
-    addSite({ ...createSite(name, url, apiKey), url: address.value });
+    addSite({ ...createSite(name, url, apiKey), url: entry.url });
     setName('');
     setUrl('');
     setApiKey('');
-    showResult('none', '');
+    clear();
   };
 
   return (
@@ -139,12 +83,7 @@ export function SettingsView() {
           <FormField id="api-key" icon={<Key size={16} />} label="Clé API" type="password"
             placeholder="cwm_xxxxxxxx..." autoComplete="off" value={apiKey} onValueChange={setApiKey} />
 
-          {testStatus !== 'none' && (
-            <div className={`test-result ${testStatus}`} role="status">
-              {testStatus === 'success' ? <Check size={18} /> : <CircleAlert size={18} />}
-              {testMessage}
-            </div>
-          )}
+          <TestResultBox result={result} />
 
           {credentialError && (
             // Inside the form the rows are already spaced; the alert's own bottom margin would double it.
@@ -155,7 +94,7 @@ export function SettingsView() {
           )}
 
           <div className="form-actions">
-            <button type="button" className="btn btn-secondary" disabled={testing} onClick={() => void testConnection()}>
+            <button type="button" className="btn btn-secondary" disabled={testing} onClick={testConnection}>
               {testing ? 'Test...' : 'Tester la connexion'}
             </button>
             <button type="button" className="btn btn-primary" disabled={!canAdd} onClick={add}>
@@ -172,7 +111,12 @@ export function SettingsView() {
           <p className="no-sites">Aucun site configuré</p>
         ) : (
           <div className="sites-list">
-            {sites.map((site) => (
+            {sites.map((site) =>
+              site.id === editedId ? (
+                <div className="site-item editing" key={site.id}>
+                  <SiteEditForm site={site} onClose={() => setEditedId(null)} />
+                </div>
+              ) : (
               <div className="site-item" key={site.id}>
                 <div className="site-info">
                   <Globe size={20} />
@@ -186,6 +130,15 @@ export function SettingsView() {
                   <span className={`site-type ${site.type}`}>{site.type}</span>
                   <button
                     type="button"
+                    className="btn btn-icon"
+                    aria-label={`Modifier ${site.name}`}
+                    title="Modifier"
+                    onClick={() => setEditedId(site.id)}
+                  >
+                    <Pencil size={18} />
+                  </button>
+                  <button
+                    type="button"
                     className="btn btn-icon btn-danger"
                     aria-label={`Supprimer ${site.name}`}
                     onClick={() => {
@@ -196,7 +149,8 @@ export function SettingsView() {
                   </button>
                 </div>
               </div>
-            ))}
+              ),
+            )}
           </div>
         )}
       </section>

@@ -4,14 +4,16 @@ import { dashboardStore } from '../state/store';
 import { createSite } from '../state/site';
 import { App } from './App';
 import { VisitsView } from './VisitsView';
-import { startDemoSite, type DemoSite } from './testing/demoSite';
+import type { DemoSite } from './testing/demoSite';
+import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, startTodayDemoSite } from './testing/demoDashboard';
+import { installHost, savedText, uninstallHost } from './testing/saveHost';
+import { parse } from 'csv-parse/sync';
 
-const TODAY = '2025-06-15';
 let demo: DemoSite;
 
 beforeAll(async () => {
-  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
-  demo = await startDemoSite({ today: TODAY });
+  vi.setSystemTime(DEMO_NOW);
+  demo = await startTodayDemoSite();
 });
 
 afterAll(async () => {
@@ -20,26 +22,11 @@ afterAll(async () => {
 });
 
 beforeEach(() => {
-  localStorage.clear();
   demo.clearRequests();
-  dashboardStore.setState({
-    sites: [],
-    activeSiteId: null,
-    stats: null,
-    databaseInfo: null,
-    figuresSiteId: null,
-    keyStates: {},
-    isLoading: false,
-    error: null,
-    dateRange: { start: '2025-06-10', end: '2025-06-14' },
-  });
+  resetDashboardStore({ start: '2025-06-10', end: '2025-06-14' });
 });
 
-function addDemoSite(name = 'Blog'): string {
-  const site = createSite(name, demo.url, demo.apiKey);
-  act(() => dashboardStore.getState().addSite(site));
-  return site.id;
-}
+const addDemoSite = (name = 'Blog') => addSite(demo, name);
 
 const visitRequests = () =>
   demo.requests.filter((r) => r.path.endsWith('/visits')).map((r) => Object.fromEntries(r.query));
@@ -118,6 +105,40 @@ describe('visits explorer against the demo site', () => {
     await screen.findByText('Clé API invalide ou manquante.');
     expect(column(0)).toEqual(['Aucune visite pour ces critères.']);
   });
+});
+
+describe('Exporter', () => {
+  test('saves the rows of the page shown, with its filters, as CSV that reads back cell for cell', async () => {
+    addDemoSite('Blog Été');
+    render(<VisitsView />);
+    await settled();
+    fireEvent.change(screen.getByRole('combobox', { name: 'Catégorie' }), { target: { value: 'social' } });
+    await waitFor(() => expect(lastQuery().bot_category).toBe('social'));
+    await settled();
+    const card = screen.getByRole('heading', { name: 'Liste des visites' }).closest<HTMLElement>('.table-card')!;
+    const { sent } = installHost();
+    try {
+      fireEvent.click(within(card).getByRole('button', { name: 'Exporter' }));
+      fireEvent.click(within(card).getByRole('menuitem', { name: 'CSV (cette page)' }));
+      await waitFor(() => expect(within(card).getByRole('status').textContent).toBe('Fichier enregistré'));
+    } finally {
+      uninstallHost();
+    }
+    expect(sent.map((m) => [m.command, m.args.name])).toEqual([['dialog_save_file', 'blog-ete_visites_2025-06-10_2025-06-14.csv']]);
+    const [header, ...lines]: string[][] = parse(savedText(sent[0].args.data), { delimiter: ';', bom: true });
+    expect(header).toEqual(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut']);
+    // The same rows as the table, in its order: the site's clock in sortable digits, full addresses.
+    const shown = rows().map((row) => [
+      row.children[0].textContent!.replace(/^(\d\d)\/(\d\d)\/(\d{4}) /, '$3-$2-$1 '),
+      row.children[1].textContent,
+      row.children[2].textContent,
+      row.querySelector('.url-cell .site-text')!.getAttribute('title'),
+      row.children[4].textContent === '-' ? '' : row.children[4].textContent,
+    ]);
+    expect(lines).toHaveLength(50);
+    expect(lines).toEqual(shown);
+    expect(lines[0][0]).toMatch(/^2025-06-14 \d\d:\d\d:\d\d$/);
+  }, 20_000);
 });
 
 describe('from the dashboard', () => {

@@ -1,4 +1,4 @@
-import { Calendar, Globe, List, RefreshCw, Search, X } from 'lucide-react';
+import { List, Search, X } from 'lucide-react';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { VisitPage } from '../api/visits';
@@ -7,7 +7,13 @@ import type { Site } from '../state/site';
 import { truncateForDisplay } from '../format';
 import { activeSiteOf, figuresAreOwn } from './activeSite';
 import { CardBoundary } from './CardBoundary';
-import { DateField } from './DateField';
+import { CardTitle } from './CardTitle';
+import type { ExportItem } from './ExportMenu';
+import { exportFileName } from '../export/fileName';
+import { visitsCsv } from '../export/visitsCsv';
+import { DateRangeFields } from './header/DateRangeFields';
+import { ReloadButton } from './header/ReloadButton';
+import { SiteBadge } from './header/SiteBadge';
 import { ErrorAlert } from './ErrorAlert';
 import { listOf } from './recordValues';
 import { Pagination } from './visits/Pagination';
@@ -120,27 +126,29 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
     />
   );
 
+  // The rows shown, with the filters they were asked with: one page, not the whole range.
+  const exports = useMemo<ExportItem[]>(() => {
+    if (!result) return [];
+    const range = { start: applied.start, end: applied.end };
+    return [
+      {
+        label: 'CSV (cette page)',
+        fileName: () => exportFileName(site, 'visites', range, 'csv'),
+        content: () => visitsCsv(result.items),
+      },
+    ];
+  }, [result, applied.start, applied.end, site]);
+
   return (
     <div className="dashboard visits-page">
       <header className="dashboard-header">
         <div className="header-title">
           <h1>Visites</h1>
-          <span className="site-badge" title={site.url}>
-            <Globe size={14} />
-            <span className="site-badge-name">{truncateForDisplay(site.name)}</span>
-          </span>
+          <SiteBadge site={site} />
         </div>
         <div className="header-actions">
-          <div className="date-picker">
-            <Calendar size={16} />
-            <DateField aria-label="Date de début" value={start} onChange={setStart} />
-            <span>-</span>
-            <DateField aria-label="Date de fin" value={end} onChange={setEnd} />
-          </div>
-          <button type="button" className="btn btn-primary" onClick={reload} disabled={loading || rangeRefused}>
-            <RefreshCw size={16} className={loading ? 'spinning' : undefined} />
-            Actualiser
-          </button>
+          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <ReloadButton loading={loading} disabled={rangeRefused} onReload={reload} />
         </div>
       </header>
 
@@ -216,6 +224,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       </form>
 
       <div className="table-card">
+        <CardTitle title="Liste des visites" exports={exports} disabled={loading || result === null} />
         {pagination}
         <div className={loading ? 'table-container visits-container is-loading' : 'table-container visits-container'}>
           <CardBoundary resetKey={result}>

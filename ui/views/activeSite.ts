@@ -19,6 +19,15 @@ export function activeSiteWithKey(state: Pick<DashboardState, 'sites' | 'activeS
   return site && state.keyStates?.[site.id] === undefined ? site : null;
 }
 
+/**
+ * Whether the active site is still the one a request went to, under the same
+ * address and key: an answer from an address edited away since is not its figures.
+ */
+export function stillActive(state: Pick<DashboardState, 'sites' | 'activeSiteId'>, asked: Site): boolean {
+  const site = activeSiteOf(state);
+  return site !== null && site.id === asked.id && site.url === asked.url && site.apiKey === asked.apiKey;
+}
+
 /** Whether the stored figures were loaded for the site now active. */
 export function figuresAreOwn(state: Pick<DashboardState, 'sites' | 'activeSiteId' | 'figuresSiteId'>): boolean {
   return state.figuresSiteId !== null && activeSiteOf(state)?.id === state.figuresSiteId;

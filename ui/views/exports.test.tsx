@@ -1,26 +1,22 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { parse } from 'csv-parse/sync';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { MonitorStats } from '../api/records';
 import { dashboardStore } from '../state/store';
-import { createSite } from '../state/site';
 import { DashboardView } from './DashboardView';
-import { startDemoSite, type DemoSite } from './testing/demoSite';
+import type { DemoSite } from './testing/demoSite';
+import { DEMO_NOW, addDemoSite, resetDashboardStore, startTodayDemoSite } from './testing/demoDashboard';
+import { installHost, savedText, uninstallHost, type HostAnswer, type SentCommand } from './testing/saveHost';
 
-const TODAY = '2025-06-15';
 let demo: DemoSite;
 
-/** The shell's message handler, answering each save as the test says. */
-interface Sent {
-  command: string;
-  args: { name: string; data: string };
-}
-let sent: Sent[] = [];
-let answer: (message: Sent) => unknown = () => ({ ok: true, value: null });
+/** What the shell's message handler received, and how it answers each save. */
+let sent: SentCommand[] = [];
+let answer: HostAnswer = () => ({ ok: true, value: null });
 
 beforeAll(async () => {
-  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
-  demo = await startDemoSite({ today: TODAY, delayMs: 50 });
+  vi.setSystemTime(DEMO_NOW);
+  demo = await startTodayDemoSite({ delayMs: 50 });
 });
 
 afterAll(async () => {
@@ -28,43 +24,14 @@ afterAll(async () => {
   vi.useRealTimers();
 });
 
-/** Only once the figures are in: the store's own start-up talks to the host too. */
-function installHost() {
-  (globalThis as Record<string, unknown>).webkit = {
-    messageHandlers: {
-      host: {
-        postMessage: async (text: string) => {
-          const message = JSON.parse(text) as Sent;
-          sent.push(message);
-          return JSON.stringify(answer(message));
-        },
-      },
-    },
-  };
-}
-
 beforeEach(() => {
   sent = [];
-  localStorage.clear();
-  dashboardStore.setState({
-    sites: [],
-    activeSiteId: null,
-    stats: null,
-    databaseInfo: null,
-    comparison: null,
-    figuresSiteId: null,
-    comparisonSiteId: null,
-    isLoading: false,
-    error: null,
-    dateRange: { start: '2025-06-01', end: '2025-06-14' },
-  });
+  resetDashboardStore();
 });
 
-afterEach(() => {
-  delete (globalThis as Record<string, unknown>).webkit;
-});
+afterEach(uninstallHost);
 
-const decoded = (data: string) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+const decoded = savedText;
 
 function card(title: string): HTMLElement {
   return screen.getByRole('heading', { name: title }).closest<HTMLElement>('.table-card, .chart-card')!;
@@ -77,11 +44,11 @@ async function exportFrom(title: string, item: string) {
 }
 
 async function renderLoaded(name: string) {
-  const site = createSite(name, demo.url, demo.apiKey);
-  act(() => dashboardStore.getState().addSite(site));
+  addDemoSite(demo, name);
   const view = render(<DashboardView />);
   await waitFor(() => expect(view.container.querySelector('.stat-db')).not.toBeNull(), { timeout: 5000 });
-  installHost();
+  // Only once the figures are in: the store's own start-up talks to the host too.
+  sent = installHost(() => answer).sent;
   return view;
 }
 
@@ -124,8 +91,7 @@ describe('Exporter menus of the dashboard', { timeout: 20000 }, () => {
   });
 
   test('without records (a failed load) nothing can be exported', async () => {
-    const site = createSite('Démo', demo.url + '/_fail/no-message', demo.apiKey);
-    act(() => dashboardStore.getState().addSite(site));
+    addDemoSite(demo, 'Démo', '/_fail/no-message');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.alert-error')).not.toBeNull(), { timeout: 5000 });
     const buttons = screen.getAllByRole<HTMLButtonElement>('button', { name: 'Exporter' });

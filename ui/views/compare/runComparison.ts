@@ -1,7 +1,7 @@
 import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
-import { activeSiteOf, activeSiteWithKey } from '../activeSite';
+import { activeSiteWithKey, stillActive } from '../activeSite';
 
 export type CompareStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type CompareClient = Pick<MonitorClient, 'getComparison'>;
@@ -35,7 +35,7 @@ export async function runComparison(
   const request = (newestOf.get(store) ?? 0) + 1;
   newestOf.set(store, request);
   const stillWanted = (): boolean =>
-    newestOf.get(store) === request && activeSiteOf(store.getState())?.id === site.id;
+    newestOf.get(store) === request && stillActive(store.getState(), site);
   setLoading(true);
   store.getState().setError(null);
   try {

@@ -167,10 +167,15 @@ describe('loadDashboard', () => {
     expect(store.getState()).toMatchObject({ stats: null, databaseInfo: null, error: 'Site non accessible', isLoading: false });
   });
 
-  test('an answer that arrives after another site was chosen is dropped', async () => {
+  test.each<[string, (state: DashboardState) => void]>([
+    ['another site was chosen', (state) => state.setActiveSite('b')],
+    // The old address's figures must not stand as the edited site's.
+    ['the site’s address was edited', (state) => state.updateSite('a', { url: 'https://nouvelle.fr' })],
+    ['the site’s key was edited', (state) => state.updateSite('a', { apiKey: 'autre' })],
+  ])('an answer that arrives after %s is dropped', async (_case, change) => {
     const { client, calls } = handClient();
     const done = loadDashboard(store, client, RANGE);
-    store.getState().setActiveSite('b');
+    change(store.getState());
     calls[0].stats.resolve(stats(5));
     calls[0].info.resolve(info(5));
     await done;

@@ -3,7 +3,7 @@ import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
 import type { DateRange } from '../../state/dateRange';
 import { previousPeriod } from '../../format/periods';
-import { activeSiteOf, activeSiteWithKey } from '../activeSite';
+import { activeSiteWithKey, stillActive } from '../activeSite';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'>;
@@ -62,7 +62,7 @@ export async function loadDashboard(
   before.setLoading(true);
   before.setError(null);
   // An answer counts only for the load that is still the newest, asked of the site still shown.
-  const stillWanted = (): boolean => load === tracker.newest && activeSiteOf(store.getState())?.id === site.id;
+  const stillWanted = (): boolean => load === tracker.newest && stillActive(store.getState(), site);
   let shown = false;
   try {
     const [stats, info] = await Promise.all([client.getStats(site, start, end), client.getDatabaseInfo(site)]);

@@ -1,17 +1,17 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, beforeEach, expect, test, vi } from 'vitest';
 import { dashboardStore } from '../../state/store';
-import { createSite } from '../../state/site';
 import { CompareView } from '../CompareView';
 import { DashboardView } from '../DashboardView';
 import { cardChange } from '../dashboard/cardChange';
-import { startDemoSite, type DemoSite } from '../testing/demoSite';
+import type { DemoSite } from '../testing/demoSite';
+import { DEMO_NOW, addDemoSite, resetDashboardStore, serverStats, startTodayDemoSite } from '../testing/demoDashboard';
 
 let demo: DemoSite;
 
 beforeAll(async () => {
-  vi.setSystemTime(new Date(2025, 5, 15, 12, 0));
-  demo = await startDemoSite({ today: '2025-06-15', delayMs: 50 });
+  vi.setSystemTime(DEMO_NOW);
+  demo = await startTodayDemoSite({ delayMs: 50 });
 });
 
 afterAll(async () => {
@@ -20,22 +20,9 @@ afterAll(async () => {
 });
 
 beforeEach(() => {
-  localStorage.clear();
   demo.clearRequests();
-  dashboardStore.setState({
-    sites: [],
-    activeSiteId: null,
-    stats: null,
-    databaseInfo: null,
-    comparison: null,
-    figuresSiteId: null,
-    comparisonSiteId: null,
-    isLoading: false,
-    error: null,
-    dateRange: { start: '2025-06-01', end: '2025-06-14' },
-  });
-  const site = createSite('Démo', demo.url, demo.apiKey);
-  act(() => dashboardStore.getState().addSite(site));
+  resetDashboardStore();
+  addDemoSite(demo, 'Démo');
 });
 
 const statsRanges = () =>
@@ -46,12 +33,7 @@ const statsRanges = () =>
 const dateValues = (container: HTMLElement) =>
   [...container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field')].map((input) => input.dataset.value);
 
-async function serverTotal(start: string, end: string): Promise<number> {
-  const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
-    headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
-  });
-  return ((await response.json()) as { total_visits: number }).total_visits;
-}
+const serverTotal = async (start: string, end: string) => (await serverStats(demo, start, end)).total_visits as number;
 
 async function settled(container: HTMLElement, loads: number): Promise<void> {
   await waitFor(() => expect(statsRanges().length).toBeGreaterThanOrEqual(2 * loads));

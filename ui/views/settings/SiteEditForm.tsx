@@ -1,0 +1,83 @@
+import { useState } from 'react';
+import { Globe, Key, Save, X } from 'lucide-react';
+import { tooltipText, truncateForDisplay } from '../../format';
+import type { Site } from '../../state/site';
+import { dashboardStore } from '../../state/store';
+import { FormField } from '../FormField';
+import { checkSiteEntry } from './connectionTest';
+import { storedKey } from './storedKey';
+import { TestResultBox } from './TestResultBox';
+import { useConnectionTest } from './useConnectionTest';
+
+interface Props {
+  site: Site;
+  /** The form closes: after saving, or on "Annuler" with nothing changed. */
+  onClose: () => void;
+}
+
+/**
+ * A registered site's row turned into its form: name, address and key, with
+ * the same connection test and checks as adding. The key is never shown back;
+ * left empty it stays the one kept in the keychain.
+ */
+export function SiteEditForm({ site, onClose }: Props) {
+  const [name, setName] = useState(site.name);
+  const [url, setUrl] = useState(site.url);
+  const [apiKey, setApiKey] = useState('');
+  const { testing, result, run, show } = useConnectionTest();
+  const fieldId = (what: string) => `edit-${what}-${site.id}`;
+
+  const test = (): void => {
+    const key = apiKey !== '' ? apiKey : () => storedKey(dashboardStore, site.id);
+    void run(url, key);
+  };
+
+  const save = (): void => {
+    const entry = checkSiteEntry(name, url);
+    if (!entry.ok) {
+      show('error', entry.message);
+      return;
+    }
+    dashboardStore.getState().updateSite(site.id, {
+      name: entry.name,
+      url: entry.url,
+      ...(apiKey !== '' ? { apiKey } : {}),
+    });
+    onClose();
+  };
+
+  return (
+    <form
+      className="site-edit-form"
+      aria-label={`Modifier ${site.name}`}
+      onSubmit={(event) => {
+        event.preventDefault();
+        save();
+      }}
+    >
+      <h3 className="site-edit-title" title={tooltipText(site.name)}>
+        Modifier « {truncateForDisplay(site.name)} »
+      </h3>
+      <FormField id={fieldId('name')} icon={<Globe size={16} />} label="Nom du site" type="text"
+        value={name} onValueChange={setName} />
+      <FormField id={fieldId('url')} icon={<Globe size={16} />} label="URL du site" type="url"
+        placeholder="https://www.example.com" value={url} onValueChange={setUrl} />
+      <FormField id={fieldId('key')} icon={<Key size={16} />} label="Clé API" type="password" autoComplete="off"
+        placeholder="Laisser vide pour garder la clé enregistrée" value={apiKey} onValueChange={setApiKey} />
+      <TestResultBox result={result} />
+      <div className="form-actions">
+        <button type="button" className="btn btn-secondary" disabled={testing} onClick={test}>
+          {testing ? 'Test...' : 'Tester la connexion'}
+        </button>
+        <button type="submit" className="btn btn-primary" disabled={name === '' || url === ''}>
+          <Save size={18} />
+          Enregistrer
+        </button>
+        <button type="button" className="btn" onClick={onClose}>
+          <X size={18} />
+          Annuler
+        </button>
+      </div>
+    </form>
+  );
+}
