@@ -18,6 +18,8 @@ import { RangePresets } from './periods/RangePresets';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { dashboardExports } from './dashboard/dashboardExports';
 import { CardTitle } from './CardTitle';
+import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
+import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -84,6 +86,8 @@ export function DashboardView() {
     },
   });
 
+  useDashboardAutoRefresh();
+
   // On creation and whenever another site is chosen; a change to the site
   // list that keeps the same active id loads nothing.
   useEffect(() => {
@@ -123,6 +127,7 @@ export function DashboardView() {
             <RefreshCw size={16} className={isLoading ? 'spinning' : undefined} />
             Actualiser
           </button>
+          <AutoRefreshControl />
           {fieldsProblem && (
             <p className="range-problem" role="alert">
               {fieldsProblem}

@@ -8,6 +8,7 @@ import { useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
 import { FormField } from './FormField';
 import { siteStateText } from './settings/siteStateText';
+import { AutoRefreshSelect } from './refresh/AutoRefreshSelect';
 
 type TestStatus = 'none' | 'success' | 'error';
 
@@ -199,6 +200,18 @@ export function SettingsView() {
             ))}
           </div>
         )}
+      </section>
+
+      <section className="settings-section">
+        <h2>Actualisation automatique</h2>
+        <p className="section-description">
+          Le tableau de bord et la vue d'ensemble se rechargent à cet intervalle lorsque la période inclut aujourd'hui,
+          tant que la fenêtre est visible.
+        </p>
+        <div className="settings-field">
+          <label htmlFor="auto-refresh">Intervalle</label>
+          <AutoRefreshSelect id="auto-refresh" />
+        </div>
       </section>
 
       <section className="settings-section">
