@@ -57,6 +57,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   const running = useRef(new Set<string>());
   const [runningCount, setRunningCount] = useState(0);
   const autoRefresh = useDashboardStore((state) => state.autoRefresh);
+  const refreshEvery = useMemo(() => autoRefreshIntervalMs(autoRefresh), [autoRefresh]);
 
   // Outcomes arrive into the round that asked for them; the figures on
   // screen stay until each site's new ones replace them.
@@ -97,7 +98,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   }, [sites, keyStates, round, dateRange, start]);
 
   useAutoRefresh({
-    intervalMs: useMemo(() => autoRefreshIntervalMs(autoRefresh), [autoRefresh]),
+    intervalMs: refreshEvery,
     range: dateRange,
     restartKey: '',
     // Sites still loading are passed by one at a time below; the others reload.
