@@ -10,6 +10,7 @@ import { readPersistedState, STORAGE_KEY, toPersistedState, type PersistedState,
 import { defaultRecordCopy, type RecordCopy } from './recordCopy';
 import type { Site } from './site';
 import { afterLoad, type SiteHealth } from './siteHealth';
+import { readAutoRefresh, writeAutoRefresh, type AutoRefreshChoice } from './autoRefreshSetting';
 
 export interface DashboardState {
   sites: Site[];
@@ -42,6 +43,8 @@ export interface DashboardState {
   saveError: string | null;
   /** Each site's latest load since the start, by id. Never persisted. */
   siteHealth: Record<string, SiteHealth>;
+  /** The automatic refresh's interval; kept under its own storage key, outside the record. */
+  autoRefresh: AutoRefreshChoice;
 
   addSite(site: Site): void;
   removeSite(id: string): void;
@@ -66,6 +69,7 @@ export interface DashboardState {
   /** Asks the keychain for a site's key when it is not in memory yet (a view that reads several sites). */
   requestKey(id: string): void;
   dismissStorageNotices(): void;
+  setAutoRefresh(choice: AutoRefreshChoice): void;
 }
 
 export type DashboardStore = Mutate<StoreApi<DashboardState>, [['zustand/persist', PersistedState]]> & {
@@ -175,6 +179,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         storageNotices: [],
         saveError: null,
         siteHealth: {},
+        autoRefresh: readAutoRefresh(),
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
@@ -227,6 +232,10 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           if (get().keyStates[id] !== undefined) void keys.ensure(id);
         },
         dismissStorageNotices: () => set({ storageNotices: [] }),
+        setAutoRefresh(autoRefresh) {
+          writeAutoRefresh(autoRefresh);
+          set({ autoRefresh });
+        },
       }),
       {
         name: STORAGE_KEY,

@@ -20,6 +20,8 @@ import { CardTitle } from './CardTitle';
 import { DateRangeFields } from './header/DateRangeFields';
 import { ReloadButton } from './header/ReloadButton';
 import { SiteBadge } from './header/SiteBadge';
+import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
+import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -86,6 +88,8 @@ export function DashboardView() {
     },
   });
 
+  useDashboardAutoRefresh();
+
   // On creation and whenever another site is chosen; a change to the site
   // list that keeps the same active id loads nothing.
   useEffect(() => {
@@ -114,6 +118,7 @@ export function DashboardView() {
           <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
           <RangePresets range={{ start, end }} onChoose={loadRange} />
           <ReloadButton loading={isLoading} onReload={load} />
+          <AutoRefreshControl />
           {fieldsProblem && (
             <p className="range-problem" role="alert">
               {fieldsProblem}

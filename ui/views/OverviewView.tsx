@@ -14,6 +14,9 @@ import { createLimiter } from './overview/limiter';
 import { loadOverview, OVERVIEW_CONCURRENCY, type SiteOutcome } from './overview/loadOverview';
 import { Sparkline } from './overview/Sparkline';
 import type { SiteSummary } from './overview/siteSummary';
+import { autoRefreshIntervalMs } from '../state/autoRefreshSetting';
+import { useAutoRefresh } from './refresh/useAutoRefresh';
+import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
 
 /** Rows drawn at most; a longer site list ends with "… et N autres". */
 export const OVERVIEW_ROWS = 100;
@@ -49,6 +52,28 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   const limit = useMemo(() => createLimiter(OVERVIEW_CONCURRENCY), []);
   const roundRef = useRef(round);
   roundRef.current = round;
+  // Sites whose load has not ended, whatever round started it: an automatic
+  // reload passes them by, so a site never has two loads at once.
+  const running = useRef(new Set<string>());
+  const [runningCount, setRunningCount] = useState(0);
+  const autoRefresh = useDashboardStore((state) => state.autoRefresh);
+  const refreshEvery = useMemo(() => autoRefreshIntervalMs(autoRefresh), [autoRefresh]);
+
+  // Outcomes arrive into the round that asked for them; the figures on
+  // screen stay until each site's new ones replace them.
+  const start = useCallback(
+    (ready: Site[]) => {
+      const mine = roundRef.current;
+      for (const site of ready) running.current.add(site.id);
+      setRunningCount(running.current.size);
+      void loadOverview(ready, dashboardStore.getState().dateRange, monitorClient, (id, outcome) => {
+        running.current.delete(id);
+        setRunningCount(running.current.size);
+        if (roundRef.current === mine) setOutcomes((current) => ({ ...current, [id]: outcome }));
+      }, limit);
+    },
+    [limit],
+  );
 
   const refresh = useCallback(() => {
     asked.current = new Set();
@@ -69,12 +94,23 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
       asked.current.add(site.id);
       ready.push(site);
     }
-    if (ready.length === 0) return;
-    const mine = round;
-    void loadOverview(ready, dateRange, monitorClient, (id, outcome) => {
-      if (roundRef.current === mine) setOutcomes((current) => ({ ...current, [id]: outcome }));
-    }, limit);
-  }, [sites, keyStates, round, dateRange, limit]);
+    if (ready.length > 0) start(ready);
+  }, [sites, keyStates, round, dateRange, start]);
+
+  useAutoRefresh({
+    intervalMs: refreshEvery,
+    range: dateRange,
+    restartKey: '',
+    // Sites still loading are passed by one at a time below; the others reload.
+    busy: () => false,
+    reload: () => {
+      const { keyStates: keys } = dashboardStore.getState();
+      const due = sites.filter(
+        (site) => asked.current.has(site.id) && !running.current.has(site.id) && keys[site.id] === undefined,
+      );
+      if (due.length > 0) start(due);
+    },
+  });
 
   const open = (id: string): void => {
     dashboardStore.getState().setActiveSite(id);
@@ -86,7 +122,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
     if (keyState !== undefined) return { state: 'key', keyState };
     return outcomes[site.id] ?? { state: 'loading' };
   };
-  const loading = sites.some((site) => rowState(site).state === 'loading');
+  const loading = runningCount > 0 || sites.some((site) => rowState(site).state === 'loading');
 
   return (
     <div className="dashboard overview-page">
@@ -100,6 +136,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
             <RefreshCw size={16} className={loading ? 'spinning' : undefined} />
             Actualiser
           </button>
+          <AutoRefreshControl />
         </div>
       </header>
 

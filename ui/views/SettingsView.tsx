@@ -10,6 +10,7 @@ import { SiteEditForm } from './settings/SiteEditForm';
 import { siteStateText } from './settings/siteStateText';
 import { TestResultBox } from './settings/TestResultBox';
 import { useConnectionTest } from './settings/useConnectionTest';
+import { AutoRefreshSelect } from './refresh/AutoRefreshSelect';
 
 /** A remote logo; when it cannot be loaded its alternative text stands in its place. */
 function IntegrationLogo({ src, alt }: { src: string; alt: string }) {
@@ -153,6 +154,18 @@ export function SettingsView() {
             )}
           </div>
         )}
+      </section>
+
+      <section className="settings-section">
+        <h2>Actualisation automatique</h2>
+        <p className="section-description">
+          Le tableau de bord et la vue d'ensemble se rechargent à cet intervalle lorsque la période inclut aujourd'hui,
+          tant que la fenêtre est visible.
+        </p>
+        <div className="settings-field">
+          <label htmlFor="auto-refresh">Intervalle</label>
+          <AutoRefreshSelect id="auto-refresh" />
+        </div>
       </section>
 
       <section className="settings-section">

@@ -11,6 +11,8 @@ export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'
 interface LoadTracker {
   /** Number of the most recently started load. */
   newest: number;
+  /** Loads not yet ended, by site id, whichever is the newest. */
+  running: Map<string, number>;
 }
 
 // Loads can overlap (a site chosen while one runs, the view shown again before
@@ -25,10 +27,19 @@ const trackers = new WeakMap<DashboardStoreApi, LoadTracker>();
 function trackerOf(store: DashboardStoreApi): LoadTracker {
   let tracker = trackers.get(store);
   if (!tracker) {
-    tracker = { newest: 0 };
+    tracker = { newest: 0, running: new Map() };
     trackers.set(store, tracker);
   }
   return tracker;
+}
+
+/**
+ * Whether a load of this site's figures, newest or not, has not ended yet
+ * (its period-before request included): the automatic refresh never starts
+ * a second one beside it.
+ */
+export function dashboardLoadRunning(store: DashboardStoreApi, siteId: string): boolean {
+  return (trackers.get(store)?.running.get(siteId) ?? 0) > 0;
 }
 
 /**
@@ -48,6 +59,23 @@ export async function loadDashboard(
   const site = activeSiteWithKey(store.getState());
   if (!site) return;
   const tracker = trackerOf(store);
+  tracker.running.set(site.id, (tracker.running.get(site.id) ?? 0) + 1);
+  try {
+    await loadFigures(store, client, range, site, tracker);
+  } finally {
+    const left = (tracker.running.get(site.id) ?? 1) - 1;
+    if (left > 0) tracker.running.set(site.id, left);
+    else tracker.running.delete(site.id);
+  }
+}
+
+async function loadFigures(
+  store: DashboardStoreApi,
+  client: DashboardClient,
+  range: DateRange,
+  site: NonNullable<ReturnType<typeof activeSiteWithKey>>,
+  tracker: LoadTracker,
+): Promise<void> {
   const load = ++tracker.newest;
   const { start, end } = range;
   const before = store.getState();
