@@ -1,4 +1,4 @@
-import { Layers, Minus, RefreshCw, TrendingDown, TrendingUp } from 'lucide-react';
+import { Layers, Minus, TrendingDown, TrendingUp } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { formatCount, formatRaw } from '../format';
@@ -17,6 +17,7 @@ import type { SiteSummary } from './overview/siteSummary';
 import { autoRefreshIntervalMs } from '../state/autoRefreshSetting';
 import { useAutoRefresh } from './refresh/useAutoRefresh';
 import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
+import { ReloadButton } from './header/ReloadButton';
 
 /** Rows drawn at most; a longer site list ends with "… et N autres". */
 export const OVERVIEW_ROWS = 100;
@@ -132,10 +133,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
           <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>
         </div>
         <div className="header-actions">
-          <button type="button" className="btn btn-primary" onClick={refresh} disabled={loading}>
-            <RefreshCw size={16} className={loading ? 'spinning' : undefined} />
-            Actualiser
-          </button>
+          <ReloadButton loading={loading} onReload={refresh} />
           <AutoRefreshControl />
         </div>
       </header>
