@@ -99,6 +99,14 @@ try {
     await driver.wait(until.elementLocated(By.css('.visits-table tbody tr')), 10000);
     await driver.wait(async () => (await driver.findElements(By.css('.visits-container.is-loading'))).length === 0, 10000);
     await shoot(`14-visits-${width}`);
+    await driver.findElement(By.css('.visits-page .export-menu > button')).click();
+    await shoot(`15-visits-export-${width}`, false);
+    await driver.findElement(By.css('.visits-page .export-menu > button')).click();
+    await press('Paramètres');
+    await driver.wait(until.elementLocated(By.css('button[aria-label="Modifier Boutique"]')), 10000).click();
+    await driver.executeScript("document.querySelector('.site-edit-form')?.scrollIntoView({ block: 'center' })");
+    await shoot(`16-settings-edit-${width}`, false);
+    await press('Annuler');
   }
 } finally {
   await app.quit();
