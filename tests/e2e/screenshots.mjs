@@ -104,7 +104,8 @@ try {
     await driver.findElement(By.css('.visits-page .export-menu > button')).click();
     await press('Paramètres');
     await driver.wait(until.elementLocated(By.css('button[aria-label="Modifier Boutique"]')), 10000).click();
-    await driver.executeScript("document.querySelector('.site-edit-form')?.scrollIntoView({ block: 'center' })");
+    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', await driver.wait(until.elementLocated(By.css('.site-edit-form')), 10000));
+    await new Promise((r) => setTimeout(r, 300));
     await shoot(`16-settings-edit-${width}`, false);
     await press('Annuler');
   }

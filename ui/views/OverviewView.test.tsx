@@ -31,6 +31,7 @@ beforeEach(() => {
     keyStates: {},
     stats: null,
     figuresSiteId: null,
+    siteHealth: {},
     dateRange: { start: '2025-06-01', end: '2025-06-14' },
   });
 });
@@ -58,6 +59,10 @@ describe('overview against demo sites', () => {
     await waitFor(() => expect(state(refused)).toBe('clé refusée'), { timeout: 4000 });
     expect(state(late)).toBe('chargement…');
     expect(Date.now() - started).toBeLessThan(4500);
+    // Paramètres learns the same of each site.
+    const health = dashboardStore.getState().siteHealth;
+    expect([fast, broken, refused, late].map((site) => health[site.id]?.reachable)).toEqual([true, false, false, undefined]);
+    expect(health[fast.id]?.lastLoadedAt).toEqual(expect.any(Number));
 
     const [current, previous] = await Promise.all(
       [['2025-06-01', '2025-06-14'], ['2025-05-18', '2025-05-31']].map(async ([start, end]) => {

@@ -70,6 +70,9 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
       void loadOverview(ready, dashboardStore.getState().dateRange, monitorClient, (id, outcome) => {
         running.current.delete(id);
         setRunningCount(running.current.size);
+        // What Paramètres says of each site comes from every load of its figures, these included.
+        const store = dashboardStore.getState();
+        if (store.sites.some((site) => site.id === id)) store.noteSiteLoad(id, outcome.state === 'ok');
         if (roundRef.current === mine) setOutcomes((current) => ({ ...current, [id]: outcome }));
       }, limit);
     },
