@@ -20,6 +20,7 @@ import { previousPeriod, samePeriodLastYear, type CalendarRange } from '../forma
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { CardTitle } from './CardTitle';
 import { compareExports } from './compare/compareExports';
+import { NoSiteSelected } from './NoSiteSelected';
 
 const BOTS_SHOWN = 15;
 
@@ -106,13 +107,7 @@ export function CompareView() {
   };
 
   if (!site) {
-    return (
-      <div className="dashboard-empty">
-        <GitCompare size={64} />
-        <h2>Aucun site sélectionné</h2>
-        <p>Sélectionnez un site pour comparer les périodes.</p>
-      </div>
-    );
+    return <NoSiteSelected Icon={GitCompare} hint="Sélectionnez un site pour comparer les périodes." />;
   }
 
   return (

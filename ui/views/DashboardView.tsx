@@ -22,6 +22,7 @@ import { ReloadButton } from './header/ReloadButton';
 import { SiteBadge } from './header/SiteBadge';
 import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
 import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
+import { NoSiteSelected } from './NoSiteSelected';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -97,13 +98,7 @@ export function DashboardView() {
   }, [activeSiteId, keyWaiting, load]);
 
   if (!site) {
-    return (
-      <div className="dashboard-empty">
-        <Bot size={64} />
-        <h2>Aucun site sélectionné</h2>
-        <p>Ajoutez un site dans les paramètres pour commencer.</p>
-      </div>
-    );
+    return <NoSiteSelected Icon={Bot} hint="Ajoutez un site dans les paramètres pour commencer." />;
   }
 
   return (

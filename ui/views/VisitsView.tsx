@@ -29,6 +29,7 @@ import {
 } from './visits/visitFilter';
 import { createVisitLoader } from './visits/visitLoader';
 import { VisitsTable } from './visits/VisitsTable';
+import { NoSiteSelected } from './NoSiteSelected';
 
 const BOT_SUGGESTIONS = 200;
 const BOT_LIST_ID = 'visits-bot-names';
@@ -52,13 +53,7 @@ export function VisitsView({ initialFilter }: { initialFilter?: Partial<VisitFil
   const keyWaiting = useDashboardStore((state) => state.activeSiteId !== null && state.keyStates[state.activeSiteId] !== undefined);
 
   if (!site) {
-    return (
-      <div className="dashboard-empty">
-        <List size={64} />
-        <h2>Aucun site sélectionné</h2>
-        <p>Ajoutez un site dans les paramètres pour commencer.</p>
-      </div>
-    );
+    return <NoSiteSelected Icon={List} hint="Ajoutez un site dans les paramètres pour commencer." />;
   }
   return <Explorer key={site.id} site={site} ready={!keyWaiting} initialFilter={initialFilter} />;
 }
