@@ -19,8 +19,9 @@ final class Plugin {
 	public function boot(): void {
 		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
 		$this->recorder()->register();
-		$this->rest()->register();
-		$this->part( 'cors', fn() => new Cors() )->register();
+		// The API's parts are built by the requests that reach the API, before
+		// its routes are registered: a visitor's page loads none of their code.
+		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
 		$this->retention()->register();
 		if ( is_admin() ) {
 			// Only the administration shows translated text; every other request
@@ -28,6 +29,12 @@ final class Plugin {
 			add_action( 'init', array( $this, 'load_textdomain' ) );
 			$this->part( 'settings_page', fn() => new Admin\Settings_Page( $this->auth(), $this->settings(), $this ) )->register();
 		}
+	}
+
+	/** Hooks the REST routes and the dashboard's CORS answer in; runs first on rest_api_init. */
+	public function register_api(): void {
+		$this->rest()->register();
+		$this->part( 'cors', fn() => new Cors() )->register();
 	}
 
 	public function load_textdomain(): void {
