@@ -1,5 +1,4 @@
-import { format, isValid, subDays } from 'date-fns';
-import { fr } from 'date-fns/locale';
+import { addDays } from './calendar';
 
 /** The only date patterns the views write. */
 export type DatePattern = 'dd/MM' | 'dd MMMM yyyy' | 'dd/MM/yyyy' | 'yyyy-MM-dd';
@@ -40,6 +39,19 @@ export function parseCalendarDate(text: string | null | undefined): Date | null 
   return date;
 }
 
+const FRENCH_MONTHS = [
+  'janvier', 'février', 'mars', 'avril', 'mai', 'juin',
+  'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre',
+] as const;
+
+const twoDigits = (n: number): string => String(n).padStart(2, '0');
+
+/** The year as "yyyy" writes it: at least four digits; years before AD 1 by their era's count (1 BC is 1). */
+function yearText(date: Date): string {
+  const year = date.getFullYear();
+  return String(year > 0 ? year : 1 - year).padStart(4, '0');
+}
+
 /**
  * Writes the local calendar day of a date with one of the view patterns,
  * month names in French and lower case ("août"). No date, or an invalid one
@@ -47,8 +59,18 @@ export function parseCalendarDate(text: string | null | undefined): Date | null 
  * site shows a placeholder instead of breaking the view.
  */
 export function formatDate(date: Date | null | undefined, pattern: DatePattern): string {
-  if (!(date instanceof Date) || !isValid(date)) return NO_DATE;
-  return format(date, pattern, { locale: fr });
+  if (!(date instanceof Date) || Number.isNaN(date.getTime())) return NO_DATE;
+  const day = twoDigits(date.getDate());
+  switch (pattern) {
+    case 'dd/MM':
+      return `${day}/${twoDigits(date.getMonth() + 1)}`;
+    case 'dd MMMM yyyy':
+      return `${day} ${FRENCH_MONTHS[date.getMonth()]} ${yearText(date)}`;
+    case 'dd/MM/yyyy':
+      return `${day}/${twoDigits(date.getMonth() + 1)}/${yearText(date)}`;
+    case 'yyyy-MM-dd':
+      return `${yearText(date)}-${twoDigits(date.getMonth() + 1)}-${day}`;
+  }
 }
 
 /**
@@ -59,5 +81,5 @@ export function formatDate(date: Date | null | undefined, pattern: DatePattern):
  */
 export function daysBeforeToday(n: number): string {
   const days = Number.isFinite(n) ? Math.trunc(n) : 0;
-  return format(subDays(new Date(), days), 'yyyy-MM-dd');
+  return formatDate(addDays(new Date(), -days), 'yyyy-MM-dd');
 }

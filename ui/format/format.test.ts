@@ -76,6 +76,9 @@ const CASES: Array<[string, () => string, string]> = [
   dateCase('2024-02-29', 'yyyy-MM-dd', '2024-02-29'),
   dateCase('2000-02-29', 'dd/MM/yyyy', '29/02/2000'),
   dateCase('0099-01-01', 'yyyy-MM-dd', '0099-01-01'),
+  ...['janvier', 'février', 'mars', 'avril', 'mai', 'juin', 'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre'].map(
+    (month, i) => dateCase(`2026-${String(i + 1).padStart(2, '0')}-09`, 'dd MMMM yyyy', `09 ${month} 2026`),
+  ),
 ];
 
 // Local clock readings [year, month, day, hour, minute], the days to go back, and the expected day.

@@ -2,7 +2,7 @@
 // dashboard's presets, its steps by its own length and the comparison view's
 // fillers. Days move on the local calendar (never by 24-hour steps), so a
 // daylight-saving change in between never lands on the wrong day.
-import { addDays, addYears, differenceInCalendarDays, startOfMonth, startOfYear, subMonths } from 'date-fns';
+import { addDays, addMonths, addYears, differenceInCalendarDays, startOfMonth, startOfYear } from './calendar';
 import { formatDate, parseCalendarDate } from './dates';
 
 export interface CalendarRange {
@@ -52,7 +52,7 @@ export function presetRange(id: PresetId, now: Date = new Date()): CalendarRange
     case 'thisMonth':
       return { start: dayText(startOfMonth(today)), end: dayText(today) };
     case 'lastMonth': {
-      const first = startOfMonth(subMonths(today, 1));
+      const first = startOfMonth(addMonths(today, -1));
       return { start: dayText(first), end: dayText(addDays(startOfMonth(today), -1)) };
     }
     case 'thisYear':

@@ -1,4 +1,4 @@
-import { subDays } from 'date-fns';
+import { addDays } from '../format/calendar';
 
 export interface DateRange {
   /** "yyyy-MM-dd" */
@@ -17,5 +17,5 @@ function utcDate(instant: Date): string {
  * change the local clock time is kept, not 30 × 24 hours).
  */
 export function defaultDateRange(now: Date = new Date()): DateRange {
-  return { start: utcDate(subDays(now, 30)), end: utcDate(now) };
+  return { start: utcDate(addDays(now, -30)), end: utcDate(now) };
 }

@@ -3,7 +3,8 @@ import { AUTO_REFRESH_KEY, autoRefreshIntervalMs, parseAutoRefresh, TEST_AUTO_RE
 import { createDashboardStore } from '../../state/dashboardStore';
 import { memoryKeyVault } from '../../state/keyVault';
 import { STORAGE_KEY } from '../../state/persistedRecord';
-import { rangeIncludesToday, tickAction } from './refreshTiming';
+import { rangeIncludesToday } from '../../format/periods';
+import { tickAction } from './refreshTiming';
 
 // Local noon and one minute past local midnight of 15 June 2025.
 const NOON = new Date(2025, 5, 15, 12, 0);

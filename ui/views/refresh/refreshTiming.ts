@@ -1,20 +1,5 @@
 // When an automatic reload is due: the pure rules, apart from the timer and the page.
-import { formatDate, parseCalendarDate } from '../../format/dates';
-import type { CalendarRange } from '../../format/periods';
-
-/**
- * Whether the range holds the local calendar day of `now`: only then can a
- * reload bring new visits. A range with a field that is not a calendar day
- * holds no day.
- */
-export function rangeIncludesToday(range: CalendarRange, now: Date): boolean {
-  const start = parseCalendarDate(range.start);
-  const end = parseCalendarDate(range.end);
-  if (!start || !end) return false;
-  const today = formatDate(now, 'yyyy-MM-dd');
-  // "yyyy-MM-dd" texts of four-digit years sort as their days do.
-  return range.start <= today && today <= range.end;
-}
+import { rangeIncludesToday, type CalendarRange } from '../../format/periods';
 
 export interface TickFacts {
   range: CalendarRange;

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import type { CalendarRange } from '../../format/periods';
-import { rangeIncludesToday, tickAction } from './refreshTiming';
+import { rangeIncludesToday, type CalendarRange } from '../../format/periods';
+import { tickAction } from './refreshTiming';
 
 // WebKitGTK turns the document hidden when the shell's window is minimised
 // (iconified by the window manager) or unmapped, and shown again when it is
