@@ -139,6 +139,38 @@ describe('Exporter', () => {
     expect(lines).toEqual(shown);
     expect(lines[0][0]).toMatch(/^2025-06-14 \d\d:\d\d:\d\d$/);
   }, 20_000);
+
+  test('"toutes les pages" saves every visit of the filter, read again from the first page', async () => {
+    addDemoSite('Blog');
+    render(<VisitsView />);
+    await settled();
+    fireEvent.change(screen.getByRole('combobox', { name: 'Catégorie' }), { target: { value: 'social' } });
+    await waitFor(() => expect(lastQuery().bot_category).toBe('social'));
+    await settled();
+    const total = Number(document.querySelector('.pagination-total')!.textContent!.replace(/\D/g, ''));
+    expect(total).toBeGreaterThan(200);
+    const card = screen.getByRole('heading', { name: 'Liste des visites' }).closest<HTMLElement>('.table-card')!;
+    const shownFirst = rows().map((row) => row.children[1].textContent);
+    const { sent } = installHost();
+    try {
+      fireEvent.click(within(card).getByRole('button', { name: 'Exporter' }));
+      fireEvent.click(within(card).getByRole('menuitem', { name: 'CSV (toutes les pages)' }));
+      await waitFor(() => expect(within(card).getByRole('status').textContent).toBe('Fichier enregistré'), { timeout: 10_000 });
+    } finally {
+      uninstallHost();
+    }
+    const [, ...lines]: string[][] = parse(savedText(sent[0].args.data), { delimiter: ';', bom: true });
+    expect(lines).toHaveLength(total);
+    expect(lines.slice(0, 50).map((line) => line[1])).toEqual(shownFirst);
+    expect(new Set(lines.map((line) => line[2]))).toEqual(new Set(['Réseaux sociaux']));
+    // Pages of 200, every one asked with the filter.
+    const pages = demo.requests
+      .filter((r) => r.method === 'GET' && r.path.endsWith('/visits'))
+      .map((r) => Object.fromEntries(r.query))
+      .filter((q) => q.per_page === '200');
+    expect(pages.map((q) => q.page)).toEqual(Array.from({ length: Math.ceil(total / 200) }, (_, i) => String(i + 1)));
+    expect(pages.every((q) => q.bot_category === 'social')).toBe(true);
+  }, 20_000);
 });
 
 describe('from the dashboard', () => {

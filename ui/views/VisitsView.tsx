@@ -4,7 +4,7 @@ import { monitorClient } from '../api/monitorClient';
 import type { VisitPage } from '../api/visits';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { Site } from '../state/site';
-import { truncateForDisplay } from '../format';
+import { formatCount, truncateForDisplay } from '../format';
 import { activeSiteOf, figuresAreOwn } from './activeSite';
 import { CardBoundary } from './CardBoundary';
 import { CardTitle } from './CardTitle';
@@ -30,6 +30,7 @@ import {
 import { createVisitLoader } from './visits/visitLoader';
 import { VisitsTable } from './visits/VisitsTable';
 import { NoSiteSelected } from './NoSiteSelected';
+import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
 
 const BOT_SUGGESTIONS = 200;
 const BOT_LIST_ID = 'visits-bot-names';
@@ -121,18 +122,27 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
     />
   );
 
-  // The rows shown, with the filters they were asked with: one page, not the whole range.
+  // The rows shown, with the filters they were asked with; or every page of
+  // them, read again from the first, up to a bound that keeps the file small.
   const exports = useMemo<ExportItem[]>(() => {
     if (!result) return [];
     const range = { start: applied.start, end: applied.end };
-    return [
-      {
-        label: 'CSV (cette page)',
-        fileName: () => exportFileName(site, 'visites', range, 'csv'),
-        content: () => visitsCsv(result.items),
-      },
-    ];
-  }, [result, applied.start, applied.end, site]);
+    const fileName = () => exportFileName(site, 'visites', range, 'csv');
+    const items: ExportItem[] = [{ label: 'CSV (cette page)', fileName, content: () => visitsCsv(result.items) }];
+    if (result.total_pages > 1) {
+      items.push({
+        label: result.total > EXPORT_MAX_VISITS ? `CSV (les ${formatCount(EXPORT_MAX_VISITS)} plus récentes)` : 'CSV (toutes les pages)',
+        fileName,
+        content: async () => {
+          const current = activeSiteOf(dashboardStore.getState());
+          if (!current || current.id !== site.id) throw new Error("le site affiché n'est plus le site actif");
+          const query = visitQuery(applied, applied.filter, 1, applied.perPage);
+          return visitsCsv((await collectVisits(monitorClient, current, query)).items);
+        },
+      });
+    }
+    return items;
+  }, [result, applied, site]);
 
   return (
     <div className="dashboard visits-page">
