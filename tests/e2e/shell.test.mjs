@@ -136,10 +136,17 @@ test('when the page\'s process dies the page comes back with its stored state', 
   const app = spawn(binary, [], { env: desktop.env, stdio: 'ignore' });
   const loads = () => server.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats')).length;
   try {
-    await waitFor(() => loads() === 1, { what: 'the first load', timeout: 15000 });
+    // A load asks for the range and for the period before it: wait until it has asked for all it asks.
+    let seen = -1;
+    await waitFor(() => {
+      const now = loads();
+      const settled = now > 0 && now === seen;
+      seen = now;
+      return settled;
+    }, { what: 'the first load', timeout: 15000, interval: 1000 });
     const { stdout } = await run('pgrep', ['-P', String(app.pid), '-f', 'WebKitWebProcess']);
     process.kill(Number(stdout.trim().split('\n')[0]), 'SIGKILL');
-    await waitFor(() => loads() === 2, { what: 'the page to load again', timeout: 15000 });
+    await waitFor(() => loads() > seen, { what: 'the page to load again', timeout: 15000 });
   } finally {
     app.kill();
     await server.close();
