@@ -21,6 +21,7 @@ import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { fastcgiRequest } from './fastcgi.mjs';
+import { readSiteEnv } from '../../plugin/crawlwatch-monitor/tests/fixture/site-env.mjs';
 
 const benchDir = path.dirname(fileURLToPath(import.meta.url));
 const repoRoot = path.resolve(benchDir, '../..');
@@ -54,14 +55,6 @@ const median = (xs) => quantile(xs, 0.5);
 const ms = (x) => x.toFixed(2);
 
 // ---- the site ------------------------------------------------------------------
-function readEnv(file) {
-  const env = {};
-  for (const line of readFileSync(file, 'utf8').split('\n')) {
-    const eq = line.indexOf('=');
-    if (eq > 0) env[line.slice(0, eq)] = line.slice(eq + 1).replace(/^'|'$/g, '');
-  }
-  return env;
-}
 
 const siteDir = mkdtempSync(path.join(os.tmpdir(), 'crawlwatch-bench-'));
 let site;
@@ -418,7 +411,7 @@ const say = (line = '') => {
 
 try {
   execFileSync(path.join(fixture, 'start-site'), [siteDir], { stdio: ['ignore', 'ignore', 'inherit'] });
-  site = readEnv(path.join(siteDir, 'site.env'));
+  site = readSiteEnv(path.join(siteDir, 'site.env'));
   await serveWithOpcache();
   const load = os.loadavg()[0].toFixed(1);
   say(`# Plugin bench ${date} on ${os.hostname()}`);

@@ -5,10 +5,11 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, run, webdriver } from './harness.mjs';
+import { readSiteEnv } from '../../plugin/crawlwatch-monitor/tests/fixture/site-env.mjs';
 
 const { By, until } = webdriver;
 const fixture = path.join(repoRoot, 'plugin/crawlwatch-monitor/tests/fixture');
@@ -55,19 +56,11 @@ function siteDay(days) {
   return date.toISOString().slice(0, 10);
 }
 
-function readEnv(file) {
-  const env = {};
-  for (const line of readFileSync(file, 'utf8').split('\n')) {
-    const eq = line.indexOf('=');
-    if (eq > 0) env[line.slice(0, eq)] = line.slice(eq + 1).replace(/^'|'$/g, '');
-  }
-  return env;
-}
 
 before(async () => {
   siteDir = mkdtempSync(path.join(tmpdir(), 'crawlwatch-wp-'));
   await run(path.join(fixture, 'start-site'), [siteDir], { timeout: 150000 });
-  site = readEnv(path.join(siteDir, 'site.env'));
+  site = readSiteEnv(path.join(siteDir, 'site.env'));
   assert.equal(site.CRAWLWATCH_SITE_NAME, 'Blog de test Crawlwatch');
 
   for (const [agent, route, status, days] of MIX) {
