@@ -41,8 +41,9 @@ final class Rest_Controller {
 		return 1 === preg_match( '#^/' . preg_quote( self::NAMESPACE, '#' ) . '(?:/|$)#', $route );
 	}
 
+	/** Runs on rest_api_init, where the plugin builds this part: the routes go in at once. */
 	public function register(): void {
-		add_action( 'rest_api_init', array( $this, 'register_routes' ) );
+		$this->register_routes();
 		add_filter( 'rest_request_before_callbacks', array( $this, 'reword_refusal' ), 10, 3 );
 		add_filter( 'rest_post_dispatch', array( $this, 'finish_answer' ), 10, 3 );
 	}
@@ -148,15 +149,21 @@ final class Rest_Controller {
 	}
 
 	private function check_key( \WP_REST_Request $request ) {
+		$verdict = $this->judge_key( $request->get_header( 'x_crawlwatch_api_key' ) );
+		return false === $verdict ? new \WP_Error( 'crawlwatch_invalid_key', self::INVALID_KEY, array( 'status' => 401 ) ) : $verdict;
+	}
+
+	/** True for the site's key; a 429 while the caller's address is blocked; false, counted as a failure, otherwise. */
+	private function judge_key( $key ) {
 		$address = Rate_Limiter::client_address();
 		if ( $this->limiter->is_blocked( $address ) ) {
 			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
 		}
-		if ( $this->auth->check( $request->get_header( 'x_crawlwatch_api_key' ) ) ) {
+		if ( $this->auth->check( $key ) ) {
 			return true;
 		}
 		$this->limiter->record_failure( $address );
-		return new \WP_Error( 'crawlwatch_invalid_key', self::INVALID_KEY, array( 'status' => 401 ) );
+		return false;
 	}
 
 	public function ping(): array {
@@ -168,15 +175,8 @@ final class Rest_Controller {
 	}
 
 	public function authenticate( \WP_REST_Request $request ) {
-		$address = Rate_Limiter::client_address();
-		if ( $this->limiter->is_blocked( $address ) ) {
-			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
-		}
-		$accepted = $this->auth->check( $request->get_param( 'api_key' ) );
-		if ( ! $accepted ) {
-			$this->limiter->record_failure( $address );
-		}
-		return array( 'authenticated' => $accepted );
+		$verdict = $this->judge_key( $request->get_param( 'api_key' ) );
+		return is_wp_error( $verdict ) ? $verdict : array( 'authenticated' => $verdict );
 	}
 
 	public function stats( \WP_REST_Request $request ) {

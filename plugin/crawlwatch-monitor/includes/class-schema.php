@@ -88,31 +88,7 @@ final class Schema {
 ) $charset;",
 			)
 		);
-		if ( 1 === (int) get_option( self::VERSION_OPTION, 0 ) && ! $this->fill_monthly_paths() ) {
-			return; // Tried again on the next load: the version stays.
-		}
 		update_option( self::VERSION_OPTION, self::VERSION );
-	}
-
-	/**
-	 * From version 1: the monthly sums of what the daily table holds, taken
-	 * under the rollup's lock so no rollup adds to both meanwhile.
-	 */
-	private function fill_monthly_paths(): bool {
-		global $wpdb;
-		if ( '1' !== (string) $wpdb->get_var( $wpdb->prepare( 'SELECT GET_LOCK(%s, 30)', Visit_Store::LOCK ) ) ) {
-			return false;
-		}
-		try {
-			$wpdb->query( "DELETE FROM {$this->monthly_paths()}" );
-			return false !== $wpdb->query(
-				"INSERT INTO {$this->monthly_paths()} (month, url_hash, url, visits)
-				SELECT DATE_FORMAT(day, '%Y-%m-01'), url_hash, MIN(url), SUM(visits) FROM {$this->daily_paths()}
-				GROUP BY DATE_FORMAT(day, '%Y-%m-01'), url_hash"
-			);
-		} finally {
-			$wpdb->query( $wpdb->prepare( 'SELECT RELEASE_LOCK(%s)', Visit_Store::LOCK ) );
-		}
 	}
 
 	public function drop(): void {

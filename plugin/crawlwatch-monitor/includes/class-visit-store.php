@@ -66,7 +66,7 @@ final class Visit_Store {
 
 	/** Id of the last raw row counted in the daily tables. */
 	public function rolled_up_to(): int {
-		return (int) ( $this->state( true )['done'] ?? 0 );
+		return (int) ( $this->state()['done'] ?? 0 );
 	}
 
 	/**
@@ -83,7 +83,7 @@ final class Visit_Store {
 			return; // Another request is rolling up.
 		}
 		try {
-			$state  = $this->state( true );
+			$state  = $this->state();
 			$now    = time();
 			$done   = (int) ( $state['done'] ?? 0 );
 			$target = $now - (int) ( $state['at'] ?? 0 ) >= $this->settle_seconds ? (int) ( $state['seen'] ?? 0 ) : $done;
@@ -198,15 +198,11 @@ final class Visit_Store {
 	}
 
 	/**
-	 * The rollup state; $fresh reads it from the database, past the options
-	 * cache, since another process may have moved it since this one started.
+	 * The rollup state, read from the database past the options cache, since
+	 * another process may have moved it since this one started.
 	 */
-	private function state( bool $fresh = false ): array {
+	private function state(): array {
 		global $wpdb;
-		if ( ! $fresh ) {
-			$value = get_option( self::STATE_OPTION );
-			return is_array( $value ) ? $value : array();
-		}
 		$raw   = $wpdb->get_var( $wpdb->prepare( "SELECT option_value FROM {$wpdb->options} WHERE option_name = %s", self::STATE_OPTION ) );
 		$value = is_string( $raw ) ? maybe_unserialize( $raw ) : null;
 		return is_array( $value ) ? $value : array();

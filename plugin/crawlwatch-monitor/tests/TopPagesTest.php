@@ -2,7 +2,6 @@
 namespace CrawlwatchMonitor\Tests;
 
 use CrawlwatchMonitor\Plugin;
-use CrawlwatchMonitor\Schema;
 
 /**
  * The top pages add whole months from the monthly sums and the days around
@@ -53,18 +52,6 @@ final class TopPagesTest extends Test_Case {
 			$this->record( '2026-03-11 12:00', 'Googlebot', 'seo', $url );
 		}
 		$this->roll_up_everything();
-		$this->assertTopPages();
-	}
-
-	public function test_an_upgrade_from_daily_sums_only_fills_the_monthly_ones(): void {
-		global $wpdb;
-		$schema = Plugin::instance()->schema();
-		$this->roll_up_everything();
-		// As version 1 left it: daily sums, no monthly table.
-		$wpdb->query( "DROP TABLE {$schema->monthly_paths()}" );
-		update_option( Schema::VERSION_OPTION, 1 );
-		$schema->maybe_upgrade();
-		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
 		$this->assertTopPages();
 	}
 
