@@ -7,37 +7,26 @@
 
 #include <memory>
 
+#include "platform/background_gio.hpp"
 #include "platform/platform.hpp"
 #include "services/record_folder.hpp"
 
 namespace crawlwatch::platform {
 namespace {
 
-struct Write {
-  std::string path;
-  std::vector<unsigned char> bytes;
-  std::function<void(Result<SaveOutcome>)> done;
-  std::optional<Result<Done>> result;
-};
-
 // Written through a temporary file beside the target and renamed over it, so
 // an earlier file the user chose to replace is never left half-written.
-void write_in_background(std::unique_ptr<Write> write) {
-  GTask* task = g_task_new(nullptr, nullptr,
-                           [](GObject*, GAsyncResult* result, gpointer) {
-                             auto* w = static_cast<Write*>(g_task_get_task_data(G_TASK(result)));
-                             if (*w->result) w->done(SaveOutcome(w->path));
-                             else w->done(Error{w->result->error()});
-                           },
-                           nullptr);
-  g_task_set_task_data(task, write.release(), [](gpointer data) { delete static_cast<Write*>(data); });
-  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-    auto* w = static_cast<Write*>(data);
-    const std::string_view text(reinterpret_cast<const char*>(w->bytes.data()), w->bytes.size());
-    w->result.emplace(write_file_atomically(w->path, text, 0666));
-    g_task_return_boolean(t, TRUE);
-  });
-  g_object_unref(task);
+void write_in_background(std::string path, std::vector<unsigned char> bytes, std::function<void(Result<SaveOutcome>)> done) {
+  auto shared = std::make_shared<std::vector<unsigned char>>(std::move(bytes));
+  in_background<Done>(
+      [path, shared]() -> Result<Done> {
+        const std::string_view text(reinterpret_cast<const char*>(shared->data()), shared->size());
+        return write_file_atomically(path, text, 0666);
+      },
+      [path, done = std::move(done)](Result<Done> written) {
+        if (written) done(SaveOutcome(path));
+        else done(Error{written.error()});
+      });
 }
 
 struct Pending {
@@ -53,12 +42,9 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     pending->done(SaveOutcome());
     return;
   }
-  auto write = std::make_unique<Write>();
-  write->path = path;
+  std::string chosen(path);
   g_free(path);
-  write->bytes = std::move(pending->bytes);
-  write->done = std::move(pending->done);
-  write_in_background(std::move(write));
+  write_in_background(std::move(chosen), std::move(pending->bytes), std::move(pending->done));
 }
 
 class DialogSaveService final : public SaveService {
@@ -70,11 +56,7 @@ class DialogSaveService final : public SaveService {
     if (!answer_folder_.empty()) {
       // End-to-end tests only (see LaunchOptions): the folder stands in for
       // the user's choice, the name is the one the dialog would offer.
-      auto write = std::make_unique<Write>();
-      write->path = answer_folder_ + "/" + suggested_name;
-      write->bytes = std::move(bytes);
-      write->done = std::move(done);
-      write_in_background(std::move(write));
+      write_in_background(answer_folder_ + "/" + suggested_name, std::move(bytes), std::move(done));
       return;
     }
     GApplication* app = g_application_get_default();

@@ -156,6 +156,8 @@ void HostBridge::handle_record(const HostRequest& request, std::function<void(st
 }
 
 void HostBridge::handle_save(const HostRequest& request, std::function<void(std::string)> reply) {
+  // Refused before the content is decoded: up to a few megabytes, for nothing.
+  if (save_open_) return reply(reply_error_json("une fenêtre d’enregistrement est déjà ouverte"));
   const std::string* name = arg(request, "name");
   const std::string* data = arg(request, "data");
   Result<std::string> file_name = name ? suggested_file_name(*name) : Result<std::string>(Error{"nom de fichier absent"});
@@ -164,7 +166,6 @@ void HostBridge::handle_save(const HostRequest& request, std::function<void(std:
   if (!data || data->size() > (kMaxSaveBytes + 2) / 3 * 4) return reply(reply_error_json("contenu absent ou trop volumineux"));
   Result<std::vector<unsigned char>> bytes = decode_base64(*data);
   if (!bytes) return reply(reply_error_json(bytes.error()));
-  if (save_open_) return reply(reply_error_json("une fenêtre d’enregistrement est déjà ouverte"));
   save_open_ = true;
   saver_.save(file_name.value(), std::move(bytes.value()), [this, reply](Result<SaveOutcome> outcome) {
     save_open_ = false;
