@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parse } from 'csv-parse/sync';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
+import { seedOlderRecord } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -29,15 +30,7 @@ before(async () => {
   desktop = await startDesktop();
   app = await startApp(desktop, { extraEnv: { CRAWLWATCH_AUTOMATION_SAVE_FOLDER: folder } });
   driver = app.driver;
-  const record = {
-    state: {
-      sites: [{ id: SITE_ID, name: 'Blog Été', url: server.url, apiKey: server.apiKey, type: 'crawlwatch-monitor', enabled: true }],
-      activeSiteId: SITE_ID,
-    },
-    version: 0,
-  };
-  await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
-  await driver.navigate().refresh();
+  await seedOlderRecord(driver, [{ id: SITE_ID, name: 'Blog Été', url: server.url, apiKey: server.apiKey }]);
   await waitFor(
     async () => (await driver.executeScript("return document.querySelector('.stat-total .stat-value')?.textContent")) !== '-' &&
       (await driver.executeScript("return document.querySelector('.stat-total .stat-value')?.textContent")) != null,
