@@ -14,12 +14,21 @@ export const MAX_BODY_BYTES = 16 * 1024 * 1024;
 export const TEST_TIME_LIMIT_KEY = 'crawlwatch-test-request-time-limit-ms';
 
 export function requestTimeLimitMs(): number {
+  return shortenedByTest(TEST_TIME_LIMIT_KEY, REQUEST_TIME_LIMIT_MS);
+}
+
+/**
+ * A duration the end-to-end tests may shorten through a local-storage entry:
+ * a whole number of milliseconds below `normalMs` there replaces it; anything
+ * else, or storage that cannot be opened, leaves `normalMs`.
+ */
+export function shortenedByTest(key: string, normalMs: number): number {
   let stored: string | null = null;
   try {
-    stored = globalThis.localStorage?.getItem(TEST_TIME_LIMIT_KEY) ?? null;
+    stored = globalThis.localStorage?.getItem(key) ?? null;
   } catch {
-    // Storage that cannot be opened keeps the normal limit.
+    // Storage that cannot be opened keeps the normal duration.
   }
   const value = stored !== null && /^\d+$/.test(stored) ? Number(stored) : NaN;
-  return value > 0 && value < REQUEST_TIME_LIMIT_MS ? value : REQUEST_TIME_LIMIT_MS;
+  return value > 0 && value < normalMs ? value : normalMs;
 }

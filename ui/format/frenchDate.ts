@@ -1,16 +1,17 @@
 // The date fields' own text form. The engine's native date field writes the
 // date in the system locale's order (11/16/2026 under LANG=C), so the fields
 // show and read "dd/MM/yyyy" themselves while the value stays "yyyy-MM-dd".
-import { parseCalendarDate } from './dates';
+import { addDays } from './calendar';
+import { formatDate, parseCalendarDate } from './dates';
 
 const FRENCH_DATE = /^\s*(\d{1,2})\/(\d{1,2})\/(\d{4})\s*$/;
 
-const pad = (n: number, width = 2): string => String(n).padStart(width, '0');
+const pad = (n: number): string => String(n).padStart(2, '0');
 
 /** "2026-11-16" → "16/11/2026"; an empty or invalid value gives "". */
 export function toFrenchDate(value: string): string {
   const date = parseCalendarDate(value);
-  return date === null ? '' : `${pad(date.getDate())}/${pad(date.getMonth() + 1)}/${pad(date.getFullYear(), 4)}`;
+  return date === null ? '' : formatDate(date, 'dd/MM/yyyy');
 }
 
 /**
@@ -29,6 +30,5 @@ export function fromFrenchDate(text: string): string | null {
 /** The day `days` after the value (before, when negative), on the local calendar; today when the value is empty. */
 export function shiftDate(value: string, days: number, today: Date = new Date()): string {
   const date = parseCalendarDate(value) ?? new Date(today.getFullYear(), today.getMonth(), today.getDate());
-  date.setDate(date.getDate() + days);
-  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+  return formatDate(addDays(date, days), 'yyyy-MM-dd');
 }

@@ -1,5 +1,6 @@
 // The automatic refresh's interval, kept per installation under a small key
 // of its own: the site list's record stays as older builds read it.
+import { shortenedByTest } from '../api/limits';
 
 export type AutoRefreshChoice = 'off' | '1' | '5' | '15';
 
@@ -53,14 +54,5 @@ export function writeAutoRefresh(choice: AutoRefreshChoice): boolean {
 
 /** Milliseconds between two automatic reloads, or null when they are off. */
 export function autoRefreshIntervalMs(choice: AutoRefreshChoice): number | null {
-  if (choice === 'off') return null;
-  const interval = Number(choice) * 60_000;
-  let override: string | null = null;
-  try {
-    override = storage()?.getItem(TEST_AUTO_REFRESH_KEY) ?? null;
-  } catch {
-    // Storage that cannot be opened keeps the chosen interval.
-  }
-  const shorter = override !== null && /^\d+$/.test(override) ? Number(override) : NaN;
-  return shorter > 0 && shorter < interval ? shorter : interval;
+  return choice === 'off' ? null : shortenedByTest(TEST_AUTO_REFRESH_KEY, Number(choice) * 60_000);
 }

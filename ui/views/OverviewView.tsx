@@ -1,12 +1,12 @@
-import { Layers, Minus, TrendingDown, TrendingUp } from 'lucide-react';
+import { Layers } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
-import { formatCount, formatRaw } from '../format';
+import { formatCount, tooltipText } from '../format';
 import type { KeyState } from '../state/keyLoader';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { Site } from '../state/site';
 import { categoryColor } from './categories';
-import { toneOf } from './compare/variation';
+import { Variation } from './compare/VariationCell';
 import { MoreRows } from './MoreRows';
 import { rangeText } from './rangeText';
 import { SiteText } from './SiteText';
@@ -186,12 +186,12 @@ function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () 
         </button>
       </td>
       <td className="badge-cell">
-        <span className={`site-state site-state-${row.state}`} title={problem === undefined ? undefined : problem.slice(0, 2048)}>
+        <span className={`site-state site-state-${row.state}`} title={problem === undefined ? undefined : tooltipText(problem)}>
           {stateText(row)}
         </span>
       </td>
       <td className="count">{summary ? formatCount(summary.total) : '-'}</td>
-      <td className="number-cell">{summary ? <Change change={summary.change} /> : '-'}</td>
+      <td className="number-cell">{summary?.change ? <Variation content={summary.change} /> : '-'}</td>
       <td className="sparkline-cell">{summary && <Sparkline values={summary.daily} />}</td>
       <td className="badge-cell">
         {summary?.topCategory ? (
@@ -208,19 +208,3 @@ function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () 
   );
 }
 
-const CHANGE_ICONS = { positive: TrendingUp, negative: TrendingDown, neutral: Minus } as const;
-
-/** The change with the comparison view's signs and colours; no percentage after a period without visits. */
-function Change({ change }: { change: SiteSummary['change'] }) {
-  if (!change) return <>-</>;
-  const tone = toneOf(change.diff);
-  const Icon = CHANGE_ICONS[tone];
-  const sign = tone === 'positive' ? '+' : '';
-  const percent = change.percent === null ? '' : ` (${sign}${formatRaw(change.percent)}%)`;
-  return (
-    <span className={`variation ${tone}`}>
-      <Icon size={16} />
-      {tone === 'neutral' ? '0 (0%)' : `${sign}${formatCount(change.diff)}${percent}`}
-    </span>
-  );
-}

@@ -93,7 +93,7 @@ describe('visits explorer against the demo site', () => {
     const before = visitRequests().length;
     const [start] = document.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
     fireEvent.change(start, { target: { value: '20/06/2025' } });
-    expect(screen.getByText('La date de début doit précéder la date de fin.')).toBeTruthy();
+    expect(screen.getByText('La date de début doit précéder ou égaler la date de fin.')).toBeTruthy();
     expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Actualiser' }).disabled).toBe(true);
     expect(visitRequests()).toHaveLength(before);
   });

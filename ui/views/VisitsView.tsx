@@ -31,6 +31,7 @@ import { createVisitLoader } from './visits/visitLoader';
 import { VisitsTable } from './visits/VisitsTable';
 import { NoSiteSelected } from './NoSiteSelected';
 import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
+import { rangeProblem } from '../format/periods';
 
 const BOT_SUGGESTIONS = 200;
 const BOT_LIST_ID = 'visits-bot-names';
@@ -93,7 +94,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       });
   }, [applied, ready, loader, site.id]);
 
-  const rangeRefused = start !== '' && end !== '' && start > end;
+  const rangeRefused = rangeProblem({ start, end });
   const apply = (changes: Partial<Applied>): void => setApplied((current) => ({ ...current, page: 1, ...changes }));
   const applyFilter = (filter: VisitFilter): void => {
     const clean = cleanFilter(filter);
@@ -153,11 +154,11 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
         </div>
         <div className="header-actions">
           <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
-          <ReloadButton loading={loading} disabled={rangeRefused} onReload={reload} />
+          <ReloadButton loading={loading} disabled={rangeRefused !== null} onReload={reload} />
         </div>
       </header>
 
-      {rangeRefused && <div className="alert alert-error">La date de début doit précéder la date de fin.</div>}
+      {rangeRefused && <div className="alert alert-error">{rangeRefused}</div>}
       <ErrorAlert message={error} />
       {!ready && (
         <div className="alert alert-info" role="status">

@@ -1,4 +1,4 @@
-import { useState, type MouseEvent } from 'react';
+import { useMemo, useState, type MouseEvent } from 'react';
 import { ChartArea } from '../ChartArea';
 import { chartNumber } from '../chartFormat';
 import { CategoryAxis, ChartGrid, ValueAxis } from '../charts/Axes';
@@ -55,16 +55,19 @@ interface PlotProps {
 function BarPlot({ width, transition, hidden }: PlotProps) {
   const { from, to, progress, done } = transition;
   const [hover, setHover] = useState<{ index: number; x: number; y: number } | null>(null);
-  const plot = cartesianPlot(width);
+  const plot = useMemo(() => cartesianPlot(width), [width]);
   const series = SERIES.filter((s) => !hidden.has(s.key));
   const max = Math.max(0, ...to.flatMap((group) => series.map((s) => group[s.key] ?? 0)));
   const y = valueScale(max, plot);
   const band = to.length > 0 ? (plot.right - plot.left) / to.length : 0;
   const barWidth = series.length > 0 ? Math.max(0, (band * (1 - 2 * GROUP_GAP) - BAR_GAP * (series.length - 1)) / series.length) : 0;
-  const centres = to.map((_, i) => plot.left + band * (i + 0.5));
 
-  const labels = to.map((group) => group.label);
-  const axis = { labels, placed: placeTickLabels(centres, labels.map(textWidth), 0, width) };
+  // Measured once per set of groups and width, not on every pointer move or frame.
+  const { centres, axis } = useMemo(() => {
+    const centres = to.map((_, i) => plot.left + band * (i + 0.5));
+    const labels = to.map((group) => group.label);
+    return { centres, axis: { labels, placed: placeTickLabels(centres, labels.map(textWidth), 0, width) } };
+  }, [to, plot, band, width]);
 
   // Bars grow from their former height at the same place, or from the axis.
   const heightOf = (value: number | undefined, previous: number | undefined) => {

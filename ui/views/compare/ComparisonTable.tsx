@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { formatCount } from '../../format';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
@@ -30,9 +30,9 @@ type Column = 'name' | 'period1' | 'period2' | 'diff' | 'share';
 
 /** A detail table: one row per element, no scrolling container of its own. */
 export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, limit = Infinity, total }: Props<T>) {
-  const all = listOf(rows);
+  const all = useMemo(() => listOf(rows), [rows]);
   const [expanded, setExpanded] = useState(false);
-  const shown = all.slice(0, rowsShown(all.length, limit, expanded)).map((element) => entryOf(element));
+  const shown = useMemo(() => all.slice(0, rowsShown(all.length, limit, expanded)).map((element) => entryOf(element)), [all, limit, expanded]);
   // Built once per table: the name reader is the only part that comes from outside.
   const [columns] = useState<Record<Column, SortColumn<Partial<T>>>>(() => ({
     name: { valueOf: nameOf, firstDirection: 'ascending' },

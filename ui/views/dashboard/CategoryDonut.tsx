@@ -1,5 +1,5 @@
 import { arc } from 'd3-shape';
-import { useState, type MouseEvent } from 'react';
+import { memo, useMemo, useState, type MouseEvent } from 'react';
 import { ChartArea } from '../ChartArea';
 import { CHART_HEIGHT, CHART_MARGIN, chartNumber } from '../chartFormat';
 import { ChartTooltip } from '../charts/ChartTooltip';
@@ -82,7 +82,7 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
   const [hover, setHover] = useState<{ index: number; x: number; y: number } | null>(null);
   const cx = width / 2;
   const cy = (CHART_MARGIN.top + CHART_HEIGHT - CHART_MARGIN.bottom) / 2;
-  const target = donutAngles(to.map((slice) => slice.value));
+  const target = useMemo(() => donutAngles(to.map((slice) => slice.value)), [to]);
   const empty = !to.some((slice) => slice.value > 0);
   const source = from && from.some((slice) => slice.value > 0) ? donutAngles(from.map((s) => s.value)) : null;
   // Each slice turns from where the slice at its place stood before; on the
@@ -99,9 +99,12 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
     setHover({ index, x: event.clientX - (box?.left ?? 0), y: event.clientY - (box?.top ?? 0) });
   };
 
-  const labels = to.map((slice) => sliceLabel(slice, to));
-  const radius = ringRadius(width, labels.map((text, i) => ({ width: textWidth(text), cos: labelCosine(target[i]) })));
-  const drawArc = arcOf(radius);
+  // Measured once per set of slices and width, not on every pointer move.
+  const { labels, radius, drawArc } = useMemo(() => {
+    const labels = to.map((slice) => sliceLabel(slice, to));
+    const radius = ringRadius(width, labels.map((text, i) => ({ width: textWidth(text), cos: labelCosine(target[i]) })));
+    return { labels, radius, drawArc: arcOf(radius) };
+  }, [to, target, width]);
   // Half the drawing, less its edge: what a label and its distance from the centre must fit in.
   const halfRoom = width / 2 - EDGE_ROOM;
 
@@ -158,7 +161,7 @@ interface LabelProps {
   angles: SliceAngles;
 }
 
-function SliceLabel({ color, text, halfRoom, radius, angles }: LabelProps) {
+const SliceLabel = memo(function SliceLabel({ color, text, halfRoom, radius, angles }: LabelProps) {
   const middle = (((angles.start + angles.end) / 2) * Math.PI) / 180;
   const cos = Math.cos(middle);
   const sin = Math.sin(middle);
@@ -178,4 +181,4 @@ function SliceLabel({ color, text, halfRoom, radius, angles }: LabelProps) {
       </text>
     </g>
   );
-}
+});

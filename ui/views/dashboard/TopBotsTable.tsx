@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { BotCount, MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
 import { categoryColor } from '../categories';
@@ -27,9 +27,10 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
  * sorting orders the rows drawn, so the heading stays true.
  */
 export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
-  const all = stats ? listOf(stats.by_bot) : [];
+  const all = useMemo(() => (stats ? listOf(stats.by_bot) : []), [stats]);
   const [expanded, setExpanded] = useState(false);
-  const shown = all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element));
+  // Kept between drawings, so sorting runs only when the rows or the order change.
+  const shown = useMemo(() => all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element)), [all, expanded]);
   const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
   const total = stats?.total_visits;
   return (

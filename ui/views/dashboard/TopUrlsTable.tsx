@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import type { MonitorStats, UrlCount } from '../../api/records';
 import { formatCount } from '../../format';
 import { tooltipText } from '../../format';
@@ -22,8 +23,8 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
 
 /** The first ten addresses received, as the heading announces, and how many more there are. */
 export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
-  const all = stats ? listOf(stats.top_urls) : [];
-  const urls = all.slice(0, SHOWN).map((element) => entryOf(element));
+  const all = useMemo(() => (stats ? listOf(stats.top_urls) : []), [stats]);
+  const urls = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
   const { sorted, order, sortBy } = useTableSort(urls, COLUMNS);
   const total = stats?.total_visits;
   return (

@@ -1,7 +1,8 @@
 import { SiteRefusal, type SiteAccess } from '../../api/fetchWithAuth';
 import type { MonitorClient } from '../../api/monitorClient';
 import { createLimiter } from './limiter';
-import { previousRange, siteSummary, type SiteSummary } from './siteSummary';
+import { previousPeriod } from '../../format/periods';
+import { siteSummary, type SiteSummary } from './siteSummary';
 
 export type OverviewClient = Pick<MonitorClient, 'getStats'>;
 
@@ -29,7 +30,7 @@ export function loadOverview(
   report: (id: string, outcome: SiteOutcome) => void,
   limit = createLimiter(OVERVIEW_CONCURRENCY),
 ): Promise<void> {
-  const before = previousRange(range.start, range.end);
+  const before = previousPeriod(range);
   return Promise.all(
     sites.map(async (site) => {
       let outcome: SiteOutcome;

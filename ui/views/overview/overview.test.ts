@@ -3,7 +3,8 @@ import { SiteRefusal } from '../../api/fetchWithAuth';
 import type { MonitorStats } from '../../api/records';
 import { createLimiter } from './limiter';
 import { loadOverview, type SiteOutcome } from './loadOverview';
-import { previousRange, siteSummary } from './siteSummary';
+import { previousPeriod } from '../../format/periods';
+import { siteSummary } from './siteSummary';
 
 const stats = (total: number, byDay: MonitorStats['by_day'] = [], byCategory: MonitorStats['by_category'] = []): MonitorStats => ({
   total_visits: total,
@@ -60,11 +61,11 @@ describe('previous period', () => {
     ['2025-03-30', '2025-03-30', '2025-03-29', '2025-03-29'],
     ['2025-10-27', '2025-11-02', '2025-10-20', '2025-10-26'],
   ])('%s to %s follows %s to %s', (start, end, previousStart, previousEnd) => {
-    expect(previousRange(start, end)).toEqual({ start: previousStart, end: previousEnd });
+    expect(previousPeriod({ start, end })).toEqual({ start: previousStart, end: previousEnd });
   });
 
   test.each([['', '2025-06-14'], ['2025-06-14', '2025-06-01'], ['2025-02-30', '2025-03-01']])('%s to %s has none', (start, end) => {
-    expect(previousRange(start, end)).toBeNull();
+    expect(previousPeriod({ start, end })).toBeNull();
   });
 });
 
@@ -85,12 +86,12 @@ describe('a site row', () => {
     );
     expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04')).toEqual({
       total: 60,
-      change: { diff: 20, percent: 50 },
+      change: { tone: 'positive', text: '+20 (+50%)' },
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
     });
     // A previous period without visits has no percentage; no visits at all, no leading category.
-    expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ diff: 3, percent: null });
+    expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ tone: 'positive', text: '+3' });
     expect(siteSummary(stats(0), null, '2025-06-01', '2025-06-01')).toMatchObject({ change: null, topCategory: null, daily: [0] });
   });
 });

@@ -1,34 +1,22 @@
 import type { MonitorStats } from '../../api/records';
 import { parseCalendarDate } from '../../format';
+import { differenceInCalendarDays } from '../../format/calendar';
+import type { VariationContent } from '../compare/variation';
+import { cardChange } from '../dashboard/cardChange';
 import { entryOf, finiteOrUndefined, listOf } from '../recordValues';
 
-const DAY_MS = 86_400_000;
-
-/** The period of the same length that ends the day before `start`; null for a range that is not one. */
-export function previousRange(start: string, end: string): { start: string; end: string } | null {
-  const first = dayNumber(start);
-  const last = dayNumber(end);
-  if (first === null || last === null || first > last) return null;
-  const length = last - first + 1;
-  return { start: dayText(first - length), end: dayText(first - 1) };
-}
-
-// Whole days counted in UTC, where every day is 24 hours long whatever the computer's zone.
+/** A "yyyy-MM-dd" text as a count of days, null when it is no calendar day. */
 function dayNumber(text: string): number | null {
-  if (parseCalendarDate(text) === null) return null;
-  const [year, month, day] = text.split('-').map(Number);
-  return Math.round(Date.UTC(year, month - 1, day) / DAY_MS);
+  const date = parseCalendarDate(text);
+  return date === null ? null : differenceInCalendarDays(date, EPOCH);
 }
 
-function dayText(day: number): string {
-  const date = new Date(day * DAY_MS);
-  return `${String(date.getUTCFullYear()).padStart(4, '0')}-${String(date.getUTCMonth() + 1).padStart(2, '0')}-${String(date.getUTCDate()).padStart(2, '0')}`;
-}
+const EPOCH = new Date(1970, 0, 1);
 
 export interface SiteSummary {
   total: number | null;
   /** Change from the previous period; `percent` null when that period had no visits. */
-  change: { diff: number; percent: number | null } | null;
+  change: VariationContent | null;
   /** Visits of each day of the range, oldest first; a day without figures counts 0. */
   daily: number[];
   topCategory: { key: string; label: string } | null;
@@ -46,11 +34,7 @@ function totalOf(stats: MonitorStats): number | null {
 export function siteSummary(current: MonitorStats, previous: MonitorStats | null, start: string, end: string): SiteSummary {
   const total = totalOf(current);
   const before = previous ? totalOf(previous) : null;
-  let change: SiteSummary['change'] = null;
-  if (total !== null && before !== null) {
-    const diff = total - before;
-    change = { diff, percent: before === 0 ? null : Math.round((diff / before) * 1000) / 10 };
-  }
+  const change = cardChange(total, before);
 
   const first = dayNumber(start);
   const last = dayNumber(end);

@@ -1,5 +1,5 @@
 import type { MonitorClient } from '../../api/monitorClient';
-import { checkSiteName, normaliseSiteAddress, parseUrl, type Checked } from '../../api/siteAddress';
+import { checkSiteName, MAX_NAME_LENGTH, normaliseSiteAddress, parseUrl, type Checked } from '../../api/siteAddress';
 import { truncateForDisplay } from '../../format';
 
 export type ConnectionClient = Pick<MonitorClient, 'ping' | 'authenticate'>;
@@ -15,9 +15,6 @@ export interface TestOutcome {
 export type KeySource = string | (() => Promise<Checked>);
 
 export const FIELDS_MISSING = "Veuillez remplir l'URL et la clé API";
-
-/** A name filled in from the site's answer is cut to what a typed name may hold. */
-const MAX_FILLED_NAME = 200;
 
 const refused = (message: string): TestOutcome => ({ status: 'error', message, siteName: null });
 
@@ -45,7 +42,7 @@ export async function testSiteConnection(
     let message = `Connexion réussie à ${truncateForDisplay(ping.site)}`;
     // A ping that was sent elsewhere says so: the answer is not the address typed.
     if (ping.origin !== parseUrl(address.value)?.origin) message += ` (réponse de ${ping.origin})`;
-    return { status: 'success', message, siteName: ping.site.slice(0, MAX_FILLED_NAME) };
+    return { status: 'success', message, siteName: ping.site.slice(0, MAX_NAME_LENGTH) };
   } catch (error) {
     return refused(error instanceof Error ? error.message : 'Erreur de connexion');
   }

@@ -41,8 +41,3 @@ export function cleanFilter(filter: VisitFilter): VisitFilter {
 export function visitQuery(range: { start: string; end: string }, filter: VisitFilter, page: number, perPage: number): VisitQuery {
   return { start: range.start, end: range.end, page, perPage, ...filter };
 }
-
-/** The page to ask for after a move, kept between the first page and the last known one. */
-export function clampPage(page: number, totalPages: number): number {
-  return Math.max(1, Math.min(page, Math.max(1, totalPages)));
-}

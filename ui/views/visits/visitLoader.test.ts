@@ -22,12 +22,9 @@ describe('visit loader', () => {
     await expect(second).resolves.toBeNull();
   });
 
-  test('a failure is given as its message; one forgotten is dropped', async () => {
+  test('a failure is given as its message', async () => {
     const loader = createVisitLoader({ getVisitPage: () => Promise.reject(new Error('Clé API invalide')) });
     await expect(loader.load(site, query(1))).resolves.toEqual({ error: 'Clé API invalide' });
-    const late = loader.load(site, query(1));
-    loader.forget();
-    await expect(late).resolves.toBeNull();
   });
 });
 

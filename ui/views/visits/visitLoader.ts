@@ -25,9 +25,5 @@ export function createVisitLoader(client: VisitClient) {
       }
       return mine === latest ? outcome : null;
     },
-    /** Makes every answer still on its way a late one (another site was chosen). */
-    forget(): void {
-      latest += 1;
-    },
   };
 }
