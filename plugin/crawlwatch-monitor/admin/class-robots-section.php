@@ -82,7 +82,7 @@ final class Robots_Section {
 			<?php $this->render_bots( $served['rules'], $is_file ); ?>
 			<?php $this->render_history(); ?>
 		</form>
-		<details>
+		<details style="margin-top: 1em">
 			<summary><?php esc_html_e( 'The robots.txt served', 'crawlwatch-monitor' ); ?></summary>
 			<pre class="code" style="max-height: 30em; overflow: auto; white-space: pre-wrap"><?php echo esc_html( $served['content'] ); ?></pre>
 		</details>
@@ -133,11 +133,10 @@ final class Robots_Section {
 		);
 		$confirm = __( 'Refuse answers 403 to every request of this crawler, even a genuine one. Go on?', 'crawlwatch-monitor' );
 		?>
-		<table class="widefat striped" style="max-width: 60em">
+		<table class="widefat striped">
 			<thead>
 				<tr>
 					<th scope="col"><?php esc_html_e( 'Crawler', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'robots.txt token', 'crawlwatch-monitor' ); ?></th>
 					<th scope="col"><?php esc_html_e( 'Status for the whole site', 'crawlwatch-monitor' ); ?></th>
 					<th scope="col"><?php esc_html_e( 'Your rule', 'crawlwatch-monitor' ); ?></th>
 					<th scope="col"><?php esc_html_e( 'Actions', 'crawlwatch-monitor' ); ?></th>
@@ -151,16 +150,20 @@ final class Robots_Section {
 					$root  = $rules->root( $tokens );
 					?>
 					<tr>
-						<td><?php echo esc_html( $bot ); ?></td>
-						<td><code><?php echo esc_html( $token ); ?></code></td>
+						<td style="white-space: nowrap">
+							<?php echo esc_html( $bot ); ?>
+							<?php if ( $token !== $bot ) : ?>
+								<br><code><?php echo esc_html( $token ); ?></code>
+							<?php endif; ?>
+						</td>
 						<td><?php echo esc_html( $roots[ $root ] ); ?></td>
 						<td>
 							<?php echo esc_html( null === $rule ? '—' : $this->rule_label( $rule ) ); ?>
 							<?php if ( null !== $rule && $this->falls_short( $rule, $root, $is_file ) ) : ?>
-								<br><em><?php esc_html_e( 'Not fully in effect: the robots.txt served says otherwise for this crawler.', 'crawlwatch-monitor' ); ?></em>
+								<br><span class="description"><?php esc_html_e( 'Not fully in effect: the robots.txt served says otherwise for this crawler.', 'crawlwatch-monitor' ); ?></span>
 							<?php endif; ?>
 						</td>
-						<td>
+						<td style="white-space: nowrap">
 							<?php
 							foreach ( $buttons as $action => $label ) :
 								$off = Robots_Policy::CLEAR === $action ? null === $rule : ( $action === $rule || ( $is_file && Robots_Policy::REFUSE !== $action ) );
@@ -196,7 +199,7 @@ final class Robots_Section {
 		);
 		$undone  = array();
 		?>
-		<table class="widefat striped" style="max-width: 60em">
+		<table class="widefat striped">
 			<thead>
 				<tr>
 					<th scope="col"><?php esc_html_e( 'Date', 'crawlwatch-monitor' ); ?></th>

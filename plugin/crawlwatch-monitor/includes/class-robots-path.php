@@ -30,22 +30,17 @@ final class Robots_Path {
 	}
 
 	private static function normalize( string $text, bool $escape_marks ): string {
-		$out    = '';
-		$length = strlen( $text );
-		for ( $i = 0; $i < $length; $i++ ) {
-			$char = $text[ $i ];
-			$code = ord( $char );
-			$hex  = '%' === $char && $i + 2 < $length ? substr( $text, $i + 1, 2 ) : '';
-			if ( '' !== $hex && ctype_xdigit( $hex ) ) {
-				$decoded = chr( (int) hexdec( $hex ) );
-				$out    .= 1 === preg_match( self::UNRESERVED, $decoded ) ? $decoded : '%' . strtoupper( $hex );
-				$i      += 2;
-			} elseif ( '%' === $char || $code <= 0x20 || $code >= 0x7f || ( $escape_marks && ( '*' === $char || '$' === $char ) ) ) {
-				$out .= sprintf( '%%%02X', $code );
-			} else {
-				$out .= $char;
-			}
-		}
-		return $out;
+		$special = $escape_marks ? '/%([0-9A-Fa-f]{2})|[\x00-\x20\x7F-\xFF%*$]/' : '/%([0-9A-Fa-f]{2})|[\x00-\x20\x7F-\xFF%]/';
+		return (string) preg_replace_callback(
+			$special,
+			static function ( array $found ): string {
+				if ( isset( $found[1] ) ) {
+					$decoded = chr( (int) hexdec( $found[1] ) );
+					return 1 === preg_match( self::UNRESERVED, $decoded ) ? $decoded : '%' . strtoupper( $found[1] );
+				}
+				return sprintf( '%%%02X', ord( $found[0] ) );
+			},
+			$text
+		);
 	}
 }

@@ -9,18 +9,20 @@ defined( 'ABSPATH' ) || exit;
  * else the one WordPress makes, with every plugin's robots_txt filter and
  * the "discourage search engines" setting (which core passes to them).
  *
- * The parsed rules are kept in an option keyed by a hash of the content, so
- * a large file is parsed once per change rather than per request; the option
- * also remembers since when the content is what it is.
+ * The parsed rules are cached under a hash of the content, in WordPress's
+ * object cache: for the request, or across requests where the site has a
+ * persistent cache. Kept in the database instead, a 500 KiB file took as
+ * long to read back as to parse (about 150 ms), while an everyday robots.txt
+ * parses in a few hundredths of a millisecond. A small autoloaded option
+ * remembers which content was seen last and since when, so a change is
+ * noticed, once, whatever reads the rules first.
  */
 final class Robots_Source {
 	public const FILE          = 'file';
 	public const VIRTUAL       = 'virtual';
-	public const CACHE_OPTION  = 'crawlwatch_monitor_robots_cache';
+	public const SEEN_OPTION   = 'crawlwatch_monitor_robots_seen';
 	public const CHANGED_EVENT = 'crawlwatch_monitor_robots_changed';
-
-	/** @var array{hash: string, rules: Robots_Txt, since: int}|null */
-	private ?array $memo = null;
+	private const CACHE_GROUP  = 'crawlwatch_monitor';
 
 	/**
 	 * @param string|null $root the folder the site's address points to (default: WordPress's home path)
@@ -87,42 +89,33 @@ final class Robots_Source {
 
 	/** @return array{rules: Robots_Txt, since: int} */
 	private function parsed( string $content ): array {
-		$hash = hash( 'sha256', $content );
-		if ( $hash !== ( $this->memo['hash'] ?? null ) ) {
-			$this->memo = $this->cached( $hash ) ?? $this->remember( $hash, $content );
+		$hash  = hash( 'sha256', $content );
+		$rules = wp_cache_get( 'robots_' . $hash, self::CACHE_GROUP );
+		if ( ! $rules instanceof Robots_Txt ) {
+			$rules = Robots_Txt::parse( $content );
+			wp_cache_set( 'robots_' . $hash, $rules, self::CACHE_GROUP, DAY_IN_SECONDS );
 		}
 		return array(
-			'rules' => $this->memo['rules'],
-			'since' => $this->memo['since'],
+			'rules' => $rules,
+			'since' => $this->seen( $hash ),
 		);
 	}
 
-	private function cached( string $hash ): ?array {
-		$cache = get_option( self::CACHE_OPTION );
-		if ( ! is_array( $cache ) || ( $cache['hash'] ?? null ) !== $hash || ! is_array( $cache['rules'] ?? null ) ) {
-			return null;
+	/** Since when the content with this hash is served; notes and announces a change. */
+	private function seen( string $hash ): int {
+		$seen = get_option( self::SEEN_OPTION );
+		if ( is_array( $seen ) && ( $seen['hash'] ?? null ) === $hash ) {
+			return (int) ( $seen['since'] ?? 0 );
 		}
-		$rules = Robots_Txt::from_array( $cache['rules'] );
-		return null === $rules ? null : array( 'hash' => $hash, 'rules' => $rules, 'since' => (int) ( $cache['since'] ?? 0 ) );
-	}
-
-	/** Parses new content, keeps it and tells whoever listens that the rules changed. */
-	private function remember( string $hash, string $content ): array {
-		$rules    = Robots_Txt::parse( $content );
-		$previous = get_option( self::CACHE_OPTION );
-		$since    = time();
-		update_option(
-			self::CACHE_OPTION,
-			array( 'hash' => $hash, 'since' => $since, 'rules' => $rules->to_array() ),
-			false
-		);
+		$since = time();
+		update_option( self::SEEN_OPTION, array( 'hash' => $hash, 'since' => $since ), true );
 		/**
 		 * The robots.txt served has changed (or is read for the first time).
 		 *
 		 * @param string      $hash     SHA-256 of the new content
 		 * @param string|null $previous SHA-256 of the content before, null the first time
 		 */
-		do_action( self::CHANGED_EVENT, $hash, is_array( $previous ) ? ( $previous['hash'] ?? null ) : null );
-		return array( 'hash' => $hash, 'rules' => $rules, 'since' => $since );
+		do_action( self::CHANGED_EVENT, $hash, is_array( $seen ) ? ( $seen['hash'] ?? null ) : null );
+		return $since;
 	}
 }

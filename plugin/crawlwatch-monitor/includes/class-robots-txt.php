@@ -152,24 +152,6 @@ final class Robots_Txt {
 		return $lines;
 	}
 
-	/** The parsed form, to keep in a cache; from_array() reads it back. */
-	public function to_array(): array {
-		return array(
-			'groups' => $this->groups,
-			'agents' => $this->agents,
-		);
-	}
-
-	public static function from_array( array $data ): ?self {
-		if ( ! is_array( $data['groups'] ?? null ) || ! is_array( $data['agents'] ?? null ) ) {
-			return null;
-		}
-		$rules         = new self();
-		$rules->groups = $data['groups'];
-		$rules->agents = $data['agents'];
-		return $rules;
-	}
-
 	/** The first 500 KiB, down to the last whole line within them. */
 	private static function within_limit( string $content ): string {
 		if ( strlen( $content ) <= self::LIMIT ) {

@@ -159,7 +159,7 @@ final class RobotsRulesTest extends Robots_Test_Case {
 			$this->assertSame( Robots_Source::VIRTUAL, $first['source'] );
 			$this->assertSame( Robots_Txt::PARTIAL, $first['rules']->root( 'GPTBot' ) );
 			$again = ( new Robots_Source() )->current();
-			$this->assertSame( $first['since'], $again['since'], 'a new reader finds the parsed rules kept' );
+			$this->assertSame( $first['since'], $again['since'], 'the same content is no change' );
 
 			$this->other_plugin_writes( "\nUser-agent: GPTBot\nDisallow: /\n" );
 			$changed = $source->current();

@@ -103,9 +103,7 @@ final class RobotsTxtTest extends Test_Case {
 
 	/** @dataProvider verdicts */
 	public function test_decides_as_the_rfc_says( string $content, string|array $tokens, string $path, bool $allowed ): void {
-		$rules = Robots_Txt::parse( $content );
-		$this->assertSame( $allowed, $rules->allows( $tokens, $path ) );
-		$this->assertSame( $allowed, Robots_Txt::from_array( $rules->to_array() )->allows( $tokens, $path ), 'the same from the cache' );
+		$this->assertSame( $allowed, Robots_Txt::parse( $content )->allows( $tokens, $path ) );
 	}
 
 	public static function roots(): array {

@@ -162,7 +162,7 @@ final class SettingsPageTest extends Robots_Test_Case {
 
 	/** The robots.txt table's row of a crawler. */
 	private function row( string $html, string $bot ): string {
-		$this->assertSame( 1, preg_match( '#<tr>\s*<td>' . preg_quote( $bot, '#' ) . '</td>.*?</tr>#s', $html, $m ), "row of $bot" );
+		$this->assertSame( 1, preg_match( '#<tr>\s*<td[^>]*>\s*' . preg_quote( $bot, '#' ) . '\s*<.*?</tr>#s', $html, $m ), "row of $bot" );
 		return $m[0];
 	}
 
