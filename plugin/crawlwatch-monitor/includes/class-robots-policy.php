@@ -41,7 +41,13 @@ final class Robots_Policy {
 
 	/** @return array<string, string> token => block|allow|refuse */
 	public function rules(): array {
-		$rules = get_option( self::RULES_OPTION, array() );
+		$rules = get_option( self::RULES_OPTION, null );
+		if ( null === $rules ) {
+			// A site that had the plugin before these rules existed: a missing
+			// option would cost every page view a query, until it is stored.
+			$this->add_defaults();
+			return array();
+		}
 		if ( ! is_array( $rules ) ) {
 			return array();
 		}

@@ -19,17 +19,6 @@ final class Robots_Tokens {
 	 */
 	public function __construct( private string|array $source ) {}
 
-	/** @return array<int, array{bot_name: string, token: string}> */
-	public function pairs(): array {
-		$pairs = array();
-		foreach ( $this->bots() as $bot => $tokens ) {
-			foreach ( $tokens as $token ) {
-				$pairs[] = array( 'bot_name' => $bot, 'token' => $token );
-			}
-		}
-		return $pairs;
-	}
-
 	/** @return array<string, string[]> crawler name => its tokens, own token first */
 	public function bots(): array {
 		if ( null === $this->bots ) {

@@ -135,6 +135,15 @@ final class RobotsRulesTest extends Robots_Test_Case {
 		$before = $wpdb->num_queries;
 		$this->assertFalse( $guard->refuses_agent( self::FIREFOX ) );
 		$this->assertSame( $before, $wpdb->num_queries, 'a person costs no query' );
+
+		// A site that had the plugin before these rules: stored at the first request.
+		delete_option( Robots_Policy::RULES_OPTION );
+		$this->assertFalse( $guard->refuses_agent( self::GOOGLEBOT ) );
+		wp_cache_flush();
+		wp_load_alloptions(); // as every request starts
+		$before = $wpdb->num_queries;
+		$this->assertFalse( $guard->refuses_agent( self::FIREFOX ) );
+		$this->assertSame( $before, $wpdb->num_queries, 'and no query after that' );
 	}
 
 	public function test_the_dashboard_may_change_rules_only_when_the_owner_allows_it(): void {
