@@ -134,14 +134,7 @@ final class Robots_Section {
 		$confirm = __( 'Refuse answers 403 to every request of this crawler, even a genuine one. Go on?', 'crawlwatch-monitor' );
 		?>
 		<table class="widefat striped">
-			<thead>
-				<tr>
-					<th scope="col"><?php esc_html_e( 'Crawler', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'Status for the whole site', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'Your rule', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'Actions', 'crawlwatch-monitor' ); ?></th>
-				</tr>
-			</thead>
+			<?php self::head( array( __( 'Crawler', 'crawlwatch-monitor' ), __( 'Status for the whole site', 'crawlwatch-monitor' ), __( 'Your rule', 'crawlwatch-monitor' ), __( 'Actions', 'crawlwatch-monitor' ) ) ); ?>
 			<tbody>
 				<?php
 				foreach ( $this->tokens->bots() as $bot => $tokens ) :
@@ -165,17 +158,11 @@ final class Robots_Section {
 						</td>
 						<td style="white-space: nowrap">
 							<?php
-							foreach ( $buttons as $action => $label ) :
+							foreach ( $buttons as $action => $label ) {
 								$off = Robots_Policy::CLEAR === $action ? null === $rule : ( $action === $rule || ( $is_file && Robots_Policy::REFUSE !== $action ) );
-								?>
-								<button type="submit" class="button button-small" name="robots_rule" value="<?php echo esc_attr( $token . ':' . $action ); ?>" <?php disabled( $off ); ?>
-									<?php
-									if ( Robots_Policy::REFUSE === $action ) {
-										echo 'onclick="return confirm(' . esc_attr( wp_json_encode( $confirm ) ) . ');"';
-									}
-									?>
-								><?php echo esc_html( $label ); ?></button>
-							<?php endforeach; ?>
+								self::change_button( $token, $action, $label, $off, Robots_Policy::REFUSE === $action ? $confirm : '' );
+							}
+							?>
 						</td>
 					</tr>
 				<?php endforeach; ?>
@@ -200,15 +187,7 @@ final class Robots_Section {
 		$undone  = array();
 		?>
 		<table class="widefat striped">
-			<thead>
-				<tr>
-					<th scope="col"><?php esc_html_e( 'Date', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'robots.txt token', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'Change', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"><?php esc_html_e( 'Made from', 'crawlwatch-monitor' ); ?></th>
-					<th scope="col"></th>
-				</tr>
-			</thead>
+			<?php self::head( array( __( 'Date', 'crawlwatch-monitor' ), __( 'robots.txt token', 'crawlwatch-monitor' ), __( 'Change', 'crawlwatch-monitor' ), __( 'Made from', 'crawlwatch-monitor' ), '' ) ); ?>
 			<tbody>
 				<?php foreach ( $history as $entry ) : ?>
 					<?php
@@ -224,15 +203,37 @@ final class Robots_Section {
 						<td><?php echo esc_html( $this->rule_label( (string) ( $entry['action'] ?? '' ) ) ); ?></td>
 						<td><?php echo esc_html( $sources[ $entry['source'] ?? '' ] ?? '' ); ?></td>
 						<td>
-							<?php if ( $undoable ) : ?>
-								<button type="submit" class="button button-small" name="robots_rule" value="<?php echo esc_attr( $token . ':' . ( $entry['previous'] ?? Robots_Policy::CLEAR ) ); ?>"><?php esc_html_e( 'Undo', 'crawlwatch-monitor' ); ?></button>
-							<?php endif; ?>
+							<?php
+							if ( $undoable ) {
+								self::change_button( $token, (string) ( $entry['previous'] ?? Robots_Policy::CLEAR ), __( 'Undo', 'crawlwatch-monitor' ) );
+							}
+							?>
 						</td>
 					</tr>
 				<?php endforeach; ?>
 			</tbody>
 		</table>
 		<?php
+	}
+
+	/** A button of the rules' form: it sends "token:action", asking first when $confirm says something. */
+	private static function change_button( string $token, string $action, string $label, bool $off = false, string $confirm = '' ): void {
+		printf(
+			'<button type="submit" class="button button-small" name="robots_rule" value="%s"%s%s>%s</button> ',
+			esc_attr( $token . ':' . $action ),
+			$off ? ' disabled' : '',
+			'' === $confirm ? '' : ' onclick="return confirm(' . esc_attr( wp_json_encode( $confirm ) ) . ');"',
+			esc_html( $label )
+		);
+	}
+
+	/** @param string[] $labels one per column */
+	private static function head( array $labels ): void {
+		echo '<thead><tr>';
+		foreach ( $labels as $label ) {
+			echo '<th scope="col">' . esc_html( $label ) . '</th>';
+		}
+		echo '</tr></thead>';
 	}
 
 	private function rule_label( string $action ): string {
