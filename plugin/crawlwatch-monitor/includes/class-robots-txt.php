@@ -52,9 +52,9 @@ final class Robots_Txt {
 		$current     = null;
 		$taking_more = false; // whether a user-agent line now joins the current group
 		foreach ( preg_split( '/\r\n|\r|\n/', $content ) as $index => $line ) {
-			$hash = strpos( $line, '#' );
-			$line = false === $hash ? $line : substr( $line, 0, $hash );
-			$colon = strpos( $line, ':' );
+			$comment = strpos( $line, '#' );
+			$line    = false === $comment ? $line : substr( $line, 0, $comment );
+			$colon   = strpos( $line, ':' );
 			if ( false === $colon ) {
 				continue;
 			}
@@ -100,7 +100,7 @@ final class Robots_Txt {
 	 */
 	public function decide( string|array $tokens, string $path ): array {
 		$path = Robots_Path::of_request( $path );
-		if ( '/robots.txt' === strtok( $path, '?' ) ) {
+		if ( '/robots.txt' === explode( '?', $path, 2 )[0] ) {
 			return array( 'allowed' => true, 'line' => null );
 		}
 		$best = null;
