@@ -10,7 +10,7 @@ defined( 'ABSPATH' ) || exit;
 /**
  * Settings → Crawlwatch Monitor, for administrators: the API key (shown once
  * after it is made, since only its hash is kept), its regeneration, the
- * retention period, the ignored paths and a short summary.
+ * retention period, the ignored paths, the robots.txt rules and a short summary.
  */
 final class Settings_Page {
 	private const SLUG       = 'crawlwatch-monitor';
@@ -19,6 +19,7 @@ final class Settings_Page {
 	private const REGENERATE = 'crawlwatch_monitor_regenerate';
 
 	private ?string $shown_key = null;
+	private ?Robots_Section $robots = null;
 
 	public function __construct( private Auth $auth, private Settings $settings, private Plugin $plugin ) {}
 
@@ -82,6 +83,8 @@ final class Settings_Page {
 				isset( $_POST['ignored_paths'] ) ? sanitize_textarea_field( wp_unslash( $_POST['ignored_paths'] ) ) : ''
 			);
 			$done = 'saved';
+		} elseif ( $this->robots()->handles( $action ) ) {
+			$done = $this->robots()->handle( $action );
 		} else {
 			return;
 		}
@@ -103,6 +106,7 @@ final class Settings_Page {
 			<?php if ( 'saved' === $done ) : ?>
 				<div class="notice notice-success"><p><?php esc_html_e( 'Settings saved.', 'crawlwatch-monitor' ); ?></p></div>
 			<?php endif; ?>
+			<?php $this->robots()->notice( $done ); ?>
 
 			<h2><?php esc_html_e( 'Connecting the dashboard', 'crawlwatch-monitor' ); ?></h2>
 			<p><?php esc_html_e( 'In Crawlwatch Dashboard, open Paramètres and add this site with the address and the API key below.', 'crawlwatch-monitor' ); ?></p>
@@ -149,6 +153,8 @@ final class Settings_Page {
 				<?php submit_button( __( 'Save settings', 'crawlwatch-monitor' ) ); ?>
 			</form>
 
+			<?php $this->robots()->render(); ?>
+
 			<h2><?php esc_html_e( 'Summary', 'crawlwatch-monitor' ); ?></h2>
 			<table class="widefat striped" style="max-width: 40em">
 				<tbody>
@@ -160,6 +166,10 @@ final class Settings_Page {
 			</table>
 		</div>
 		<?php
+	}
+
+	private function robots(): Robots_Section {
+		return $this->robots ??= new Robots_Section( $this->plugin->robots_policy(), $this->plugin->robots(), $this->plugin->robots_tokens() );
 	}
 
 	private function render_key(): void {

@@ -19,6 +19,7 @@ final class Plugin {
 	public function boot(): void {
 		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
 		$this->recorder()->register();
+		$this->part( 'robots_guard', fn() => new Robots_Guard( $this->robots_policy(), $this->catalogue(), $this->robots_tokens(), $this->recorder() ) )->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
@@ -46,6 +47,7 @@ final class Plugin {
 		$plugin->schema()->upgrade();
 		$plugin->settings()->add_defaults();
 		$plugin->auth()->ensure_key();
+		$plugin->robots_policy()->add_defaults();
 		Retention::schedule();
 	}
 
@@ -60,7 +62,7 @@ final class Plugin {
 		$plugin = self::instance();
 		Retention::unschedule();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -106,6 +108,20 @@ final class Plugin {
 
 	public function rest(): Rest_Controller {
 		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), wp_timezone() ) );
+	}
+
+	/** The robots.txt tokens each crawler obeys; the catalogue will carry them. */
+	public function robots_tokens(): Robots_Tokens {
+		return $this->part( 'robots_tokens', fn() => new Robots_Tokens( CRAWLWATCH_MONITOR_DIR . '/data/robots-tokens.php' ) );
+	}
+
+	/** The robots.txt the site serves now, parsed. */
+	public function robots(): Robots_Source {
+		return $this->part( 'robots', fn() => new Robots_Source() );
+	}
+
+	public function robots_policy(): Robots_Policy {
+		return $this->part( 'robots_policy', fn() => new Robots_Policy( $this->robots_tokens(), $this->robots() ) );
 	}
 
 	private function part( string $name, callable $make ) {
