@@ -74,6 +74,11 @@ final class Plugin {
 		return $this->part( 'catalogue', fn() => new Catalogue( CRAWLWATCH_MONITOR_DIR . '/data/crawlers.php' ) );
 	}
 
+	/** The AI assistants that send people to the site. */
+	public function referral_classifier(): Referral_Classifier {
+		return $this->part( 'referral_classifier', fn() => new Referral_Classifier( CRAWLWATCH_MONITOR_DIR . '/data/ai-referrers.php' ) );
+	}
+
 	public function settings(): Settings {
 		return $this->part( 'settings', fn() => new Settings() );
 	}
