@@ -36,6 +36,13 @@ const ROUTES = {
     },
   },
   'GET /visits': { keyed: true, run: visits },
+  'GET /referrals': {
+    keyed: true,
+    run: ({ config, query, today, modes }) => {
+      const [start, end] = readRange(query, 'start_date', 'end_date', today);
+      return config.data.referrals(start, end, today, { large: modes.has('large') });
+    },
+  },
   'GET /compare': { keyed: true, run: compare },
   'GET /database': { keyed: true, run: ({ config, today }) => config.data.database(today) },
   'GET /months': { keyed: true, run: ({ config, today }) => config.data.months(today) },
