@@ -5,8 +5,9 @@ import {
   parseMonitorStats,
   parsePeriodComparison,
   parsePingResult,
+  parseReferralReport,
 } from './parseRecords';
-import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult } from './records';
+import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult, ReferralReport } from './records';
 import { parseVisitPage, visitParams, type VisitPage, type VisitQuery } from './visits';
 import { sendKeyed } from './redirects';
 import { parseUrl } from './siteAddress';
@@ -88,6 +89,16 @@ export class MonitorClient {
   async getStats(site: SiteAccess, startDate: string, endDate: string): Promise<MonitorStats> {
     return parseMonitorStats(
       await this.get(site, '/stats', [
+        ['start_date', startDate],
+        ['end_date', endDate],
+      ]),
+    );
+  }
+
+  /** The visitors AI assistants sent over the range, and what each operator's crawlers took. */
+  async getReferrals(site: SiteAccess, startDate: string, endDate: string): Promise<ReferralReport> {
+    return parseReferralReport(
+      await this.get(site, '/referrals', [
         ['start_date', startDate],
         ['end_date', endDate],
       ]),
