@@ -5,7 +5,7 @@
 export const FAIL_MODES = [
   'html500', 'html200', 'notjson', 'empty-message', 'no-message',
   'wrong-types', 'missing', 'markup', 'slow', 'large', 'null-lists',
-  'auth-true-string', 'auth-one', 'auth-403',
+  'auth-true-string', 'auth-one', 'auth-403', 'no-referrals',
 ];
 
 const RESHAPING_MODES = ['wrong-types', 'missing', 'null-lists'];
@@ -38,6 +38,11 @@ export function transportFailure(modes) {
   if (modes.has('empty-message')) return { status: 401, json: { message: '' } };
   if (modes.has('no-message')) return { status: 403, json: { code: 'x' } };
   return null;
+}
+
+/** A plugin from before referrals: its API has no such route. */
+export function missingRoute(modes, route) {
+  return modes.has('no-referrals') && route === '/referrals';
 }
 
 /** Replacement answers of POST /auth. */

@@ -319,6 +319,8 @@ describe('failure modes', () => {
     ['auth-true-string', '/auth', (r) => r.json.authenticated === 'true'],
     ['auth-one', '/auth', (r) => r.json.authenticated === 1],
     ['auth-403', '/auth', (r) => r.status === 403],
+    ['no-referrals', '/referrals', (r) => r.status === 404 && r.json.code === 'rest_no_route'],
+    ['no-referrals', '/stats', (r) => r.status === 200],
   ];
   for (const [mode, route, check] of cases) {
     test(`${mode} on ${route}`, async () => {

@@ -20,17 +20,23 @@ describe('loading every site', () => {
   test('at most four requests at once; a site that never answers holds back no other', async () => {
     let inFlight = 0;
     let most = 0;
+    const answer = <T>(site: { url: string }, value: T): Promise<T> => {
+      inFlight += 1;
+      most = Math.max(most, inFlight);
+      const done = <R>(promise: Promise<R>) => promise.finally(() => (inFlight -= 1));
+      if (site.url === 'slow') return new Promise(() => undefined);
+      if (site.url === 'refused') return done(Promise.reject(new SiteRefusal('Clé API invalide', 401)));
+      if (site.url === 'broken') return done(Promise.reject(new SiteRefusal('HTTP 500', 500)));
+      if (site.url === 'offline') return done(Promise.reject(new TypeError('Failed to fetch')));
+      return done(new Promise((resolve) => setTimeout(() => resolve(value), 5)));
+    };
     const client = {
-      getStats(site: { url: string }): Promise<MonitorStats> {
-        inFlight += 1;
-        most = Math.max(most, inFlight);
-        const done = <T>(value: Promise<T>) => value.finally(() => (inFlight -= 1));
-        if (site.url === 'slow') return new Promise(() => undefined);
-        if (site.url === 'refused') return done(Promise.reject(new SiteRefusal('Clé API invalide', 401)));
-        if (site.url === 'broken') return done(Promise.reject(new SiteRefusal('HTTP 500', 500)));
-        if (site.url === 'offline') return done(Promise.reject(new TypeError('Failed to fetch')));
-        return done(new Promise((resolve) => setTimeout(() => resolve(stats(10)), 5)));
-      },
+      getStats: (site: { url: string }) => answer(site, stats(10)),
+      // A plugin from before referrals has no such route: its site stays reachable.
+      getReferrals: (site: { url: string }) =>
+        site.url === 'a'
+          ? Promise.reject(new SiteRefusal('Aucune route', 404))
+          : answer(site, { total: 3, by_source: [], by_day: [], top_pages: [], by_operator: [] }),
     };
     const sites = ['slow', 'a', 'refused', 'b', 'broken', 'c', 'offline', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
     const outcomes = new Map<string, SiteOutcome>();
@@ -42,6 +48,7 @@ describe('loading every site', () => {
       a: 'ok', b: 'ok', c: 'ok', d: 'ok', refused: 'refused', broken: 'unreachable', offline: 'unreachable',
     });
     expect(outcomes.get('refused')).toMatchObject({ message: 'Clé API invalide' });
+    expect(['a', 'b'].map((id) => (outcomes.get(id) as { summary: { referrals: number | null } }).summary.referrals)).toEqual([null, 3]);
   });
 
   test('a task that throws before giving a promise frees its place', async () => {
@@ -84,14 +91,16 @@ describe('a site row', () => {
         { category: 'geo_ai', label: 'GEO / IA', count: 5 },
       ],
     );
-    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04')).toEqual({
+    const sent = { total: 7, by_source: [], by_day: [], top_pages: [], by_operator: [] };
+    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', sent)).toEqual({
       total: 60,
       change: { tone: 'positive', text: '+20 (+50%)' },
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
+      referrals: 7,
     });
     // A previous period without visits has no percentage; no visits at all, no leading category.
     expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ tone: 'positive', text: '+3' });
-    expect(siteSummary(stats(0), null, '2025-06-01', '2025-06-01')).toMatchObject({ change: null, topCategory: null, daily: [0] });
+    expect(siteSummary(stats(0), null, '2025-06-01', '2025-06-01')).toMatchObject({ change: null, topCategory: null, daily: [0], referrals: null });
   });
 });

@@ -1,0 +1,50 @@
+import { useMemo } from 'react';
+import type { ReferralReport, UrlCount } from '../../api/records';
+import { formatCount, tooltipText } from '../../format';
+import { shortUrl } from '../dashboard/shortUrl';
+import { MoreRows } from '../MoreRows';
+import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { shareText } from '../tables/shareText';
+import { SortableHeader } from '../tables/SortableHeader';
+import { useTableSort, type SortColumn } from '../tables/useTableSort';
+
+const SHOWN = 10;
+
+type Column = 'url' | 'count' | 'share';
+type Row = Partial<UrlCount>;
+
+const COLUMNS: Record<Column, SortColumn<Row>> = {
+  url: { valueOf: (row) => row.url, firstDirection: 'ascending' },
+  count: { valueOf: (row) => row.count, firstDirection: 'descending' },
+  share: { valueOf: (row) => row.count, firstDirection: 'descending' },
+};
+
+/** The pages the visitors sent by assistants arrived on, the ten the site lists first. */
+export function LandingPagesTable({ report }: { report: ReferralReport | null }) {
+  const all = useMemo(() => (report ? listOf(report.top_pages) : []), [report]);
+  const pages = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
+  const { sorted, order, sortBy } = useTableSort(pages, COLUMNS);
+  return (
+    <table>
+      <thead>
+        <tr>
+          <SortableHeader label="Page d’arrivée" column="url" order={order} onSort={sortBy} />
+          <SortableHeader label="Visiteurs" column="count" order={order} onSort={sortBy} />
+          <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visiteurs envoyés par les IA" />
+        </tr>
+      </thead>
+      <tbody>
+        {sorted.map(({ url, count }, i) => (
+          <tr key={i}>
+            <td className="url-cell" title={tooltipText(textOf(url))}>
+              {shortUrl(textOf(url))}
+            </td>
+            <td className="count">{orNeutral(formatCount(count))}</td>
+            <td className="share">{shareText(count, report?.total)}</td>
+          </tr>
+        ))}
+        <MoreRows hidden={all.length - pages.length} columns={3} />
+      </tbody>
+    </table>
+  );
+}

@@ -1,0 +1,70 @@
+import { useMemo, useState } from 'react';
+import type { ReferralReport, SourceCount } from '../../api/records';
+import { formatCount } from '../../format';
+import type { CalendarRange } from '../../format/periods';
+import { dailyTotals } from '../dailyTotals';
+import { Sparkline } from '../overview/Sparkline';
+import { entryOf, listOf, orNeutral } from '../recordValues';
+import { SiteText } from '../SiteText';
+import { shareText } from '../tables/shareText';
+import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
+import { SortableHeader } from '../tables/SortableHeader';
+import { useTableSort, type SortColumn } from '../tables/useTableSort';
+
+const SHOWN = 10;
+
+type Column = 'source' | 'operator' | 'count' | 'share';
+type Row = Partial<SourceCount>;
+
+const COLUMNS: Record<Column, SortColumn<Row>> = {
+  source: { valueOf: (row) => row.source, firstDirection: 'ascending' },
+  operator: { valueOf: (row) => row.operator, firstDirection: 'ascending' },
+  count: { valueOf: (row) => row.count, firstDirection: 'descending' },
+  share: { valueOf: (row) => row.count, firstDirection: 'descending' },
+};
+
+/**
+ * The assistants that sent visitors, most first as the site lists them, each
+ * with its operator, its share of all visitors sent and a small line of its
+ * days over the range.
+ */
+export function SourcesTable({ report, range }: { report: ReferralReport | null; range: CalendarRange }) {
+  const all = useMemo(() => (report ? listOf(report.by_source) : []), [report]);
+  const [expanded, setExpanded] = useState(false);
+  const shown = useMemo(() => all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element)), [all, expanded]);
+  const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
+  // Only the rows drawn get their line: a hostile list may hold thousands.
+  const lines = useMemo(
+    () => new Map(shown.map((row) => [row, dailyTotals(report?.by_day, range.start, range.end, (day) => day.source === row.source)])),
+    [shown, report, range],
+  );
+  return (
+    <table className="sources-table">
+      <thead>
+        <tr>
+          <SortableHeader label="Source" column="source" order={order} onSort={sortBy} />
+          <SortableHeader label="Opérateur" column="operator" order={order} onSort={sortBy} />
+          <SortableHeader label="Visiteurs" column="count" order={order} onSort={sortBy} />
+          <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visiteurs envoyés par les IA" />
+          <th>Par jour</th>
+        </tr>
+      </thead>
+      <tbody>
+        {sorted.map((row, i) => (
+          <tr key={i}>
+            <td className="name-cell">
+              <SiteText value={row.source} />
+            </td>
+            <td className="operator-cell">
+              <SiteText value={row.operator} />
+            </td>
+            <td className="count">{orNeutral(formatCount(row.count))}</td>
+            <td className="share">{shareText(row.count, report?.total)}</td>
+            <td className="sparkline-cell">{(lines.get(row)?.length ?? 0) > 1 && <Sparkline values={lines.get(row)!} />}</td>
+          </tr>
+        ))}
+        <ShowAllRows hidden={all.length - shown.length} columns={5} expanded={expanded} onToggle={() => setExpanded((on) => !on)} />
+      </tbody>
+    </table>
+  );
+}

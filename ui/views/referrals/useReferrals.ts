@@ -1,0 +1,35 @@
+import { useEffect, useMemo, useState } from 'react';
+import { monitorClient } from '../../api/monitorClient';
+import { dashboardStore, useDashboardStore } from '../../state/store';
+import { activeSiteWithKey, ownStats, stillActive } from '../activeSite';
+import { createReferralLoader, WAITING, type ReferralClient, type ReferralFigures } from './loadReferrals';
+
+/**
+ * The referrals of the dashboard's site and range, kept by the view rather
+ * than the store. They follow the dashboard's figures: every load that
+ * brings them (a site or range chosen, "Actualiser", the automatic refresh)
+ * asks for the referrals of the same range, and figures that go (another
+ * site) take them along. Reloaded figures stay until the new ones arrive.
+ */
+export function useReferrals(client: ReferralClient = monitorClient): ReferralFigures {
+  const stats = useDashboardStore(ownStats);
+  const loader = useMemo(() => createReferralLoader(client), [client]);
+  const [figures, setFigures] = useState<ReferralFigures>(WAITING);
+
+  useEffect(() => {
+    const state = dashboardStore.getState();
+    const site = activeSiteWithKey(state);
+    if (!stats || !site) {
+      loader.forget();
+      setFigures(WAITING);
+      return;
+    }
+    const range = { ...state.dateRange };
+    void loader.load(site, range, (next) => {
+      if (stillActive(dashboardStore.getState(), site)) setFigures(next);
+    });
+  }, [stats, loader]);
+
+  useEffect(() => () => loader.forget(), [loader]);
+  return figures;
+}
