@@ -70,8 +70,8 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
     expect(referralCard.querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
 
     const sources = card('Sources');
-    expect([...sources.querySelectorAll('tbody tr')].slice(0, 3).map((row) => texts(row, 'td').slice(0, 3))).toEqual(
-      expected.by_source.slice(0, 3).map((s) => [s.source, s.operator, formatCount(s.count)]),
+    expect([...sources.querySelectorAll('tbody tr')].slice(0, 3).map((row) => texts(row, 'td').slice(0, 2))).toEqual(
+      expected.by_source.slice(0, 3).map((s) => [s.source, formatCount(s.count)]),
     );
     expect(sources.querySelectorAll('tbody .sparkline').length).toBeGreaterThan(0);
     expect(texts(card('Pages d’arrivée'), 'tbody .count')).toEqual(expected.top_pages.map((p) => formatCount(p.count)));

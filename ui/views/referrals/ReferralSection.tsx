@@ -12,9 +12,10 @@ import { NOT_PUBLISHED } from './referralTexts';
 import { SourcesTable } from './SourcesTable';
 
 /**
- * The dashboard's section on the visitors AI assistants sent: their sources,
- * the pages they arrived on, and per operator its crawlers' pages against its
- * visitors. A failure here is said here: the rest of the dashboard stands.
+ * The dashboard's section on the visitors AI assistants sent: per operator,
+ * its crawlers' pages against its visitors first, then their sources and the
+ * pages they arrived on. A failure here is said here: the rest of the
+ * dashboard stands.
  */
 export function ReferralSection({ figures }: { figures: ReferralFigures }) {
   const site = useDashboardStore(activeSiteOf);
@@ -30,6 +31,14 @@ export function ReferralSection({ figures }: { figures: ReferralFigures }) {
         </div>
       )}
       <ErrorAlert message={figures.state === 'failed' ? figures.message : null} />
+      <div className="table-card operator-return-card">
+        <CardTitle title="Pages explorées par visiteur envoyé" exports={exports?.operators ?? []} disabled={!exports} />
+        <div className="table-container">
+          <CardBoundary resetKey={report}>
+            <OperatorReturnTable report={report} />
+          </CardBoundary>
+        </div>
+      </div>
       <div className="tables-grid">
         <div className="table-card">
           <CardTitle title="Sources" exports={exports?.sources ?? []} disabled={!exports} />
@@ -46,14 +55,6 @@ export function ReferralSection({ figures }: { figures: ReferralFigures }) {
               <LandingPagesTable report={report} />
             </CardBoundary>
           </div>
-        </div>
-      </div>
-      <div className="table-card operator-return-card">
-        <CardTitle title="Pages explorées par visiteur envoyé" exports={exports?.operators ?? []} disabled={!exports} />
-        <div className="table-container">
-          <CardBoundary resetKey={report}>
-            <OperatorReturnTable report={report} />
-          </CardBoundary>
         </div>
       </div>
     </section>

@@ -13,20 +13,19 @@ import { useTableSort, type SortColumn } from '../tables/useTableSort';
 
 const SHOWN = 10;
 
-type Column = 'source' | 'operator' | 'count' | 'share';
+type Column = 'source' | 'count' | 'share';
 type Row = Partial<SourceCount>;
 
 const COLUMNS: Record<Column, SortColumn<Row>> = {
   source: { valueOf: (row) => row.source, firstDirection: 'ascending' },
-  operator: { valueOf: (row) => row.operator, firstDirection: 'ascending' },
   count: { valueOf: (row) => row.count, firstDirection: 'descending' },
   share: { valueOf: (row) => row.count, firstDirection: 'descending' },
 };
 
 /**
  * The assistants that sent visitors, most first as the site lists them, each
- * with its operator, its share of all visitors sent and a small line of its
- * days over the range.
+ * with its share of all visitors sent and a small line of its days over the
+ * range. Their operators are in the table of pages per visitor (and the CSV).
  */
 export function SourcesTable({ report, range }: { report: ReferralReport | null; range: CalendarRange }) {
   const all = useMemo(() => (report ? listOf(report.by_source) : []), [report]);
@@ -43,7 +42,6 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
       <thead>
         <tr>
           <SortableHeader label="Source" column="source" order={order} onSort={sortBy} />
-          <SortableHeader label="Opérateur" column="operator" order={order} onSort={sortBy} />
           <SortableHeader label="Visiteurs" column="count" order={order} onSort={sortBy} />
           <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visiteurs envoyés par les IA" />
           <th>Par jour</th>
@@ -55,15 +53,12 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
             <td className="name-cell">
               <SiteText value={row.source} />
             </td>
-            <td className="operator-cell">
-              <SiteText value={row.operator} />
-            </td>
             <td className="count">{orNeutral(formatCount(row.count))}</td>
             <td className="share">{shareText(row.count, report?.total)}</td>
             <td className="sparkline-cell">{(lines.get(row)?.length ?? 0) > 1 && <Sparkline values={lines.get(row)!} />}</td>
           </tr>
         ))}
-        <ShowAllRows hidden={all.length - shown.length} columns={5} expanded={expanded} onToggle={() => setExpanded((on) => !on)} />
+        <ShowAllRows hidden={all.length - shown.length} columns={4} expanded={expanded} onToggle={() => setExpanded((on) => !on)} />
       </tbody>
     </table>
   );
