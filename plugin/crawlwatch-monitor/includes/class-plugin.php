@@ -24,7 +24,10 @@ final class Plugin {
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
 		$this->retention()->register();
+		$this->crawler_ranges()->register();
 		if ( is_admin() ) {
+			// Sites that had the plugin before the weekly refresh existed get it here.
+			Crawler_Ranges::schedule();
 			// Only the administration shows translated text; every other request
 			// (a visitor's above all) is spared reading the translation file.
 			add_action( 'init', array( $this, 'load_textdomain' ) );
@@ -49,11 +52,13 @@ final class Plugin {
 		$plugin->auth()->ensure_key();
 		$plugin->robots_policy()->add_defaults();
 		Retention::schedule();
+		Crawler_Ranges::schedule();
 	}
 
 	/** Recording stops with the plugin; the data and the key stay. */
 	public static function deactivate(): void {
 		Retention::unschedule();
+		Crawler_Ranges::unschedule();
 	}
 
 	/** Removes every table, option, transient and scheduled task of the plugin. */
@@ -61,8 +66,9 @@ final class Plugin {
 		global $wpdb;
 		$plugin = self::instance();
 		Retention::unschedule();
+		Crawler_Ranges::unschedule();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -109,6 +115,30 @@ final class Plugin {
 
 	public function recorder(): Recorder {
 		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone() ) );
+	}
+
+	public function crawler_ranges(): Crawler_Ranges {
+		return $this->part( 'crawler_ranges', fn() => new Crawler_Ranges( CRAWLWATCH_MONITOR_DIR . '/data/ip-ranges' ) );
+	}
+
+	/** Decides whether a crawler visit comes from its operator; see Verification. */
+	public function verification(): Verification {
+		return $this->part(
+			'verification',
+			fn() => new Verification(
+				$this->crawler_ranges(),
+				/**
+				 * How many fresh DNS checks a minute the site may make for claimed crawlers.
+				 *
+				 * @param int $per_minute
+				 */
+				new Dns_Verifier( new Dns_Client(), (int) apply_filters( 'crawlwatch_monitor_dns_checks_per_minute', 30 ) )
+			)
+		);
+	}
+
+	public function client_address(): Client_Address {
+		return $this->part( 'client_address', fn() => new Client_Address( $this->settings() ) );
 	}
 
 	public function rest(): Rest_Controller {

@@ -27,6 +27,7 @@ final class SettingsPageTest extends Robots_Test_Case {
 		update_option( Auth::HASH_OPTION, $this->hash );
 		delete_option( Auth::PENDING_OPTION );
 		Plugin::instance()->settings()->save( Settings::DEFAULT_RETENTION, '' );
+		Plugin::instance()->settings()->save_proxies( '', '' );
 		parent::tearDown();
 	}
 
@@ -65,6 +66,8 @@ final class SettingsPageTest extends Robots_Test_Case {
 					'_wpnonce'          => $nonce,
 					'retention_days'    => '365',
 					'ignored_paths'     => "/wp-content/uploads/\n\"><script>alert(1)</script>\nno-slash\n/a\"b",
+					'trusted_proxies'   => "10.0.0.1\n2001:db8::/32, <b>x</b>",
+					'client_ip_header'  => 'X-Forwarded-For"><script>',
 				)
 			)
 		);
@@ -73,7 +76,11 @@ final class SettingsPageTest extends Robots_Test_Case {
 		$settings = Plugin::instance()->settings();
 		$this->assertSame( 365, $settings->retention_days() );
 		$this->assertSame( array( '/wp-content/uploads/', '/a"b' ), $settings->ignored_paths() );
+		$this->assertSame( array( '10.0.0.1', '2001:db8::/32' ), $settings->trusted_proxies() );
+		$this->assertSame( '', $settings->client_ip_header(), 'not a header name' );
 		$shown = $this->browse( 'GET', self::PAGE )['body'];
+		$this->assertStringContainsString( 'Proxys de confiance', $shown );
+		$this->assertStringContainsString( "10.0.0.1\n2001:db8::/32</textarea>", $shown );
 		$this->assertStringContainsString( '/a&quot;b', $shown );
 		$this->assertStringNotContainsString( '<script>alert', $shown );
 	}
