@@ -85,6 +85,15 @@ final class Plugin {
 		return $this->part( 'referral_classifier', fn() => new Referral_Classifier( CRAWLWATCH_MONITOR_DIR . '/data/ai-referrers.php' ) );
 	}
 
+	public function referral_store(): Referral_Store {
+		return $this->part( 'referral_store', fn() => new Referral_Store( $this->schema() ) );
+	}
+
+	/** Counts people sent by AI assistants; built with the recorder, its data file read only for a referrer from elsewhere. */
+	public function referral_recorder(): Referral_Recorder {
+		return $this->part( 'referral_recorder', fn() => new Referral_Recorder( $this->referral_classifier(), $this->referral_store(), $this->settings(), wp_timezone() ) );
+	}
+
 	public function settings(): Settings {
 		return $this->part( 'settings', fn() => new Settings() );
 	}
@@ -114,7 +123,7 @@ final class Plugin {
 	}
 
 	public function recorder(): Recorder {
-		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone() ) );
+		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone(), $this->referral_recorder() ) );
 	}
 
 	public function crawler_ranges(): Crawler_Ranges {

@@ -48,15 +48,16 @@ final class Referral_Classifier {
 	 * @return array{source: string, operator: string}|null
 	 */
 	public function classify( string $referrer, string $utm_source, string $own_host ): ?array {
-		$this->load();
-		$name = null;
-		if ( '' !== $referrer ) {
-			$from = self::parse( $referrer );
-			if ( null !== $from && 'android-app' !== $from['scheme'] && self::same_site( $from['host'], $own_host ) ) {
-				return null;
-			}
-			$name = null === $from ? null : $this->by_referrer( $from );
+		$from = '' === $referrer ? null : self::parse( $referrer );
+		// Checked before the assistants are read: most referrers are the site's own pages.
+		if ( null !== $from && 'android-app' !== $from['scheme'] && self::same_site( $from['host'], $own_host ) ) {
+			return null;
 		}
+		if ( null === $from && '' === $utm_source ) {
+			return null;
+		}
+		$this->load();
+		$name = null === $from ? null : $this->by_referrer( $from );
 		if ( null === $name && '' !== $utm_source ) {
 			$name = $this->utm[ strtolower( trim( substr( $utm_source, 0, self::MAX_UTM_LENGTH ) ) ) ] ?? null;
 		}

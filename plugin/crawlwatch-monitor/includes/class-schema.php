@@ -8,10 +8,11 @@ defined( 'ABSPATH' ) || exit;
  * the retention period; the daily tables keep their sums for good, so reports
  * over years read a few rows per day instead of every visit. Pages also have
  * monthly sums: a site has thousands of them, and a year of daily rows per
- * page is too many to add up for one answer.
+ * page is too many to add up for one answer. People sent by AI assistants
+ * are counted straight into a daily table: there are no raw rows of them.
  */
 final class Schema {
-	public const VERSION        = 2;
+	public const VERSION        = 3;
 	public const VERSION_OPTION = 'crawlwatch_monitor_db_version';
 
 	public function visits(): string {
@@ -31,9 +32,14 @@ final class Schema {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_monthly_paths';
 	}
 
+	/** People sent by an AI assistant, per day, assistant and landing path. */
+	public function daily_referrals(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_referrals';
+	}
+
 	/** @return string[] */
 	public function tables(): array {
-		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths() );
+		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->daily_referrals() );
 	}
 
 	/** Runs on every load; costs one look at an autoloaded option when nothing changed. */
@@ -85,6 +91,15 @@ final class Schema {
   visits int(10) unsigned NOT NULL DEFAULT 0,
   PRIMARY KEY  (month,url_hash),
   KEY url_hash (url_hash)
+) $charset;",
+				"CREATE TABLE {$this->daily_referrals()} (
+  day date NOT NULL,
+  source varchar(64) NOT NULL,
+  operator varchar(64) NOT NULL,
+  path_hash binary(16) NOT NULL,
+  path $url,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (day,source,operator,path_hash)
 ) $charset;",
 			)
 		);
