@@ -110,6 +110,10 @@ final class Plugin {
 		return $this->part( 'reports', fn() => new Reports( $this->schema(), $this->store(), $this->catalogue(), wp_timezone() ) );
 	}
 
+	public function referral_report(): Referral_Report {
+		return $this->part( 'referral_report', fn() => new Referral_Report( $this->reports(), $this->referral_store(), $this->catalogue() ) );
+	}
+
 	public function auth(): Auth {
 		return $this->part( 'auth', fn() => new Auth() );
 	}
@@ -151,7 +155,7 @@ final class Plugin {
 	}
 
 	public function rest(): Rest_Controller {
-		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), wp_timezone() ) );
+		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), $this->referral_report(), wp_timezone() ) );
 	}
 
 	/** The robots.txt tokens each crawler obeys; the catalogue will carry them. */

@@ -32,6 +32,7 @@ final class Rest_Controller {
 		private Auth $auth,
 		private Rate_Limiter $limiter,
 		private Reports $reports,
+		private Referral_Report $referrals,
 		private \DateTimeZone $zone
 	) {
 		$this->verdicts = new \WeakMap();
@@ -88,6 +89,16 @@ final class Rest_Controller {
 			array(
 				'methods'             => 'GET',
 				'callback'            => array( $this, 'stats' ),
+				'permission_callback' => $keyed,
+				'args'                => $range,
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/referrals',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'referrals' ),
 				'permission_callback' => $keyed,
 				'args'                => $range,
 			)
@@ -182,6 +193,12 @@ final class Rest_Controller {
 	public function stats( \WP_REST_Request $request ) {
 		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
 		return is_wp_error( $range ) ? $range : $this->reports->stats( ...$range );
+	}
+
+	/** People sent by AI assistants, and per operator what its crawlers took. */
+	public function referrals( \WP_REST_Request $request ) {
+		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
+		return is_wp_error( $range ) ? $range : $this->referrals->report( ...$range );
 	}
 
 	public function visits( \WP_REST_Request $request ) {
