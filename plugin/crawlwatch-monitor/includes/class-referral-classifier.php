@@ -24,7 +24,7 @@ final class Referral_Classifier {
 
 	/** @var array<string, string>|null source name => operator */
 	private ?array $operators = null;
-	/** @var array<string, array<int, array{0: string, 1: string}>> host => [path prefix or '', source], prefixes first */
+	/** @var array<string, array<string, string>> host => path prefix ('' for the whole host) => source */
 	private array $hosts = array();
 	/** @var array<string, string> Android package => source */
 	private array $apps = array();
@@ -82,10 +82,18 @@ final class Referral_Classifier {
 		$count  = count( $labels );
 		// The top-level label alone is never a listed host.
 		for ( $i = max( 0, $count - self::MAX_LABELS ); $i < $count - 1; $i++ ) {
-			foreach ( $this->hosts[ implode( '.', array_slice( $labels, $i ) ) ] ?? array() as [ $prefix, $name ] ) {
-				if ( '' === $prefix || $from['path'] === $prefix || str_starts_with( $from['path'], $prefix . '/' ) ) {
-					return $name;
+			$found = null;
+			$best  = -1;
+			// The longest path that the referrer's path lies under wins; the whole host has the shortest.
+			foreach ( $this->hosts[ implode( '.', array_slice( $labels, $i ) ) ] ?? array() as $prefix => $name ) {
+				$prefix = (string) $prefix;
+				if ( strlen( $prefix ) > $best && ( '' === $prefix || $from['path'] === $prefix || str_starts_with( $from['path'], $prefix . '/' ) ) ) {
+					$found = $name;
+					$best  = strlen( $prefix );
 				}
+			}
+			if ( null !== $found ) {
+				return $found;
 			}
 		}
 		return null;
@@ -119,55 +127,88 @@ final class Referral_Classifier {
 		return '' !== $own_host && $bare( $host ) === $bare( $own_host );
 	}
 
+	/**
+	 * Indexes the assistants. The shipped file is written in the indexed form
+	 * (lower case, no spaces: its test checks it) and is read as it is; what a
+	 * filter returns is first brought to that form. This runs on every
+	 * request from another site's page, so it is kept to plain loops.
+	 */
 	private function load(): void {
 		if ( null !== $this->operators ) {
 			return;
 		}
 		$entries = is_array( $this->source ) ? $this->source : require $this->source;
-		if ( function_exists( 'apply_filters' ) ) {
+		$trusted = ! is_array( $this->source );
+		if ( function_exists( 'has_filter' ) && has_filter( self::FILTER ) ) {
 			$filtered = apply_filters( self::FILTER, $entries );
+			$trusted  = $trusted && $filtered === $entries;
 			$entries  = is_array( $filtered ) ? $filtered : $entries;
+		}
+		if ( ! $trusted ) {
+			$entries = self::normalised( $entries );
 		}
 		$this->operators = array();
 		foreach ( $entries as $name => $entry ) {
-			$name = trim( (string) $name );
-			if ( '' === $name || ! is_array( $entry ) ) {
-				continue;
+			$this->operators[ $name ] = $entry['operator'];
+			foreach ( $entry['hosts'] as $listed ) {
+				$slash  = strpos( $listed, '/' );
+				$host   = false === $slash ? $listed : substr( $listed, 0, $slash );
+				$prefix = false === $slash ? '' : substr( $listed, $slash );
+				$this->hosts[ $host ][ $prefix ] ??= $name;
+				if ( '' === $prefix ) {
+					$this->utm[ $host ] ??= $name;
+				}
 			}
-			$name     = mb_substr( $name, 0, self::MAX_NAME_LENGTH );
-			$operator = trim( (string) ( $entry['operator'] ?? '' ) );
-			$this->operators[ $name ] = '' === $operator ? $name : mb_substr( $operator, 0, self::MAX_NAME_LENGTH );
-			$this->index( $name, $entry );
-		}
-		// A path is more specific than its host alone.
-		foreach ( $this->hosts as $host => $choices ) {
-			usort( $choices, static fn( $a, $b ) => strlen( $b[0] ) <=> strlen( $a[0] ) );
-			$this->hosts[ $host ] = $choices;
+			foreach ( $entry['apps'] ?? array() as $package ) {
+				$this->apps[ $package ] ??= $name;
+			}
+			foreach ( $entry['utm'] ?? array() as $value ) {
+				$this->utm[ $value ] ??= $name;
+			}
 		}
 	}
 
-	/** Takes one source's hosts, apps and utm_source values in; the first source to list one keeps it. */
-	private function index( string $name, array $entry ): void {
-		$texts = static fn( string $field ) => array_filter(
-			array_map( static fn( $v ) => strtolower( trim( (string) $v ) ), (array) ( $entry[ $field ] ?? array() ) ),
-			'strlen'
-		);
-		foreach ( $texts( 'hosts' ) as $listed ) {
-			[ $host, $path ] = array_pad( explode( '/', $listed, 2 ), 2, '' );
-			$host = rtrim( $host, '.' );
-			if ( '' === $host ) {
+	/**
+	 * Entries as a filter may leave them, in the indexed form: names and
+	 * operators trimmed and bounded (an empty operator is the source's name),
+	 * hosts, apps and utm_source values as lower-case texts, a host's path
+	 * with one leading and no trailing slash. Anything else is left out.
+	 */
+	private static function normalised( array $entries ): array {
+		$texts = static function ( $list ): array {
+			$clean = array();
+			foreach ( (array) $list as $value ) {
+				$value = is_scalar( $value ) ? strtolower( trim( (string) $value ) ) : '';
+				if ( '' !== $value ) {
+					$clean[] = $value;
+				}
+			}
+			return $clean;
+		};
+		$bounded = static fn( string $text ): string => mb_substr( trim( $text ), 0, self::MAX_NAME_LENGTH );
+		$result  = array();
+		foreach ( $entries as $name => $entry ) {
+			$name = $bounded( (string) $name );
+			if ( '' === $name || ! is_array( $entry ) ) {
 				continue;
 			}
-			$this->hosts[ $host ][] = array( '' === $path ? '' : '/' . rtrim( $path, '/' ), $name );
-			if ( '' === $path ) {
-				$this->utm[ $host ] ??= $name;
+			$hosts = array();
+			foreach ( $texts( $entry['hosts'] ?? array() ) as $listed ) {
+				[ $host, $path ] = array_pad( explode( '/', $listed, 2 ), 2, '' );
+				$host            = rtrim( $host, '.' );
+				$path            = trim( $path, '/' );
+				if ( '' !== $host ) {
+					$hosts[] = '' === $path ? $host : $host . '/' . $path;
+				}
 			}
+			$operator        = $bounded( is_scalar( $entry['operator'] ?? null ) ? (string) $entry['operator'] : '' );
+			$result[ $name ] = array(
+				'operator' => '' === $operator ? $name : $operator,
+				'hosts'    => $hosts,
+				'apps'     => $texts( $entry['apps'] ?? array() ),
+				'utm'      => $texts( $entry['utm'] ?? array() ),
+			);
 		}
-		foreach ( $texts( 'apps' ) as $package ) {
-			$this->apps[ $package ] ??= $name;
-		}
-		foreach ( $texts( 'utm' ) as $value ) {
-			$this->utm[ $value ] ??= $name;
-		}
+		return $result;
 	}
 }

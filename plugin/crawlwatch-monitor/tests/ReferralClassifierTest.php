@@ -112,14 +112,19 @@ final class ReferralClassifierTest extends Test_Case {
 		}
 	}
 
-	public function test_every_assistant_has_an_operator_and_a_way_to_be_recognised(): void {
+	/** The classifier reads the shipped file as it is, without normalising it. */
+	public function test_the_shipped_assistants_are_written_as_they_are_looked_up(): void {
 		$entries = require CRAWLWATCH_MONITOR_DIR . '/data/ai-referrers.php';
 		$this->assertGreaterThanOrEqual( 20, count( $entries ) );
 		foreach ( $entries as $name => $entry ) {
-			$this->assertNotSame( '', $entry['operator'] ?? '', $name );
+			$this->assertSame( trim( $name ), $name );
+			$this->assertMatchesRegularExpression( '~^\S(.*\S)?$~', $entry['operator'] ?? '', $name );
 			$this->assertNotEmpty( $entry['hosts'], $name );
 			foreach ( $entry['hosts'] as $host ) {
-				$this->assertMatchesRegularExpression( '~^[a-z0-9.-]+\.[a-z]+(/[a-z0-9/_-]+)?$~', $host, $name );
+				$this->assertMatchesRegularExpression( '~^[a-z0-9-]+(\.[a-z0-9-]+)+(/[a-z0-9_-]+)*$~', $host, $name );
+			}
+			foreach ( array_merge( $entry['apps'] ?? array(), $entry['utm'] ?? array() ) as $value ) {
+				$this->assertMatchesRegularExpression( '~^[a-z0-9._-]+$~', $value, $name );
 			}
 		}
 	}

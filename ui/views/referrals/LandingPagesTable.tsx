@@ -1,29 +1,22 @@
 import { useMemo } from 'react';
-import type { ReferralReport, UrlCount } from '../../api/records';
+import type { ReferralReport } from '../../api/records';
 import { formatCount, tooltipText } from '../../format';
 import { shortUrl } from '../dashboard/shortUrl';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
-import { useTableSort, type SortColumn } from '../tables/useTableSort';
+import { URL_COUNT_COLUMNS } from '../tables/urlCountColumns';
+import { useTableSort } from '../tables/useTableSort';
 
 const SHOWN = 10;
 
-type Column = 'url' | 'count' | 'share';
-type Row = Partial<UrlCount>;
-
-const COLUMNS: Record<Column, SortColumn<Row>> = {
-  url: { valueOf: (row) => row.url, firstDirection: 'ascending' },
-  count: { valueOf: (row) => row.count, firstDirection: 'descending' },
-  share: { valueOf: (row) => row.count, firstDirection: 'descending' },
-};
 
 /** The pages the visitors sent by assistants arrived on, the ten the site lists first. */
 export function LandingPagesTable({ report }: { report: ReferralReport | null }) {
   const all = useMemo(() => (report ? listOf(report.top_pages) : []), [report]);
   const pages = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
-  const { sorted, order, sortBy } = useTableSort(pages, COLUMNS);
+  const { sorted, order, sortBy } = useTableSort(pages, URL_COUNT_COLUMNS);
   return (
     <table>
       <thead>

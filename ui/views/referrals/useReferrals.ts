@@ -13,22 +13,23 @@ import { createReferralLoader, WAITING, type ReferralClient, type ReferralFigure
  */
 export function useReferrals(client: ReferralClient = monitorClient): ReferralFigures {
   const stats = useDashboardStore(ownStats);
+  // Set with the figures; followed too, so the range asked is always theirs.
+  const start = useDashboardStore((state) => state.dateRange.start);
+  const end = useDashboardStore((state) => state.dateRange.end);
   const loader = useMemo(() => createReferralLoader(client), [client]);
   const [figures, setFigures] = useState<ReferralFigures>(WAITING);
 
   useEffect(() => {
-    const state = dashboardStore.getState();
-    const site = activeSiteWithKey(state);
+    const site = activeSiteWithKey(dashboardStore.getState());
     if (!stats || !site) {
       loader.forget();
       setFigures(WAITING);
       return;
     }
-    const range = { ...state.dateRange };
-    void loader.load(site, range, (next) => {
+    void loader.load(site, { start, end }, (next) => {
       if (stillActive(dashboardStore.getState(), site)) setFigures(next);
     });
-  }, [stats, loader]);
+  }, [stats, start, end, loader]);
 
   useEffect(() => () => loader.forget(), [loader]);
   return figures;
