@@ -34,9 +34,11 @@ final class Referral_Store {
 
 	/**
 	 * The sums of [$start, $end], read in one consistent snapshot so that
-	 * they agree with each other whatever arrives meanwhile: visitors per
+	 * they agree with each other whatever arrives meanwhile: people per
 	 * source (most first), per day and source, and the $top landing pages.
-	 * Null when a read failed: never figures with a hole in them.
+	 * Two passes over the range: the first, in the table's own order, gives
+	 * both the sources and the days. Null when a read failed: never figures
+	 * with a hole in them.
 	 *
 	 * @return array{by_source: array, by_day: array, top_pages: array}|null
 	 */
@@ -46,22 +48,34 @@ final class Referral_Store {
 		$range = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $end );
 		$wpdb->query( 'START TRANSACTION WITH CONSISTENT SNAPSHOT' );
 		try {
-			$reads = array(
-				'by_source' => "SELECT source, operator, SUM(visits) AS count FROM $table WHERE $range GROUP BY source, operator ORDER BY count DESC, source, operator",
-				'by_day'    => "SELECT day AS date, source, SUM(visits) AS count FROM $table WHERE $range GROUP BY day, source ORDER BY day, source",
-				'top_pages' => "SELECT MIN(path) AS url, SUM(visits) AS count FROM $table WHERE $range GROUP BY path_hash ORDER BY count DESC, url LIMIT " . max( 1, $top ),
-			);
-			$sums = array();
-			foreach ( $reads as $name => $query ) {
-				$rows = $wpdb->get_results( $query, ARRAY_A ); // phpcs:ignore WordPress.DB.PreparedSQL -- prepared above.
-				if ( '' !== $wpdb->last_error || ! is_array( $rows ) ) {
-					return null;
-				}
-				$sums[ $name ] = array_map( static fn( $row ) => array_merge( $row, array( 'count' => (int) $row['count'] ) ), $rows );
+			// phpcs:disable WordPress.DB.PreparedSQL -- the range is prepared above, the table is ours.
+			$days  = $wpdb->get_results( "SELECT day, source, operator, SUM(visits) AS n FROM $table WHERE $range GROUP BY day, source, operator ORDER BY day, source, operator", ARRAY_A );
+			$failed = '' !== $wpdb->last_error || ! is_array( $days );
+			$pages = $failed ? null : $wpdb->get_results( "SELECT MIN(path) AS url, SUM(visits) AS n FROM $table WHERE $range GROUP BY path_hash ORDER BY n DESC, url LIMIT " . max( 1, $top ), ARRAY_A );
+			// phpcs:enable
+			if ( $failed || '' !== $wpdb->last_error || ! is_array( $pages ) ) {
+				return null;
 			}
-			return $sums;
 		} finally {
 			$wpdb->query( 'COMMIT' );
 		}
+		$by_day    = array();
+		$by_source = array();
+		foreach ( $days as $row ) {
+			$count                  = (int) $row['n'];
+			$day                    = $row['day'] . "\0" . $row['source'];
+			$source                 = $row['source'] . "\0" . $row['operator'];
+			$by_day[ $day ]       ??= array( 'date' => $row['day'], 'source' => $row['source'], 'count' => 0 );
+			$by_source[ $source ] ??= array( 'source' => $row['source'], 'operator' => $row['operator'], 'count' => 0 );
+			$by_day[ $day ]['count']       += $count;
+			$by_source[ $source ]['count'] += $count;
+		}
+		$by_source = array_values( $by_source );
+		usort( $by_source, static fn( $a, $b ) => $b['count'] <=> $a['count'] ?: strcmp( $a['source'], $b['source'] ) ?: strcmp( $a['operator'], $b['operator'] ) );
+		return array(
+			'by_source' => $by_source,
+			'by_day'    => array_values( $by_day ),
+			'top_pages' => array_map( static fn( $row ) => array( 'url' => $row['url'], 'count' => (int) $row['n'] ), $pages ),
+		);
 	}
 }

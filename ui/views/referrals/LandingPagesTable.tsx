@@ -8,6 +8,7 @@ import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
 import { URL_COUNT_COLUMNS } from '../tables/urlCountColumns';
 import { useTableSort } from '../tables/useTableSort';
+import { NO_REFERRAL } from './referralTexts';
 
 const SHOWN = 10;
 
@@ -27,6 +28,11 @@ export function LandingPagesTable({ report }: { report: ReferralReport | null })
         </tr>
       </thead>
       <tbody>
+        {report && all.length === 0 && (
+          <tr className="more-rows">
+            <td colSpan={3}>{NO_REFERRAL}</td>
+          </tr>
+        )}
         {sorted.map(({ url, count }, i) => (
           <tr key={i}>
             <td className="url-cell" title={tooltipText(textOf(url))}>

@@ -6,7 +6,7 @@ import { SiteText } from '../SiteText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
-import { NO_REFERRAL } from './referralTexts';
+import { NO_AI_OPERATOR, NO_REFERRAL } from './referralTexts';
 
 const SHOWN = 20;
 
@@ -54,6 +54,11 @@ export function OperatorReturnTable({ report }: { report: ReferralReport | null 
         </tr>
       </thead>
       <tbody>
+        {report && all.length === 0 && (
+          <tr className="more-rows">
+            <td colSpan={4}>{NO_AI_OPERATOR}</td>
+          </tr>
+        )}
         {sorted.map(({ operator, crawls, referrals, pages_per_referral }, i) => {
           const ratio = finiteOrUndefined(pages_per_referral);
           return (

@@ -9,7 +9,7 @@ import { cardChange } from '../dashboard/cardChange';
 import type { DemoSite } from '../testing/demoSite';
 import { DEMO_NOW, addDemoSite, resetDashboardStore, startTodayDemoSite } from '../testing/demoDashboard';
 import { installHost, savedText, uninstallHost } from '../testing/saveHost';
-import { NOT_PUBLISHED, NO_REFERRAL } from './referralTexts';
+import { NOT_PUBLISHED, NO_AI_OPERATOR, NO_REFERRAL } from './referralTexts';
 
 let demo: DemoSite;
 
@@ -88,6 +88,16 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
     // Crawlers that sent nobody back: no ratio, and why.
     const none = operators.find((row) => row.querySelector('.ratio-cell')?.textContent === '-')!;
     expect(none.querySelector<HTMLElement>('.ratio-cell')!.title).toBe(NO_REFERRAL);
+  });
+
+  test('a range before the site recorded anything: zero, and each table says there is nothing', async () => {
+    resetDashboardStore({ start: '2020-01-01', end: '2020-01-14' });
+    addDemoSite(demo, 'Démo');
+    const { container } = render(<DashboardView />);
+    await waitFor(() => expect(container.querySelector('.stat-referrals .stat-value')?.textContent).toBe('0'));
+    await waitFor(() => expect(texts(card('Sources'), 'tbody td')).toEqual([NO_REFERRAL]));
+    expect(texts(card('Pages d’arrivée'), 'tbody td')).toEqual([NO_REFERRAL]);
+    expect(texts(card('Pages explorées par visiteur envoyé'), 'tbody td')).toEqual([NO_AI_OPERATOR]);
   });
 
   test('"Actualiser" asks again; another site takes the figures away until its own arrive', async () => {

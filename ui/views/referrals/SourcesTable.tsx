@@ -10,6 +10,7 @@ import { shareText } from '../tables/shareText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
+import { NO_REFERRAL } from './referralTexts';
 
 const SHOWN = 10;
 
@@ -48,6 +49,11 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
         </tr>
       </thead>
       <tbody>
+        {report && all.length === 0 && (
+          <tr className="more-rows">
+            <td colSpan={4}>{NO_REFERRAL}</td>
+          </tr>
+        )}
         {sorted.map((row, i) => (
           <tr key={i}>
             <td className="name-cell">
