@@ -2,7 +2,7 @@ import { useMemo, useState } from 'react';
 import type { ReferralReport, SourceCount } from '../../api/records';
 import { formatCount } from '../../format';
 import type { CalendarRange } from '../../format/periods';
-import { dailyTotals } from '../dailyTotals';
+import { dailyTotalsBy } from '../dailyTotals';
 import { Sparkline } from '../overview/Sparkline';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
@@ -35,7 +35,7 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
   const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
   // Only the rows drawn get their line: a hostile list may hold thousands.
   const lines = useMemo(
-    () => new Map(shown.map((row) => [row, dailyTotals(report?.by_day, range.start, range.end, (day) => day.source === row.source)])),
+    () => dailyTotalsBy(report?.by_day, range.start, range.end, (day) => day.source, new Set(shown.map((row) => row.source))),
     [shown, report, range],
   );
   return (
@@ -61,7 +61,7 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
             </td>
             <td className="count">{orNeutral(formatCount(row.count))}</td>
             <td className="share">{shareText(row.count, report?.total)}</td>
-            <td className="sparkline-cell">{(lines.get(row)?.length ?? 0) > 1 && <Sparkline values={lines.get(row)!} />}</td>
+            <td className="sparkline-cell">{(lines.get(row.source)?.length ?? 0) > 1 && <Sparkline values={lines.get(row.source)!} />}</td>
           </tr>
         ))}
         <ShowAllRows hidden={all.length - shown.length} columns={4} expanded={expanded} onToggle={() => setExpanded((on) => !on)} />
