@@ -97,6 +97,7 @@ final class Settings_Page {
 		$done            = isset( $_GET['crawlwatch_done'] ) ? sanitize_key( wp_unslash( $_GET['crawlwatch_done'] ) ) : '';
 		$summary         = $this->plugin->reports()->summary();
 		$database        = $this->plugin->reports()->database();
+		$figures         = ! is_wp_error( $summary ) && ! is_wp_error( $database );
 		?>
 		<div class="wrap">
 			<h1><?php esc_html_e( 'Crawlwatch Monitor', 'crawlwatch-monitor' ); ?></h1>
@@ -150,6 +151,9 @@ final class Settings_Page {
 			</form>
 
 			<h2><?php esc_html_e( 'Summary', 'crawlwatch-monitor' ); ?></h2>
+			<?php if ( ! $figures ) : ?>
+				<div class="notice notice-error inline"><p><?php esc_html_e( 'The figures could not be read from the database.', 'crawlwatch-monitor' ); ?></p></div>
+			<?php else : ?>
 			<table class="widefat striped" style="max-width: 40em">
 				<tbody>
 					<tr><th scope="row"><?php esc_html_e( 'Crawler visits today', 'crawlwatch-monitor' ); ?></th><td><?php echo esc_html( number_format_i18n( $summary['today'] ) ); ?></td></tr>
@@ -158,6 +162,7 @@ final class Settings_Page {
 					<tr><th scope="row"><?php esc_html_e( 'Stored data', 'crawlwatch-monitor' ); ?></th><td><?php echo esc_html( number_format_i18n( $database['size_mb'], 2 ) . ' MB' ); ?></td></tr>
 				</tbody>
 			</table>
+			<?php endif; ?>
 		</div>
 		<?php
 	}

@@ -212,15 +212,15 @@ final class Rest_Controller {
 		return is_wp_error( $first ) ? $first : $this->reports->compare( $first, $second );
 	}
 
-	public function database(): array {
+	public function database() {
 		return $this->reports->database();
 	}
 
-	public function months(): array {
+	public function months() {
 		return $this->reports->months();
 	}
 
-	public function categories(): array {
+	public function categories() {
 		return $this->reports->categories();
 	}
 

@@ -72,7 +72,7 @@ final class StorageTest extends Test_Case {
 		wp_cache_flush();
 		$this->assertSame( array(), $this->plugin_tables() );
 		$schema->maybe_upgrade();
-		$this->assertCount( 4, $this->plugin_tables() );
+		$this->assertCount( count( $schema->tables() ), $this->plugin_tables() );
 		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
 		$schema->upgrade(); // running it again changes nothing
 		$this->assertSame( '', $wpdb->last_error );

@@ -38,6 +38,25 @@ abstract class Test_Case extends TestCase {
 		parent::tearDown();
 	}
 
+	/**
+	 * Lines logged so far are expected (a test that breaks the database on
+	 * purpose makes WordPress log its errors): only later ones fail the test.
+	 */
+	protected function accept_log(): void {
+		clearstatcache();
+		$this->log_size = (int) @filesize( $_ENV['CRAWLWATCH_DEBUG_LOG'] );
+	}
+
+	/**
+	 * Kills $wpdb's connection from a second one, as a database restart or a
+	 * failover would: its next statement meets "server has gone away".
+	 */
+	protected static function drop_connection(): void {
+		static $killer = null;
+		$killer ??= new \mysqli( 'localhost', $_ENV['CRAWLWATCH_DB_USER'], $_ENV['CRAWLWATCH_DB_PASSWORD'], $_ENV['CRAWLWATCH_DB_NAME'], 0, $_ENV['CRAWLWATCH_DB_SOCKET'] );
+		$killer->query( 'KILL CONNECTION ' . (int) $GLOBALS['wpdb']->dbh->thread_id );
+	}
+
 	protected static function key(): string {
 		return $_ENV['CRAWLWATCH_API_KEY'];
 	}
@@ -48,7 +67,7 @@ abstract class Test_Case extends TestCase {
 		foreach ( $schema->tables() as $table ) {
 			$wpdb->query( "TRUNCATE TABLE $table" );
 		}
-		delete_option( Visit_Store::STATE_OPTION );
+		$wpdb->query( "INSERT INTO {$schema->rollup_state()} (id) VALUES (1)" );
 		delete_option( Visit_Store::PURGED_OPTION );
 	}
 
