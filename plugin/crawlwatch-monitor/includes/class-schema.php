@@ -109,6 +109,7 @@ final class Schema {
   seen_at bigint(20) NOT NULL DEFAULT 0,
   ran_at bigint(20) NOT NULL DEFAULT 0,
   claimed_until bigint(20) NOT NULL DEFAULT 0,
+  claimed_by bigint(20) unsigned NOT NULL DEFAULT 0,
   PRIMARY KEY  (id)
 ) $charset;",
 				"CREATE TABLE {$this->failures()} (

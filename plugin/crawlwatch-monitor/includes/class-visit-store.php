@@ -179,13 +179,22 @@ final class Visit_Store {
 	}
 
 	/**
-	 * Takes the state row for CLAIM_SECONDS unless someone else holds it;
-	 * returns the claim's end, which the release must match.
+	 * Takes the state row for CLAIM_SECONDS unless another connection holds
+	 * it; returns the claim's end, which the release must match. A claim
+	 * whose connection is gone (its process or the database crashed) is
+	 * taken over at once rather than waited out.
 	 */
 	private function claim( int $now ): ?int {
 		global $wpdb;
 		$until = $now + self::CLAIM_SECONDS;
-		$taken = $wpdb->query( $wpdb->prepare( "UPDATE {$this->schema->rollup_state()} SET claimed_until = %d WHERE id = 1 AND claimed_until < %d", $until, $now ) );
+		$taken = $wpdb->query(
+			$wpdb->prepare(
+				"UPDATE {$this->schema->rollup_state()} SET claimed_until = %d, claimed_by = CONNECTION_ID()
+				WHERE id = 1 AND (claimed_until < %d OR claimed_by NOT IN (SELECT ID FROM information_schema.PROCESSLIST))",
+				$until,
+				$now
+			)
+		);
 		return 1 === $taken ? $until : null;
 	}
 
