@@ -17,8 +17,9 @@ final class Plugin {
 	}
 
 	public function boot(): void {
-		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
+		add_action( 'plugins_loaded', array( $this, 'maybe_install' ) );
 		$this->recorder()->register();
+		$this->auth()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
@@ -41,26 +42,45 @@ final class Plugin {
 		load_plugin_textdomain( 'crawlwatch-monitor', false, dirname( plugin_basename( CRAWLWATCH_MONITOR_FILE ) ) . '/languages' );
 	}
 
-	public static function activate(): void {
-		$plugin = self::instance();
-		$plugin->schema()->upgrade();
-		$plugin->settings()->add_defaults();
-		$plugin->auth()->ensure_key();
+	/** Runs on every load; costs one look at an autoloaded option when nothing changed. */
+	public function maybe_install(): void {
+		if ( (int) get_option( Schema::VERSION_OPTION, 0 ) !== Schema::VERSION ) {
+			$this->install();
+		}
+	}
+
+	/**
+	 * Sets the current site up, or brings it to this version: tables, the
+	 * settings' defaults, a key, the scheduled tasks. Safe to run again.
+	 */
+	public function install(): void {
+		$from = (int) get_option( Schema::VERSION_OPTION, 0 );
+		$this->schema()->upgrade();
+		$this->settings()->add_defaults();
+		if ( $from > 0 && $from < 3 ) {
+			$this->auth()->note_salts();
+		}
+		$this->auth()->ensure_key();
 		Retention::schedule();
+	}
+
+	public static function activate(): void {
+		self::instance()->install();
 	}
 
 	/** Recording stops with the plugin; the data and the key stay. */
 	public static function deactivate(): void {
 		Retention::unschedule();
+		wp_unschedule_hook( Auth::FORGET_HOOK );
 	}
 
 	/** Removes every table, option, transient and scheduled task of the plugin. */
 	public static function uninstall(): void {
 		global $wpdb;
 		$plugin = self::instance();
-		Retention::unschedule();
+		self::deactivate();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -93,7 +113,7 @@ final class Plugin {
 	}
 
 	public function limiter(): Rate_Limiter {
-		return $this->part( 'limiter', fn() => new Rate_Limiter() );
+		return $this->part( 'limiter', fn() => new Rate_Limiter( $this->schema() ) );
 	}
 
 	public function retention(): Retention {

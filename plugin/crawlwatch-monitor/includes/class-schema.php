@@ -51,13 +51,6 @@ final class Schema {
 		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures() );
 	}
 
-	/** Runs on every load; costs one look at an autoloaded option when nothing changed. */
-	public function maybe_upgrade(): void {
-		if ( (int) get_option( self::VERSION_OPTION, 0 ) !== self::VERSION ) {
-			$this->upgrade();
-		}
-	}
-
 	public function upgrade(): void {
 		global $wpdb;
 		$from = (int) get_option( self::VERSION_OPTION, 0 );

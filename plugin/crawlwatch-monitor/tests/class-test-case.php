@@ -24,9 +24,7 @@ abstract class Test_Case extends TestCase {
 		// Other processes (the web server) change options this process has cached.
 		wp_cache_flush();
 		$this->clear_visits();
-		$limiter = Plugin::instance()->limiter();
-		$limiter->reset( '127.0.0.1' );
-		$limiter->reset( '' );
+		Plugin::instance()->limiter()->reset();
 		clearstatcache();
 		$this->log_size = (int) @filesize( $_ENV['CRAWLWATCH_DEBUG_LOG'] );
 	}
