@@ -1,6 +1,7 @@
 <?php
 namespace CrawlwatchMonitor\Admin;
 
+use CrawlwatchMonitor\Address_Migration;
 use CrawlwatchMonitor\Auth;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Settings;
@@ -17,6 +18,8 @@ final class Settings_Page {
 	private const CAPABILITY = 'manage_options';
 	private const SAVE       = 'crawlwatch_monitor_save';
 	private const REGENERATE = 'crawlwatch_monitor_regenerate';
+	// The lines a save left out, for the page after the redirect; per user.
+	private const REFUSED    = 'crawlwatch_monitor_refused_';
 
 	private ?string $shown_key = null;
 
@@ -77,10 +80,19 @@ final class Settings_Page {
 			$done = 'key';
 		} elseif ( 'save' === $action ) {
 			check_admin_referer( self::SAVE );
-			$this->settings->save(
+			$kept_before = $this->settings->kept_query_values();
+			$refused     = $this->settings->save(
 				isset( $_POST['retention_days'] ) ? absint( wp_unslash( $_POST['retention_days'] ) ) : 0,
-				isset( $_POST['ignored_paths'] ) ? sanitize_textarea_field( wp_unslash( $_POST['ignored_paths'] ) ) : ''
+				isset( $_POST['ignored_paths'] ) ? sanitize_textarea_field( wp_unslash( $_POST['ignored_paths'] ) ) : '',
+				isset( $_POST['kept_query_values'] ) ? sanitize_textarea_field( wp_unslash( $_POST['kept_query_values'] ) ) : ''
 			);
+			if ( array_diff( $kept_before, $this->settings->kept_query_values() ) ) {
+				// Values no longer kept go from what is stored too.
+				Address_Migration::start();
+			}
+			if ( $refused ) {
+				set_transient( self::REFUSED . get_current_user_id(), $refused, 300 );
+			}
 			$done = 'saved';
 		} else {
 			return;
@@ -103,6 +115,10 @@ final class Settings_Page {
 			<h1><?php esc_html_e( 'Crawlwatch Monitor', 'crawlwatch-monitor' ); ?></h1>
 			<?php if ( 'saved' === $done ) : ?>
 				<div class="notice notice-success"><p><?php esc_html_e( 'Settings saved.', 'crawlwatch-monitor' ); ?></p></div>
+				<?php $this->render_refused(); ?>
+			<?php endif; ?>
+			<?php if ( $this->auth->salts_changed() ) : ?>
+				<div class="notice notice-error"><p><?php esc_html_e( 'WordPress\'s secret keys (salts) have changed since the API key was made, so the dashboard\'s key no longer works. Generate a new key and enter it in the dashboard.', 'crawlwatch-monitor' ); ?></p></div>
 			<?php endif; ?>
 
 			<h2><?php esc_html_e( 'Connecting the dashboard', 'crawlwatch-monitor' ); ?></h2>
@@ -146,6 +162,13 @@ final class Settings_Page {
 							<p class="description"><?php esc_html_e( 'One path per line, starting with "/". Every address that begins with one of them is left out, for example /wp-content/uploads/.', 'crawlwatch-monitor' ); ?></p>
 						</td>
 					</tr>
+					<tr>
+						<th scope="row"><label for="crawlwatch-kept"><?php esc_html_e( 'Query values to keep', 'crawlwatch-monitor' ); ?></label></th>
+						<td>
+							<textarea id="crawlwatch-kept" name="kept_query_values" rows="3" class="large-text code"><?php echo esc_textarea( implode( "\n", $this->settings->kept_query_values() ) ); ?></textarea>
+							<p class="description"><?php esc_html_e( 'Addresses are kept with the names of their query parameters but without their values, which may identify a person (an e-mail, a token), except WordPress\'s own (s, p, cat, paged, feed…). One parameter name per line whose values are kept too, for example utm_source.', 'crawlwatch-monitor' ); ?></p>
+						</td>
+					</tr>
 				</table>
 				<?php submit_button( __( 'Save settings', 'crawlwatch-monitor' ) ); ?>
 			</form>
@@ -167,6 +190,19 @@ final class Settings_Page {
 		<?php
 	}
 
+	private function render_refused(): void {
+		$refused = get_transient( self::REFUSED . get_current_user_id() );
+		delete_transient( self::REFUSED . get_current_user_id() );
+		if ( ! is_array( $refused ) || ! $refused ) {
+			return;
+		}
+		echo '<div class="notice notice-warning"><p>' . esc_html__( 'These lines were not kept: a path starts with "/" and is not "/" alone (which would leave out every address); a parameter name has letters, digits, "_" or "-" only.', 'crawlwatch-monitor' ) . '</p><ul>';
+		foreach ( $refused as $line ) {
+			echo '<li><code>' . esc_html( (string) $line ) . '</code></li>';
+		}
+		echo '</ul></div>';
+	}
+
 	private function render_key(): void {
 		if ( $this->auth->uses_constant() ) {
 			echo '<p>' . esc_html__( 'The API key is defined in wp-config.php (CRAWLWATCH_MONITOR_API_KEY). Change it there.', 'crawlwatch-monitor' ) . '</p>';
@@ -177,6 +213,8 @@ final class Settings_Page {
 			<input type="text" id="crawlwatch-api-key" class="large-text code" style="max-width: 36em" readonly value="<?php echo esc_attr( $this->shown_key ); ?>" onfocus="this.select()">
 			<p class="description"><strong><?php esc_html_e( 'Copy this key now: for your safety only a fingerprint of it is kept, so it will not be shown again.', 'crawlwatch-monitor' ); ?></strong></p>
 			<?php
+		} elseif ( $this->auth->pending_key_expired() ) {
+			echo '<p id="crawlwatch-api-key">' . esc_html__( 'The key made on activation was not shown within 24 hours, so it is no longer kept. Generate a new one to connect the dashboard.', 'crawlwatch-monitor' ) . '</p>';
 		} else {
 			echo '<p id="crawlwatch-api-key">' . esc_html__( 'The key was shown when it was made and is not kept in clear. If you no longer have it, make a new one.', 'crawlwatch-monitor' ) . '</p>';
 		}

@@ -29,6 +29,8 @@ final class Auth {
 
 	public function register(): void {
 		add_action( self::FORGET_HOOK, array( $this, 'forget_unseen_key' ) );
+		// The daily purge also looks, should the single event have been lost.
+		add_action( Retention::PURGE_HOOK, array( $this, 'forget_unseen_key' ) );
 	}
 
 	public function uses_constant(): bool {

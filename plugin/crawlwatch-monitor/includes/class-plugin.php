@@ -20,10 +20,16 @@ final class Plugin {
 		add_action( 'plugins_loaded', array( $this, 'maybe_install' ) );
 		$this->recorder()->register();
 		$this->auth()->register();
+		$this->migration()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
 		$this->retention()->register();
+		if ( is_admin() || wp_doing_cron() ) {
+			// Scheduled tasks lost (a cron option rewritten, a restore) come back on
+			// the next administration or cron request; a visitor's page is spared the look.
+			add_action( 'init', array( $this, 'reschedule' ) );
+		}
 		if ( is_admin() ) {
 			// Only the administration shows translated text; every other request
 			// (a visitor's above all) is spared reading the translation file.
@@ -59,9 +65,19 @@ final class Plugin {
 		$this->settings()->add_defaults();
 		if ( $from > 0 && $from < 3 ) {
 			$this->auth()->note_salts();
+			// Release 1.0.0 kept query strings whole.
+			Address_Migration::start();
 		}
 		$this->auth()->ensure_key();
 		Retention::schedule();
+	}
+
+	/** Puts back any of the site's scheduled tasks that went missing. */
+	public function reschedule(): void {
+		Retention::schedule();
+		if ( false !== get_option( Address_Migration::OPTION ) && ! wp_next_scheduled( Address_Migration::HOOK ) ) {
+			wp_schedule_single_event( time(), Address_Migration::HOOK );
+		}
 	}
 
 	public static function activate(): void {
@@ -72,6 +88,7 @@ final class Plugin {
 	public static function deactivate(): void {
 		Retention::unschedule();
 		wp_unschedule_hook( Auth::FORGET_HOOK );
+		wp_unschedule_hook( Address_Migration::HOOK );
 	}
 
 	/** Removes every table, option, transient and scheduled task of the plugin. */
@@ -80,7 +97,7 @@ final class Plugin {
 		$plugin = self::instance();
 		self::deactivate();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -106,6 +123,10 @@ final class Plugin {
 
 	public function reports(): Reports {
 		return $this->part( 'reports', fn() => new Reports( $this->schema(), $this->store(), $this->catalogue(), wp_timezone() ) );
+	}
+
+	public function migration(): Address_Migration {
+		return $this->part( 'migration', fn() => new Address_Migration( $this->schema(), $this->settings() ) );
 	}
 
 	public function auth(): Auth {

@@ -25,6 +25,8 @@ final class SettingsPageTest extends Test_Case {
 		wp_cache_flush();
 		update_option( Auth::HASH_OPTION, $this->hash );
 		delete_option( Auth::PENDING_OPTION );
+		delete_option( Auth::SALTS_OPTION );
+		wp_unschedule_hook( Auth::FORGET_HOOK );
 		Plugin::instance()->settings()->save( Settings::DEFAULT_RETENTION, '' );
 		parent::tearDown();
 	}
@@ -52,6 +54,36 @@ final class SettingsPageTest extends Test_Case {
 		$this->assertMatchesRegularExpression( '/value="(cwm_[0-9a-f]{48})"/', $this->browse( 'GET', self::PAGE )['body'] );
 	}
 
+	/** A key nobody looked at is not kept in clear past a day; the page then offers a new one. */
+	public function test_an_unseen_key_is_forgotten_after_a_day(): void {
+		$auth = Plugin::instance()->auth();
+		$key  = $auth->regenerate_key();
+		$next = wp_next_scheduled( Auth::FORGET_HOOK );
+		$this->assertNotFalse( $next );
+		$this->assertLessThanOrEqual( time() + DAY_IN_SECONDS + 1, $next );
+
+		// A day later, WP-Cron runs the event.
+		update_option( Auth::PENDING_OPTION, array( 'key' => $key, 'until' => time() - 1 ), false );
+		do_action( Auth::FORGET_HOOK );
+		wp_cache_flush();
+		$this->assertSame( array( 'expired' => true ), get_option( Auth::PENDING_OPTION ), 'the clear key is gone from the database' );
+		$page = $this->browse( 'GET', self::PAGE )['body'];
+		$this->assertStringNotContainsString( $key, $page );
+		$this->assertStringContainsString( 'n’a pas été affichée dans les 24 heures', $page );
+		$this->assertTrue( $auth->check( $key ), 'the key itself still works' );
+	}
+
+	/** A key of release 1.0.0 depends on the salts: their rotation is said, on the page and to the API. */
+	public function test_a_salt_change_is_said(): void {
+		$key = 'cwm_' . str_repeat( 'cd', 24 );
+		update_option( Auth::HASH_OPTION, hash_hmac( 'sha256', $key, 'the salts before|crawlwatch-monitor' ) );
+		update_option( Auth::SALTS_OPTION, hash_hmac( 'sha256', 'salts', 'the salts before' ) );
+		$this->assertStringContainsString( 'Les clés secrètes de WordPress ont changé', $this->browse( 'GET', self::PAGE )['body'] );
+		$refusal = $this->rest( 'GET', self::NS . '/stats', array(), array( 'X-Crawlwatch-API-Key' => $key ) );
+		$this->assertSame( 401, $refusal->get_status() );
+		$this->assertStringContainsString( 'clés secrètes de WordPress ont changé', $refusal->as_error()->get_error_message() );
+	}
+
 	public function test_saves_the_recording_settings_escaped_and_cleaned(): void {
 		$page  = $this->browse( 'GET', self::PAGE );
 		$nonce = $this->nonce( $page['body'], 'save' );
@@ -63,15 +95,20 @@ final class SettingsPageTest extends Test_Case {
 					'crawlwatch_action' => 'save',
 					'_wpnonce'          => $nonce,
 					'retention_days'    => '365',
-					'ignored_paths'     => "/wp-content/uploads/\n\"><script>alert(1)</script>\nno-slash\n/a\"b",
+					'ignored_paths'     => "/wp-content/uploads/\n\"><script>alert(1)</script>\nno-slash\n/a\"b\n/<b></b>",
+					'kept_query_values' => "utm_source\nlang",
 				)
 			)
 		);
 		$this->assertSame( 302, $saved['status'] );
+		$notice = $this->browse( 'GET', self::PAGE . '&crawlwatch_done=saved' )['body'];
+		$this->assertStringContainsString( 'n’est pas « / » seul', $notice, 'a path stripped down to "/" is refused, and said' );
+		$this->assertStringContainsString( '<code>no-slash</code>', $notice );
 		wp_cache_flush();
 		$settings = Plugin::instance()->settings();
 		$this->assertSame( 365, $settings->retention_days() );
 		$this->assertSame( array( '/wp-content/uploads/', '/a"b' ), $settings->ignored_paths() );
+		$this->assertSame( array( 'utm_source', 'lang' ), $settings->kept_query_values() );
 		$shown = $this->browse( 'GET', self::PAGE )['body'];
 		$this->assertStringContainsString( '/a&quot;b', $shown );
 		$this->assertStringNotContainsString( '<script>alert', $shown );
