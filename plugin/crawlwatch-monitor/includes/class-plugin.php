@@ -9,6 +9,11 @@ defined( 'ABSPATH' ) || exit;
  * only when a User-Agent is to be matched.
  */
 final class Plugin {
+	// Sites set up at once by a network activation; the others set themselves
+	// up on their first request (maybe_install), so a large network's
+	// activation never runs into a time limit.
+	private const SETUP_AT_ONCE = 100;
+
 	private static ?Plugin $instance = null;
 	private array $parts             = array();
 
@@ -25,6 +30,9 @@ final class Plugin {
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
 		$this->retention()->register();
+		if ( is_multisite() ) {
+			$this->part( 'network', fn() => new Network( $this ) )->register();
+		}
 		if ( is_admin() || wp_doing_cron() ) {
 			// Scheduled tasks lost (a cron option rewritten, a restore) come back on
 			// the next administration or cron request; a visitor's page is spared the look.
@@ -80,29 +88,54 @@ final class Plugin {
 		}
 	}
 
-	public static function activate(): void {
+	public static function activate( bool $network_wide = false ): void {
+		if ( is_multisite() && $network_wide ) {
+			Network::each_site( array( self::instance(), 'install' ), self::SETUP_AT_ONCE );
+			return;
+		}
 		self::instance()->install();
 	}
 
 	/** Recording stops with the plugin; the data and the key stay. */
-	public static function deactivate(): void {
+	public static function deactivate( bool $network_wide = false ): void {
+		if ( is_multisite() && $network_wide ) {
+			Network::each_site( array( self::class, 'unschedule' ) );
+			return;
+		}
+		self::unschedule();
+	}
+
+	/** The current site's scheduled tasks, all of them. */
+	public static function unschedule(): void {
 		Retention::unschedule();
 		wp_unschedule_hook( Auth::FORGET_HOOK );
 		wp_unschedule_hook( Address_Migration::HOOK );
 	}
 
-	/** Removes every table, option, transient and scheduled task of the plugin. */
+	/**
+	 * Removes every table, option, transient and scheduled task of the
+	 * plugin: of every site of a network, and any table a deleted site left.
+	 */
 	public static function uninstall(): void {
+		if ( is_multisite() ) {
+			Network::each_site( array( self::class, 'uninstall_site' ) );
+			Network::drop_orphan_tables();
+		} else {
+			self::uninstall_site();
+		}
+		wp_cache_flush();
+	}
+
+	/** Everything of the plugin on the current site. */
+	public static function uninstall_site(): void {
 		global $wpdb;
-		$plugin = self::instance();
-		self::deactivate();
-		$plugin->schema()->drop();
+		self::unschedule();
+		self::instance()->schema()->drop();
 		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
 		$wpdb->query( $wpdb->prepare( "DELETE FROM {$wpdb->options} WHERE option_name LIKE %s OR option_name LIKE %s", $like, $wpdb->esc_like( '_transient_timeout_crawlwatch_monitor_' ) . '%' ) );
-		wp_cache_flush();
 	}
 
 	public function catalogue(): Catalogue {

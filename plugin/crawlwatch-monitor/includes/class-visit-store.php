@@ -75,6 +75,12 @@ final class Visit_Store {
 		return $this->mark() ?? 0;
 	}
 
+	/** When a rollup last ran (Unix time), null when the state can't be read. */
+	public function last_run(): ?int {
+		$state = $this->state();
+		return null === $state ? null : (int) $state['ran_at'];
+	}
+
 	/** The same, or null when it can't be read: a report must not guess it. */
 	public function mark(): ?int {
 		$state = $this->state();

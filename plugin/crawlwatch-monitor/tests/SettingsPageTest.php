@@ -9,19 +9,15 @@ use CrawlwatchMonitor\Settings;
 final class SettingsPageTest extends Test_Case {
 	private const PAGE = '/wp-admin/options-general.php?page=crawlwatch-monitor';
 
-	private string $jar;
 	private string $hash;
 
 	protected function setUp(): void {
 		parent::setUp();
 		$this->hash = (string) get_option( Auth::HASH_OPTION );
-		$this->jar  = (string) tempnam( sys_get_temp_dir(), 'cw-cookies' );
-		$login      = $this->browse( 'POST', '/wp-login.php', http_build_query( array( 'log' => $_ENV['CRAWLWATCH_ADMIN_USER'], 'pwd' => $_ENV['CRAWLWATCH_ADMIN_PASSWORD'] ) ) );
-		$this->assertSame( 302, $login['status'], 'logged in' );
+		$this->log_in();
 	}
 
 	protected function tearDown(): void {
-		@unlink( $this->jar );
 		wp_cache_flush();
 		update_option( Auth::HASH_OPTION, $this->hash );
 		delete_option( Auth::PENDING_OPTION );
@@ -130,31 +126,5 @@ final class SettingsPageTest extends Test_Case {
 		$form = substr( $html, (int) strrpos( substr( $html, 0, $at ), '<form' ) );
 		$this->assertSame( 1, preg_match( '/name="_wpnonce" value="([0-9a-f]+)"/', $form, $m ), "nonce of $action" );
 		return $m[1];
-	}
-
-	/** @return array{status: int, body: string} */
-	private function browse( string $method, string $path, ?string $form = null ): array {
-		$curl = curl_init( $_ENV['CRAWLWATCH_SITE_URL'] . $path );
-		curl_setopt_array(
-			$curl,
-			array(
-				CURLOPT_CUSTOMREQUEST  => $method,
-				CURLOPT_RETURNTRANSFER => true,
-				CURLOPT_COOKIEJAR      => $this->jar,
-				CURLOPT_COOKIEFILE     => $this->jar,
-				CURLOPT_COOKIE         => 'wordpress_test_cookie=WP%20Cookie%20check',
-				CURLOPT_REFERER        => $_ENV['CRAWLWATCH_SITE_URL'] . self::PAGE,
-				CURLOPT_USERAGENT      => self::FIREFOX,
-				CURLOPT_TIMEOUT        => 30,
-			)
-		);
-		if ( null !== $form ) {
-			curl_setopt( $curl, CURLOPT_POSTFIELDS, $form );
-		}
-		$body = curl_exec( $curl );
-		$this->assertIsString( $body, curl_error( $curl ) );
-		$status = (int) curl_getinfo( $curl, CURLINFO_RESPONSE_CODE );
-		curl_close( $curl );
-		return array( 'status' => $status, 'body' => $body );
 	}
 }

@@ -18,6 +18,7 @@ abstract class Test_Case extends TestCase {
 	protected const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
 
 	private int $log_size = 0;
+	private ?string $cookies = null;
 
 	protected function setUp(): void {
 		parent::setUp();
@@ -30,8 +31,15 @@ abstract class Test_Case extends TestCase {
 	}
 
 	protected function tearDown(): void {
+		if ( null !== $this->cookies ) {
+			@unlink( $this->cookies );
+			$this->cookies = null;
+		}
 		clearstatcache();
 		$log = (string) file_get_contents( $_ENV['CRAWLWATCH_DEBUG_LOG'], false, null, $this->log_size );
+		// WordPress 6.1's network code declares a function PHP 8.2 deprecates:
+		// every request of a network logs it, whatever the plugins.
+		$log = (string) preg_replace( '/^\[[^\]]+\] PHP Deprecated:  Optional parameter \$meta declared before required parameter \$signup_id .*\/wp-includes\/ms-functions\.php on line \d+\n/m', '', $log );
 		$this->assertSame( '', $log, 'The site wrote to debug.log during the test' );
 		parent::tearDown();
 	}
@@ -150,6 +158,44 @@ abstract class Test_Case extends TestCase {
 			'body'    => $text,
 			'json'    => json_decode( $text, true ),
 		);
+	}
+
+	/** Logs the fixture's administrator in, for browse(). */
+	protected function log_in(): void {
+		$this->cookies = (string) tempnam( sys_get_temp_dir(), 'cw-cookies' );
+		$login         = $this->browse( 'POST', '/wp-login.php', http_build_query( array( 'log' => $_ENV['CRAWLWATCH_ADMIN_USER'], 'pwd' => $_ENV['CRAWLWATCH_ADMIN_PASSWORD'] ) ) );
+		$this->assertSame( 302, $login['status'], 'logged in' );
+	}
+
+	/**
+	 * A request as the logged-in administrator's browser sends it; $path
+	 * starts with "/" (on the site) or is a whole address.
+	 *
+	 * @return array{status: int, body: string}
+	 */
+	protected function browse( string $method, string $path, ?string $form = null ): array {
+		$curl = curl_init( ( str_starts_with( $path, 'http' ) ? '' : $_ENV['CRAWLWATCH_SITE_URL'] ) . $path );
+		curl_setopt_array(
+			$curl,
+			array(
+				CURLOPT_CUSTOMREQUEST  => $method,
+				CURLOPT_RETURNTRANSFER => true,
+				CURLOPT_COOKIEJAR      => $this->cookies,
+				CURLOPT_COOKIEFILE     => $this->cookies,
+				CURLOPT_COOKIE         => 'wordpress_test_cookie=WP%20Cookie%20check',
+				CURLOPT_REFERER        => $_ENV['CRAWLWATCH_SITE_URL'] . '/wp-admin/',
+				CURLOPT_USERAGENT      => self::FIREFOX,
+				CURLOPT_TIMEOUT        => 30,
+			)
+		);
+		if ( null !== $form ) {
+			curl_setopt( $curl, CURLOPT_POSTFIELDS, $form );
+		}
+		$body = curl_exec( $curl );
+		$this->assertIsString( $body, curl_error( $curl ) );
+		$status = (int) curl_getinfo( $curl, CURLINFO_RESPONSE_CODE );
+		curl_close( $curl );
+		return array( 'status' => $status, 'body' => $body );
 	}
 
 	/** Asserts a refusal as the dashboard reads it: JSON with a French message. */
