@@ -143,6 +143,8 @@ final class Reports {
 					foreach ( $rows as $row ) {
 						$items[] = array(
 							'visited_at'     => Dates::utc_to_local( $row['visited_at'], $this->zone ),
+							// The local time repeats when the clocks go back; the moment doesn't.
+							'visited_at_utc' => str_replace( ' ', 'T', $row['visited_at'] ) . 'Z',
 							'date'           => $row['day'],
 							'bot_name'       => $row['bot_name'],
 							'category'       => $row['category'],

@@ -39,6 +39,7 @@ final class ApiTest extends Test_Case {
 					'items'       => array(
 						array(
 							'visited_at'     => 'string',
+							'visited_at_utc' => 'string',
 							'date'           => 'string',
 							'bot_name'       => 'string',
 							'category'       => 'string',
