@@ -32,7 +32,7 @@ final class Rate_Limiter {
 		return $site > self::SITE_LIMIT || $this->count( $this->bucket( $address ), $minute ) > self::LIMIT;
 	}
 
-	/** Forgets every count, for tests and the settings page's "unblock". */
+	/** Forgets every count (the tests start from none). */
 	public function reset(): void {
 		global $wpdb;
 		$wpdb->query( "DELETE FROM {$this->schema->failures()}" );
