@@ -143,20 +143,22 @@ final class Visit_Store {
 			$seen    = max( $newest, $upto );
 			$seen_at = $now;
 		}
-		$claim = $now + self::CLAIM_SECONDS;
-		$mark  = $wpdb->prepare(
+		$renewed = $now + self::CLAIM_SECONDS;
+		$mark    = $wpdb->prepare(
 			"UPDATE $state SET done = %d, seen = %d, seen_at = %d, ran_at = %d, claimed_until = %d WHERE id = 1 AND done = %d AND $guard",
 			max( $done, $upto ),
 			$seen,
 			$seen_at,
 			$now,
-			$claim,
+			$renewed,
 			$done
 		);
 		if ( $upto <= $done ) {
 			// Nothing to count: only the sighting and the time move.
 			$wpdb->query( $mark );
-			$tx->commit();
+			if ( $tx->commit() ) {
+				$claim = $renewed;
+			}
 			return false;
 		}
 		$rows = $wpdb->prepare( "FROM $visits WHERE id > %d AND id <= %d AND $guard", $done, $upto );
@@ -177,11 +179,12 @@ final class Visit_Store {
 		);
 		// Exactly one row moves the mark, or none of the sums stand.
 		$ok = $ok && 1 === $wpdb->query( $mark );
-		if ( ! $ok ) {
+		if ( ! $ok || ! $tx->commit() ) {
 			$tx->rollback();
 			return false;
 		}
-		return $tx->commit();
+		$claim = $renewed;
+		return true;
 	}
 
 	/**
@@ -192,15 +195,15 @@ final class Visit_Store {
 	 */
 	private function claim( int $now ): ?int {
 		global $wpdb;
+		$state = $this->schema->rollup_state();
+		$held  = "claimed_until >= %d AND claimed_by IN (SELECT ID FROM information_schema.PROCESSLIST)";
+		// A plain read first: a fold holds the row's lock, and the UPDATE below
+		// would wait for its batch to end instead of leaving the work to it.
+		if ( '0' !== (string) $wpdb->get_var( $wpdb->prepare( "SELECT $held FROM $state WHERE id = 1", $now ) ) ) {
+			return null;
+		}
 		$until = $now + self::CLAIM_SECONDS;
-		$taken = $wpdb->query(
-			$wpdb->prepare(
-				"UPDATE {$this->schema->rollup_state()} SET claimed_until = %d, claimed_by = CONNECTION_ID()
-				WHERE id = 1 AND (claimed_until < %d OR claimed_by NOT IN (SELECT ID FROM information_schema.PROCESSLIST))",
-				$until,
-				$now
-			)
-		);
+		$taken = $wpdb->query( $wpdb->prepare( "UPDATE $state SET claimed_until = %d, claimed_by = CONNECTION_ID() WHERE id = 1 AND NOT ($held)", $until, $now ) );
 		return 1 === $taken ? $until : null;
 	}
 
