@@ -36,7 +36,8 @@ const { values: options } = parseArgs({
     runs: { type: 'string', default: '15' },
     sizes: { type: 'string', default: '1000000,10000000' },
     'skip-recording': { type: 'boolean', default: false },
-    'throughput-seconds': { type: 'string', default: '15' },
+    'throughput-seconds': { type: 'string', default: '8' },
+    'throughput-rounds': { type: 'string', default: '6' },
     concurrency: { type: 'string', default: '16,64' },
     name: { type: 'string', default: 'plugin' },
     'fpm-workers': { type: 'string', default: '2' },
@@ -45,9 +46,9 @@ const { values: options } = parseArgs({
 const THROUGHPUT_SECONDS = Number(options['throughput-seconds']);
 const FPM_WORKERS = Math.max(1, Number(options['fpm-workers']));
 const CONCURRENCY = options.concurrency.split(',').map(Number).filter((n) => n > 0);
-// Active and inactive runs alternate this many times each, so a drift of the
-// machine's load weighs on both alike.
-const THROUGHPUT_ROUNDS = 3;
+// Active and inactive runs alternate this many times each; each pair gives a
+// ratio, so a drift of the machine's load weighs on both sides of it alike.
+const THROUGHPUT_ROUNDS = Math.max(1, Number(options['throughput-rounds']));
 const REQUESTS = Number(options.requests);
 const RUNS = Number(options.runs);
 const SIZES = options.sizes.split(',').map(Number).filter((n) => n > 0).sort((a, b) => a - b);
@@ -344,6 +345,7 @@ async function sustain(concurrency, seconds, headers) {
 async function throughput(concurrency) {
   const active = [];
   const inactive = [];
+  const ratios = [];
   let sentActive = 0;
   let failed = 0;
   const count = () => Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits'));
@@ -354,12 +356,23 @@ async function throughput(concurrency) {
     const off = await sustain(concurrency, THROUGHPUT_SECONDS, { 'User-Agent': GOOGLEBOT, 'X-Bench-Plugin': 'off' });
     active.push(on.perSecond);
     inactive.push(off.perSecond);
+    ratios.push(on.perSecond / off.perSecond);
     sentActive += on.answered;
     failed += on.failed + off.failed;
   }
   await new Promise((r) => setTimeout(r, 1000)); // the last visits are written after their answers
   const range = (xs) => `${Math.min(...xs).toFixed(1)}–${Math.max(...xs).toFixed(1)}`;
-  return { active: median(active), inactive: median(inactive), activeRange: range(active), inactiveRange: range(inactive), sentActive, stored: count() - before, failed };
+  return {
+    active: median(active),
+    inactive: median(inactive),
+    ratio: median(ratios),
+    activeRange: range(active),
+    inactiveRange: range(inactive),
+    ratioRange: range(ratios.map((r) => r * 100)),
+    sentActive,
+    stored: count() - before,
+    failed,
+  };
 }
 
 // ---- 3. what the API costs as the data grows -----------------------------------
@@ -484,14 +497,14 @@ try {
   if (THROUGHPUT_SECONDS > 0) {
     say(`## Crawler requests per second through PHP-FPM (${PAGE}, Googlebot's User-Agent)`);
     say();
-    say(`Each figure is the median of ${THROUGHPUT_ROUNDS} runs of ${THROUGHPUT_SECONDS} s, plugin active and inactive alternating; ` +
+    say(`Each figure is the median of ${THROUGHPUT_ROUNDS} runs of ${THROUGHPUT_SECONDS} s, plugin active and inactive alternating; the ratio is the median of the ${THROUGHPUT_ROUNDS} pairs' ratios (their range in %); ` +
       `PHP-FPM with ${FPM_WORKERS} static workers on ${os.cpus().length} cores shared with MariaDB and the client; load average now ${os.loadavg()[0].toFixed(1)}. Afterwards the visits stored are counted against the crawler requests answered with the plugin active.`);
     say();
-    say('| concurrent requests | plugin active, req/s (runs) | plugin inactive, req/s (runs) | active ÷ inactive | answered (active) | stored | lost | failed |');
+    say('| concurrent requests | plugin active, req/s (runs) | plugin inactive, req/s (runs) | active ÷ inactive (pairs, %) | answered (active) | stored | lost | failed |');
     say('|---|---|---|---|---|---|---|---|');
     for (const concurrency of CONCURRENCY) {
       const t = await throughput(concurrency);
-      say(`| ${concurrency} | ${t.active.toFixed(1)} (${t.activeRange}) | ${t.inactive.toFixed(1)} (${t.inactiveRange}) | ${(t.active / t.inactive).toFixed(3)} | ${t.sentActive} | ${t.stored} | ${t.sentActive - t.stored} | ${t.failed} |`);
+      say(`| ${concurrency} | ${t.active.toFixed(1)} (${t.activeRange}) | ${t.inactive.toFixed(1)} (${t.inactiveRange}) | ${t.ratio.toFixed(3)} (${t.ratioRange}) | ${t.sentActive} | ${t.stored} | ${t.sentActive - t.stored} | ${t.failed} |`);
     }
     say();
     say('Target: active ÷ inactive ≥ 0.95 (at most 5 % fewer requests per second), nothing lost.');

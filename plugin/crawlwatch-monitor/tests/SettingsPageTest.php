@@ -1,6 +1,7 @@
 <?php
 namespace CrawlwatchMonitor\Tests;
 
+use CrawlwatchMonitor\Address_Migration;
 use CrawlwatchMonitor\Auth;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Settings;
@@ -23,6 +24,7 @@ final class SettingsPageTest extends Test_Case {
 		delete_option( Auth::PENDING_OPTION );
 		delete_option( Auth::SALTS_OPTION );
 		wp_unschedule_hook( Auth::FORGET_HOOK );
+		wp_unschedule_hook( Address_Migration::HOOK );
 		Plugin::instance()->settings()->save( Settings::DEFAULT_RETENTION, '' );
 		parent::tearDown();
 	}
@@ -108,6 +110,16 @@ final class SettingsPageTest extends Test_Case {
 		$shown = $this->browse( 'GET', self::PAGE )['body'];
 		$this->assertStringContainsString( '/a&quot;b', $shown );
 		$this->assertStringNotContainsString( '<script>alert', $shown );
+
+		// A name taken off the list: its values already stored go too.
+		$this->assertFalse( wp_next_scheduled( Address_Migration::HOOK ) );
+		$nonce = $this->nonce( $shown, 'save' );
+		$this->browse( 'POST', self::PAGE, http_build_query( array( 'crawlwatch_action' => 'save', '_wpnonce' => $nonce, 'retention_days' => '365', 'kept_query_values' => 'utm_source' ) ) );
+		wp_cache_flush();
+		$this->assertNotFalse( wp_next_scheduled( Address_Migration::HOOK ) );
+		Plugin::instance()->migration()->run();
+		wp_cache_flush();
+		$this->assertFalse( get_option( Address_Migration::OPTION ), 'done' );
 	}
 
 	public function test_the_shipped_translation_matches_its_source(): void {
