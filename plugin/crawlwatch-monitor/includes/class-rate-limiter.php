@@ -6,7 +6,8 @@ defined( 'ABSPATH' ) || exit;
 /**
  * Limits wrong keys so a key can't be guessed and the site can't be flooded
  * with key checks: LIMIT a minute from one client address, SITE_LIMIT a
- * minute for the whole site, whatever the addresses. Only wrong keys are
+ * minute for the whole site, whatever the addresses; a minute counted from
+ * the first wrong key, as a window that the next ones don't renew. Only wrong keys are
  * counted and refused; the right key always passes, so nobody can lock the
  * owner out, even from a shared address (a proxy, a CDN).
  *
@@ -18,18 +19,19 @@ defined( 'ABSPATH' ) || exit;
 final class Rate_Limiter {
 	public const LIMIT      = 10;
 	public const SITE_LIMIT = 100;
+	public const WINDOW     = 60;
 	private const SITE      = 'site';
 
 	public function __construct( private Schema $schema ) {}
 
 	/** Counts a wrong key from $address; true when it passes a limit and is to be refused. */
 	public function refuse_failure( string $address ): bool {
-		$minute = intdiv( time(), 60 );
-		$site   = $this->count( self::SITE, $minute );
+		$now  = time();
+		$site = $this->count( self::SITE, $now );
 		if ( 1 === $site ) {
-			$this->forget_before( $minute );
+			$this->forget_before( $now - self::WINDOW );
 		}
-		return $site > self::SITE_LIMIT || $this->count( $this->bucket( $address ), $minute ) > self::LIMIT;
+		return $site > self::SITE_LIMIT || $this->count( $this->bucket( $address ), $now ) > self::LIMIT;
 	}
 
 	/** Forgets every count (the tests start from none). */
@@ -48,18 +50,22 @@ final class Rate_Limiter {
 	}
 
 	/**
-	 * Adds one to $bucket's count of this minute (starting again at 1 in a new
-	 * minute) and returns the new count, in one statement: LAST_INSERT_ID(expr)
-	 * hands the updated value back on the same connection.
+	 * Adds one to $bucket's count (starting again at 1 once its window has
+	 * passed) and returns the new count, in one statement: LAST_INSERT_ID(expr)
+	 * hands the updated value back on the same connection. The assignments
+	 * run left to right: the count still sees the old window's start.
 	 */
-	private function count( string $bucket, int $minute ): int {
+	private function count( string $bucket, int $now ): int {
 		global $wpdb;
 		$changed = $wpdb->query(
 			$wpdb->prepare(
-				"INSERT INTO {$this->schema->failures()} (bucket, minute, failures) VALUES (%s, %d, 1)
-				ON DUPLICATE KEY UPDATE failures = LAST_INSERT_ID(IF(minute = VALUES(minute), failures + 1, 1)), minute = VALUES(minute)",
+				"INSERT INTO {$this->schema->failures()} (bucket, since, failures) VALUES (%s, %d, 1)
+				ON DUPLICATE KEY UPDATE failures = LAST_INSERT_ID(IF(VALUES(since) < since + %d, failures + 1, 1)),
+					since = IF(VALUES(since) < since + %d, since, VALUES(since))",
 				$bucket,
-				$minute
+				$now,
+				self::WINDOW,
+				self::WINDOW
 			)
 		);
 		if ( false === $changed ) {
@@ -69,9 +75,9 @@ final class Rate_Limiter {
 		return 1 === $changed ? 1 : (int) $wpdb->insert_id;
 	}
 
-	private function forget_before( int $minute ): void {
+	private function forget_before( int $time ): void {
 		global $wpdb;
-		$wpdb->query( $wpdb->prepare( "DELETE FROM {$this->schema->failures()} WHERE minute < %d", $minute ) );
+		$wpdb->query( $wpdb->prepare( "DELETE FROM {$this->schema->failures()} WHERE since < %d", $time ) );
 	}
 
 	private function bucket( string $address ): string {

@@ -107,7 +107,7 @@ final class Schema {
 ) $charset;",
 				"CREATE TABLE {$this->failures()} (
   bucket char(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
-  minute bigint(20) NOT NULL DEFAULT 0,
+  since bigint(20) NOT NULL DEFAULT 0,
   failures int(10) unsigned NOT NULL DEFAULT 0,
   PRIMARY KEY  (bucket)
 ) $charset;",

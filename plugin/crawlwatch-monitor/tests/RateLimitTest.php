@@ -29,6 +29,10 @@ final class RateLimitTest extends Test_Case {
 		$this->assertSame( array( 'authenticated' => true ), $this->auth_with( self::key() )['json'] );
 		$this->assertSame( 200, $this->http( 'GET', '/wp-json' . self::NS . '/ping' )['status'], 'ping needs no key and stays open' );
 		$this->assertRefusal( 429, $this->stats_with( 'cwm_guess' ), 'Trop de tentatives' );
+
+		// A minute after the first wrong key, counting starts again.
+		$GLOBALS['wpdb']->query( 'UPDATE ' . Plugin::instance()->schema()->failures() . ' SET since = since - ' . Rate_Limiter::WINDOW );
+		$this->assertRefusal( 401, $this->stats_with( 'cwm_guess' ), 'Clé API invalide' );
 	}
 
 	public function test_concurrent_wrong_keys_are_counted_exactly(): void {
