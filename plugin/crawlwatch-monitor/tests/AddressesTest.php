@@ -1,6 +1,7 @@
 <?php
 namespace CrawlwatchMonitor\Tests;
 
+use CrawlwatchMonitor\Address_Migration;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Query_Values;
 use CrawlwatchMonitor\Settings;
@@ -57,6 +58,73 @@ final class AddressesTest extends Test_Case {
 		$stored = array_column( $this->keyed( '/visits', array( 'per_page' => '50' ) )['items'], 'url' );
 		$this->assertEqualsCanonicalizing( array_values( array_filter( $sent ) ), $stored );
 		$this->assertStringNotContainsString( 'jane', implode( ' ', array_column( $this->keyed( '/stats' )['top_urls'], 'url' ) ) );
+	}
+
+	/**
+	 * The migration moves page sums from old addresses to new ones: the
+	 * connection dropping before any of its statements neither loses nor
+	 * doubles a visit, and a later run finishes the work.
+	 */
+	public function test_a_connection_lost_during_the_migration_loses_and_doubles_nothing(): void {
+		global $wpdb;
+		$schema     = Plugin::instance()->schema();
+		$statements = $this->migration_statements();
+		foreach ( $statements as $index => $statement ) {
+			$case = "drop before statement $index: " . substr( preg_replace( '/\s+/', ' ', $statement ), 0, 60 );
+			$this->old_addresses();
+			$seen = -1;
+			$drop = static function ( $query ) use ( &$seen, $index ) {
+				if ( ++$seen === $index ) {
+					self::drop_connection();
+				}
+				return $query;
+			};
+			add_filter( 'query', $drop );
+			try {
+				Plugin::instance()->migration()->run();
+			} finally {
+				remove_filter( 'query', $drop );
+			}
+			foreach ( array( $schema->daily_paths(), $schema->monthly_paths() ) as $table ) {
+				$this->assertSame( 4, (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), "$case: $table" );
+			}
+			wp_cache_flush();
+			for ( $i = 0; $i < 5 && ! Plugin::instance()->migration()->run(); $i++ );
+			$by_url = array_column( $wpdb->get_results( "SELECT url, SUM(visits) AS n FROM {$schema->daily_paths()} GROUP BY url ORDER BY url", ARRAY_A ), 'n', 'url' );
+			$this->assertSame( array( '/?email' => '3', '/?s=neige' => '1' ), $by_url, $case );
+			$this->assertSame( array( '/?email', '/?email', '/?email', '/?s=neige' ), $wpdb->get_col( "SELECT url FROM {$schema->visits()} ORDER BY id" ), $case );
+			$this->accept_log();
+		}
+	}
+
+	/** What one run of the migration sends to the database, in order. */
+	private function migration_statements(): array {
+		$this->old_addresses();
+		$statements = array();
+		$log        = static function ( $query ) use ( &$statements ) {
+			$statements[] = $query;
+			return $query;
+		};
+		add_filter( 'query', $log );
+		try {
+			$this->assertTrue( Plugin::instance()->migration()->run() );
+		} finally {
+			remove_filter( 'query', $log );
+		}
+		$this->assertGreaterThan( 8, count( $statements ) );
+		return $statements;
+	}
+
+	/** Four visits with values a former release kept, folded into the sums; the migration started. */
+	private function old_addresses(): void {
+		$this->clear_visits();
+		foreach ( array( '/?email=a%40x', '/?email=b%40x', '/?email', '/?s=neige' ) as $i => $url ) {
+			$this->record( ( $i % 2 ? '-1 day' : 'today' ) . ' 10:00', 'Googlebot', 'seo', $url );
+		}
+		$this->roll_up_everything();
+		Address_Migration::start();
+		wp_unschedule_hook( Address_Migration::HOOK );
+		wp_cache_flush();
 	}
 
 	public function test_slash_alone_is_refused_as_an_ignored_path(): void {
