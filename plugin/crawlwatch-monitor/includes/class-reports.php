@@ -6,7 +6,8 @@ defined( 'ABSPATH' ) || exit;
 /**
  * The figures the API publishes. Sums come from the daily tables plus the
  * raw rows not rolled up yet, read in one consistent snapshot so a rollup
- * running meanwhile can neither hide nor double a visit.
+ * running meanwhile can neither hide nor double a visit. Each report returns
+ * its figures whole, or a WP_Error (500) when any of its reads failed.
  */
 final class Reports {
 	private const TOP_URLS = 10;
@@ -18,7 +19,6 @@ final class Reports {
 		private \DateTimeZone $zone
 	) {}
 
-	/** @return array|\WP_Error */
 	public function stats( string $start, string $end ) {
 		return $this->in_snapshot(
 			function ( int $done ) use ( $start, $end ) {
