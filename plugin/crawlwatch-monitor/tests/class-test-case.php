@@ -60,7 +60,17 @@ abstract class Test_Case extends TestCase {
 	protected static function drop_connection(): void {
 		static $killer = null;
 		$killer ??= new \mysqli( 'localhost', $_ENV['CRAWLWATCH_DB_USER'], $_ENV['CRAWLWATCH_DB_PASSWORD'], $_ENV['CRAWLWATCH_DB_NAME'], 0, $_ENV['CRAWLWATCH_DB_SOCKET'] );
-		$killer->query( 'KILL CONNECTION ' . (int) $GLOBALS['wpdb']->dbh->thread_id );
+		$victim = (int) $GLOBALS['wpdb']->dbh->thread_id;
+		$killer->query( 'KILL CONNECTION ' . $victim );
+		// Until the server has closed it: a statement sent sooner may meet
+		// "connection was killed" instead, which WordPress doesn't retry.
+		for ( $i = 0; $i < 200; $i++ ) {
+			$left = $killer->query( 'SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ' . $victim );
+			if ( '0' === (string) $left->fetch_row()[0] ) {
+				return;
+			}
+			usleep( 10000 );
+		}
 	}
 
 	protected static function key(): string {
