@@ -58,8 +58,8 @@ abstract class Test_Case extends TestCase {
 	 * failover would: its next statement meets "server has gone away".
 	 */
 	protected static function drop_connection(): void {
-		static $killer = null;
-		$killer ??= new \mysqli( 'localhost', $_ENV['CRAWLWATCH_DB_USER'], $_ENV['CRAWLWATCH_DB_PASSWORD'], $_ENV['CRAWLWATCH_DB_NAME'], 0, $_ENV['CRAWLWATCH_DB_SOCKET'] );
+		// A new one each time: a test may have restarted the server since.
+		$killer = new \mysqli( 'localhost', $_ENV['CRAWLWATCH_DB_USER'], $_ENV['CRAWLWATCH_DB_PASSWORD'], $_ENV['CRAWLWATCH_DB_NAME'], 0, $_ENV['CRAWLWATCH_DB_SOCKET'] );
 		$victim = (int) $GLOBALS['wpdb']->dbh->thread_id;
 		$killer->query( 'KILL CONNECTION ' . $victim );
 		// Until the server has closed it: a statement sent sooner may meet
@@ -67,10 +67,11 @@ abstract class Test_Case extends TestCase {
 		for ( $i = 0; $i < 200; $i++ ) {
 			$left = $killer->query( 'SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ' . $victim );
 			if ( '0' === (string) $left->fetch_row()[0] ) {
-				return;
+				break;
 			}
 			usleep( 10000 );
 		}
+		$killer->close();
 	}
 
 	protected static function key(): string {
