@@ -70,21 +70,9 @@ final class AddressesTest extends Test_Case {
 		$schema     = Plugin::instance()->schema();
 		$statements = $this->migration_statements();
 		foreach ( $statements as $index => $statement ) {
-			$case = "drop before statement $index: " . substr( preg_replace( '/\s+/', ' ', $statement ), 0, 60 );
+			$case = self::statement_case( $index, $statement );
 			$this->old_addresses();
-			$seen = -1;
-			$drop = static function ( $query ) use ( &$seen, $index ) {
-				if ( ++$seen === $index ) {
-					self::drop_connection();
-				}
-				return $query;
-			};
-			add_filter( 'query', $drop );
-			try {
-				Plugin::instance()->migration()->run();
-			} finally {
-				remove_filter( 'query', $drop );
-			}
+			self::with_drop_before( $index, static fn() => Plugin::instance()->migration()->run() );
 			foreach ( array( $schema->daily_paths(), $schema->monthly_paths() ) as $table ) {
 				$this->assertSame( 4, (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), "$case: $table" );
 			}
@@ -100,17 +88,7 @@ final class AddressesTest extends Test_Case {
 	/** What one run of the migration sends to the database, in order. */
 	private function migration_statements(): array {
 		$this->old_addresses();
-		$statements = array();
-		$log        = static function ( $query ) use ( &$statements ) {
-			$statements[] = $query;
-			return $query;
-		};
-		add_filter( 'query', $log );
-		try {
-			$this->assertTrue( Plugin::instance()->migration()->run() );
-		} finally {
-			remove_filter( 'query', $log );
-		}
+		$statements = self::statements_of( fn() => $this->assertTrue( Plugin::instance()->migration()->run() ) );
 		$this->assertGreaterThan( 8, count( $statements ) );
 		return $statements;
 	}

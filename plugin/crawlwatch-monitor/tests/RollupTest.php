@@ -46,23 +46,11 @@ final class RollupTest extends Test_Case {
 		$statements = $this->fold_statements();
 		$this->assertGreaterThan( 10, count( $statements ) );
 		foreach ( $statements as $index => $statement ) {
-			$case = "drop before statement $index: " . substr( preg_replace( '/\s+/', ' ', $statement ), 0, 60 );
+			$case = self::statement_case( $index, $statement );
 			$this->setUp();
-			$store = $this->backlog();
-			$seen  = -1;
-			$drop  = static function ( $query ) use ( &$seen, $index ) {
-				if ( ++$seen === $index ) {
-					self::drop_connection();
-				}
-				return $query;
-			};
+			$store  = $this->backlog();
 			$before = (int) $wpdb->dbh->thread_id;
-			add_filter( 'query', $drop );
-			try {
-				$store->rollup( true );
-			} finally {
-				remove_filter( 'query', $drop );
-			}
+			self::with_drop_before( $index, static fn() => $store->rollup( true ) );
 			$this->assertNotSame( $before, (int) $wpdb->dbh->thread_id, "$case: the connection was replaced" );
 			$this->assertSums( null, $case );
 
@@ -100,17 +88,7 @@ final class RollupTest extends Test_Case {
 	/** What a fold of the backlog sends to the database, in order. */
 	private function fold_statements(): array {
 		$store      = $this->backlog();
-		$statements = array();
-		$log        = static function ( $query ) use ( &$statements ) {
-			$statements[] = $query;
-			return $query;
-		};
-		add_filter( 'query', $log );
-		try {
-			$store->rollup( true );
-		} finally {
-			remove_filter( 'query', $log );
-		}
+		$statements = self::statements_of( static fn() => $store->rollup( true ) );
 		$this->assertSums( count( self::VISITS ), 'the recorded fold' );
 		return $statements;
 	}

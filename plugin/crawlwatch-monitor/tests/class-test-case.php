@@ -74,6 +74,44 @@ abstract class Test_Case extends TestCase {
 		$killer->close();
 	}
 
+	/** The statements $work sends to the database, in order. */
+	protected static function statements_of( callable $work ): array {
+		$statements = array();
+		$log        = static function ( $query ) use ( &$statements ) {
+			$statements[] = $query;
+			return $query;
+		};
+		add_filter( 'query', $log );
+		try {
+			$work();
+		} finally {
+			remove_filter( 'query', $log );
+		}
+		return $statements;
+	}
+
+	/** Runs $work with the connection dropped just before its statement number $index. */
+	protected static function with_drop_before( int $index, callable $work ): void {
+		$seen = -1;
+		$drop = static function ( $query ) use ( &$seen, $index ) {
+			if ( ++$seen === $index ) {
+				self::drop_connection();
+			}
+			return $query;
+		};
+		add_filter( 'query', $drop );
+		try {
+			$work();
+		} finally {
+			remove_filter( 'query', $drop );
+		}
+	}
+
+	/** A statement named in a failure message: its start, on one line. */
+	protected static function statement_case( int $index, string $statement ): string {
+		return "drop before statement $index: " . substr( preg_replace( '/\s+/', ' ', $statement ), 0, 60 );
+	}
+
 	protected static function key(): string {
 		return $_ENV['CRAWLWATCH_API_KEY'];
 	}
