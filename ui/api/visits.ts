@@ -5,6 +5,8 @@
 /** One recorded visit. `visited_at` is "yyyy-MM-dd HH:mm:ss" in the site's own time zone. */
 export interface Visit {
   visited_at: string;
+  /** The same moment as "yyyy-MM-ddTHH:mm:ssZ"; absent from plugins before 1.1. */
+  visited_at_utc?: string;
   bot_name: string;
   category: string;
   category_label: string;
@@ -68,8 +70,13 @@ function visitAt(value: unknown, path: string): Visit {
   if (status !== undefined && status !== null && typeof status !== 'number') {
     throw invalid(`« ${path}.status » doit être un nombre`);
   }
+  const utc = value.visited_at_utc;
+  if (utc !== undefined && utc !== null && typeof utc !== 'string') {
+    throw invalid(`« ${path}.visited_at_utc » doit être un texte`);
+  }
   return {
     visited_at: textAt(value, 'visited_at', path),
+    ...(typeof utc === 'string' ? { visited_at_utc: utc } : {}),
     bot_name: textAt(value, 'bot_name', path),
     category: textAt(value, 'category', path),
     category_label: textAt(value, 'category_label', path),

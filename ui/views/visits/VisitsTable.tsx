@@ -3,6 +3,7 @@ import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { isFilterText } from './visitFilter';
+import { ambiguousOffsets } from './visitOffset';
 import { visitTime } from './visitTime';
 
 interface Props {
@@ -29,6 +30,7 @@ function FilterButton({ value, onPress }: { value: string; onPress: (value: stri
 
 /** One row per visit as the site sent them, newest first. */
 export function VisitsTable({ visits, onBot, onUrl }: Props) {
+  const offsets = ambiguousOffsets(visits);
   return (
     <table className="visits-table">
       <thead>
@@ -48,7 +50,10 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
         )}
         {visits.map((visit, i) => (
           <tr key={i}>
-            <td className="visit-time">{visitTime(textOf(visit.visited_at))}</td>
+            <td className="visit-time">
+              {visitTime(textOf(visit.visited_at))}
+              {offsets[i] && <span className="visit-offset">{`\u00a0${offsets[i]}`}</span>}
+            </td>
             <td className="bot-name">
               <FilterButton value={visit.bot_name} onPress={onBot} />
             </td>
