@@ -74,13 +74,10 @@ describe('form', () => {
     ]);
     expect(resultBox()).toBeNull();
     expect(screen.getByText('Aucun site configuré').className).toBe('no-sites');
-    // Offline the logos stand in by their alternative text.
-    expect(screen.getAllByRole('img').map((img) => img.getAttribute('alt'))).toEqual(['Matomo', 'Google Analytics']);
+    // The logos are drawn by the page: nothing is loaded from elsewhere to show them.
+    expect(screen.getAllByRole('img').map((img) => img.getAttribute('aria-label'))).toEqual(['Matomo', 'Google Analytics']);
+    expect(document.querySelectorAll('img, image, [src], [href]')).toHaveLength(0);
     expect(document.querySelectorAll('.integration-card.disabled')).toHaveLength(2);
-    // A logo that cannot load gives way to its alternative text, not a broken-image icon.
-    act(() => screen.getAllByRole('img')[0].dispatchEvent(new Event('error')));
-    expect(document.querySelector('.integration-card .integration-logo-fallback')?.textContent).toBe('Matomo');
-    expect(screen.getAllByRole('img')).toHaveLength(1);
   });
 
   test.each([
