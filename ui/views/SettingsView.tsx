@@ -58,7 +58,7 @@ export function SettingsView() {
       return;
     }
     // Stored as the parser reads it, so the list shows the host that is contacted.
-    addSite({ ...createSite(name, url, apiKey), url: entry.url });
+    addSite({ ...createSite(entry.name, url, apiKey), url: entry.url });
     setName('');
     setUrl('');
     setApiKey('');
