@@ -2,6 +2,7 @@
 
 export const TIMED_OUT = 'Le site ne répond pas (délai de 30 s dépassé)';
 export const TOO_LARGE = 'Réponse trop volumineuse (plus de 16 Mo)';
+export const ABORTED = 'Requête abandonnée';
 export const TOO_MANY_REDIRECTS = 'Le site redirige trop de fois : la requête est abandonnée.';
 
 /**
