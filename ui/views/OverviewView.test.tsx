@@ -79,8 +79,9 @@ describe('overview against demo sites', () => {
     expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
     expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
 
-    await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 9000 });
-  }, 20_000);
+    // Its two periods are asked one after the other (a hanging site holds one request, not two): 2 × 5 s.
+    await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 14_000 });
+  }, 25_000);
 
   test('a site whose key is still in the keychain waits for it, then loads', async () => {
     const restored = { ...createSite('Restauré', demo.url, ''), apiKey: '' };
