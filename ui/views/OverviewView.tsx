@@ -52,6 +52,8 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   const limit = useMemo(() => createOverviewLimiter(), []);
   // The round's loads, abandoned together when the view is left or loaded again.
   const roundLoads = useRef(new AbortController());
+  // Sites that were slow to answer: asked after the others next time.
+  const slow = useRef(new Set<string>());
   useEffect(() => () => roundLoads.current.abort(), []);
   const roundRef = useRef(round);
   roundRef.current = round;
@@ -84,6 +86,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
         },
         limit,
         signal,
+        slow.current,
       );
     },
     [limit],

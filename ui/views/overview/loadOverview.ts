@@ -36,6 +36,10 @@ export interface OverviewSite extends SiteAccess {
  * or 403 is a refused key; any other failure an unreachable site. Once
  * `signal` is aborted (the view was left, or loaded again) nothing more is
  * sent, what runs is abandoned, and nothing more is reported.
+ *
+ * `slow` is the view's memory of the sites that took longer than a place's
+ * time: they are asked after the others, so pressing "Actualiser" brings the
+ * healthy rows back first. It is updated with what each site did this time.
  */
 export function loadOverview(
   sites: readonly OverviewSite[],
@@ -44,28 +48,40 @@ export function loadOverview(
   report: (id: string, outcome: SiteOutcome) => void,
   limit = createOverviewLimiter(),
   signal?: AbortSignal,
+  slow: Set<string> = new Set(),
 ): Promise<void> {
   const before = previousPeriod(range);
+  const ordered = [...sites.filter((site) => !slow.has(site.id)), ...sites.filter((site) => slow.has(site.id))];
   return Promise.all(
-    sites.map(async (site) => {
+    ordered.map(async (site) => {
       let outcome: SiteOutcome;
       const own = new AbortController();
       const abandon = () => own.abort();
       signal?.addEventListener('abort', abandon, { once: true });
+      let began: number | null = null;
+      const timed = <T>(request: () => Promise<T>) => () => {
+        began ??= performance.now();
+        return request();
+      };
       try {
         // One request after the other: a site that hangs holds one request, not two. The
         // second goes ahead of the other sites' first, so each row fills as soon as it can.
-        const current = await limit(() => client.getStats(site, range.start, range.end, own.signal), own.signal);
-        const previous = before ? await limit(() => client.getStats(site, before.start, before.end, own.signal), own.signal, true) : null;
+        const current = await limit(timed(() => client.getStats(site, range.start, range.end, own.signal)), own.signal);
+        const previous = before ? await limit(timed(() => client.getStats(site, before.start, before.end, own.signal)), own.signal, true) : null;
         outcome = { state: 'ok', summary: siteSummary(current, previous, range.start, range.end) };
       } catch (error) {
-        if (signal?.aborted) return;
+        if (signal?.aborted) {
+          if (began !== null && performance.now() - began > OVERVIEW_SLOT_MS) slow.add(site.id);
+          return;
+        }
         const message = error instanceof Error ? error.message : 'Erreur inconnue';
         const refused = error instanceof SiteRefusal && (error.status === 401 || error.status === 403);
         outcome = { state: refused ? 'refused' : 'unreachable', message };
       } finally {
         signal?.removeEventListener('abort', abandon);
       }
+      if (began !== null && performance.now() - began > OVERVIEW_SLOT_MS) slow.add(site.id);
+      else slow.delete(site.id);
       if (signal?.aborted) return;
       report(site.id, outcome);
     }),

@@ -77,6 +77,19 @@ describe('loading every site', () => {
     expect(outcomes.size).toBe(20);
   });
 
+  test('sites that were slow last time are asked after the others', async () => {
+    const asked: string[] = [];
+    const client = {
+      getStats(site: { url: string }): Promise<MonitorStats> {
+        asked.push(site.url);
+        return Promise.resolve(stats(1));
+      },
+    };
+    const sites = ['a', 'b', 'c', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
+    await loadOverview(sites, { start: '2025-06-01', end: '2025-06-01' }, client, () => undefined, createLimiter(1), undefined, new Set(['a', 'c']));
+    expect(asked.filter((_, i) => i % 2 === 0)).toEqual(['b', 'd', 'a', 'c']);
+  });
+
   test('a task that throws before giving a promise frees its place', async () => {
     const limit = createLimiter(1);
     await expect(limit(() => { throw new Error('tout de suite'); })).rejects.toThrow('tout de suite');
