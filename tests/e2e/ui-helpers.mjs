@@ -107,3 +107,58 @@ export async function seedOlderRecord(driver, sites, activeSiteId = sites[0]?.id
   await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
   await driver.navigate().refresh();
 }
+
+/**
+ * Starts measuring the page's stalls: a timer meant to run every 16 ms notes
+ * how late it ran. What it measures is what a click would wait for.
+ */
+export async function startStallProbe(driver) {
+  await driver.executeScript(`
+    clearInterval(window.__stallProbe?.timer);
+    const probe = { longest: 0, last: performance.now() };
+    probe.timer = setInterval(() => {
+      const now = performance.now();
+      probe.longest = Math.max(probe.longest, now - probe.last - 16);
+      probe.last = now;
+    }, 16);
+    window.__stallProbe = probe;`);
+}
+
+/** The longest stall since the probe started, in ms (a reload of the page starts it afresh). */
+export async function longestStallMs(driver) {
+  return Math.round(await driver.executeScript('return window.__stallProbe ? Math.max(0, window.__stallProbe.longest) : null'));
+}
+
+/** Peak resident memory (VmHWM) of the desktop's web processes, in MB. */
+export function webProcessPeakMb(desktop) {
+  let peak = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`)) continue;
+      const hwm = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (hwm) peak = Math.max(peak, Number(hwm[1]) / 1024);
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return Math.round(peak);
+}
+
+/**
+ * Whether the program still runs on this desktop. WebKitWebDriver ends the
+ * process it started when its session closes, and a program waiting for the
+ * keychain outlives it, so the program itself is looked for.
+ */
+export function programRunning(desktop) {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .some((pid) => {
+      try {
+        if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('crawlwatch-dash')) return false;
+        return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`);
+      } catch {
+        return false;
+      }
+    });
+}

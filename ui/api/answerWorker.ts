@@ -4,7 +4,7 @@
 /// <reference lib="webworker" />
 import { readOnThisThread, type KeyedRead } from './keyedRead';
 import { platformFetch } from './transport';
-import type { WorkerReply, WorkerRequest } from './workerMessages';
+import { replyPieces, type WorkerReply, type WorkerRequest } from './workerMessages';
 
 const read = readOnThisThread(platformFetch);
 const running = new Map<number, AbortController>();
@@ -18,17 +18,18 @@ scope.onmessage = (event: MessageEvent<WorkerRequest>) => {
   }
   const controller = new AbortController();
   running.set(message.id, controller);
-  void run(message.id, message.read, controller.signal).then((reply) => {
+  void run(message.id, message.read, controller.signal).then((replies) => {
     running.delete(message.id);
-    if (!controller.signal.aborted) scope.postMessage(reply);
+    if (controller.signal.aborted) return;
+    for (const reply of replies) scope.postMessage(reply);
   });
 };
 
-async function run(id: number, request: KeyedRead, signal: AbortSignal): Promise<WorkerReply> {
+async function run(id: number, request: KeyedRead, signal: AbortSignal): Promise<WorkerReply[]> {
   try {
-    return { id, ok: true, value: await read(request, signal) };
+    return replyPieces(id, await read(request, signal));
   } catch (error) {
     const status = typeof (error as { status?: unknown })?.status === 'number' ? (error as { status: number }).status : null;
-    return { id, ok: false, message: error instanceof Error ? error.message : String(error), status };
+    return [{ id, ok: false, message: error instanceof Error ? error.message : String(error), status }];
   }
 }

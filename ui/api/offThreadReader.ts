@@ -5,10 +5,11 @@ import { SiteRefusal } from './fetchWithAuth';
 import { ABORTED } from './messages';
 import { readOnThisThread, type KeyedRead, type KeyedReader } from './keyedRead';
 import { platformFetch } from './transport';
-import type { WorkerReply, WorkerRequest } from './workerMessages';
+import { createPieceJoiner, type WorkerReply, type WorkerRequest } from './workerMessages';
 
 interface Pending {
   read: KeyedRead;
+  pieces: ReturnType<typeof createPieceJoiner>;
   signal?: AbortSignal;
   resolve: (value: unknown) => void;
   reject: (error: Error) => void;
@@ -24,8 +25,12 @@ export function offThreadReader(): KeyedReader {
   function settle(reply: WorkerReply): void {
     const call = pending.get(reply.id);
     if (!call) return;
+    if ('list' in reply) {
+      call.pieces.add(reply);
+      return;
+    }
     pending.delete(reply.id);
-    if (reply.ok) call.resolve(reply.value);
+    if (reply.ok) call.resolve(call.pieces.finish(reply.json));
     else call.reject(reply.status === null ? new Error(reply.message) : new SiteRefusal(reply.message, reply.status));
   }
 
@@ -58,7 +63,7 @@ export function offThreadReader(): KeyedReader {
     if (signal?.aborted) return Promise.reject(new Error(ABORTED));
     const id = nextId++;
     return new Promise<unknown>((resolve, reject) => {
-      pending.set(id, { read, signal, resolve, reject });
+      pending.set(id, { read, pieces: createPieceJoiner(), signal, resolve, reject });
       signal?.addEventListener(
         'abort',
         () => {

@@ -1,6 +1,7 @@
 // The explorer's one record: a page of single visits from `/visits`. Read
 // whole or refused, like every other answer; failures name the member at
 // fault and never quote what the site sent.
+import { MAX_TEXT } from './parseRecords';
 
 /** One recorded visit. `visited_at` is "yyyy-MM-dd HH:mm:ss" in the site's own time zone. */
 export interface Visit {
@@ -26,12 +27,8 @@ export interface VisitPage {
 /** The highest page number used, whatever a site claims: a million pages of 200 is far beyond any real list. */
 export const MAX_PAGE = 1_000_000;
 
-/**
- * The longest text kept of a visit's member: enough for any real address or
- * name (tooltips show up to 2,048 characters), and a megabyte-long one costs
- * no more than that to hold, draw or export.
- */
-export const MAX_VISIT_TEXT = 2049;
+/** The longest text kept of a visit's member, as of every other record's. */
+export const MAX_VISIT_TEXT = MAX_TEXT;
 
 /** A visit's status as an HTTP status, or null when it is none (not an integer from 100 to 599). */
 export function httpStatus(value: unknown): number | null {
