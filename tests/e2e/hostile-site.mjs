@@ -16,6 +16,7 @@
 //   /many-visits              /visits with 20,000 items whatever the page size
 //   /fat-visits               /visits pages of 200 items, just under 16 MB each, 10,000 visits in all
 //   /long-time                /visits whose first visit has a time of 1 MB
+//   /huge-pages               /visits claiming 1e308 pages and statuses that are no HTTP status
 //   /loop                     every API request redirected to itself
 //   anything else             normal answers (a /visits page of 3)
 //
@@ -81,6 +82,10 @@ function visitsAnswer(mode, query) {
     const total = 10_000;
     const items = Array.from({ length: perPage }, (_, i) => visit((page - 1) * perPage + i, { url: `/${'x'.repeat(80_000)}/${i}` }));
     return { items, total, page, per_page: perPage, total_pages: Math.ceil(total / perPage) };
+  }
+  if (mode === 'huge-pages') {
+    const items = [1e308, -5, 1.5, 404].map((status, i) => visit(i, { status }));
+    return { items, total: 4, page, per_page: perPage, total_pages: 1e308 };
   }
   if (mode === 'long-time') {
     return { items: [visit(0, { visited_at: '9'.repeat(1 << 20) }), visit(1)], total: 2, page: 1, per_page: perPage, total_pages: 1 };
