@@ -58,6 +58,8 @@ describe('overview against demo sites', () => {
     await waitFor(() => expect(state(broken)).toBe('injoignable'), { timeout: 4000 });
     await waitFor(() => expect(state(refused)).toBe('clé refusée'), { timeout: 4000 });
     expect(state(late)).toBe('chargement…');
+    // Pressing it again abandons the round for a new one: a hanging site never keeps it from the others.
+    expect((screen.getByRole('button', { name: 'Actualiser' }) as HTMLButtonElement).disabled).toBe(false);
     expect(Date.now() - started).toBeLessThan(4500);
     // Paramètres learns the same of each site.
     const health = dashboardStore.getState().siteHealth;

@@ -155,7 +155,8 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
           <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>
         </div>
         <div className="header-actions">
-          <ReloadButton loading={loading} onReload={refresh} />
+          {/* A site that hangs must not keep "Actualiser" from the others. */}
+          <ReloadButton loading={loading} restarts onReload={refresh} />
           <AutoRefreshControl />
         </div>
       </header>

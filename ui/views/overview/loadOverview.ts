@@ -15,7 +15,7 @@ export const OVERVIEW_SLOT_MS = 3000;
  * Requests under way at most, those that let the next go included: hanging
  * sites then never take every connection the engine has for the others.
  */
-export const OVERVIEW_MAX_IN_FLIGHT = 12;
+export const OVERVIEW_MAX_IN_FLIGHT = 24;
 
 export function createOverviewLimiter() {
   return createLimiter(OVERVIEW_CONCURRENCY, { releaseAfterMs: OVERVIEW_SLOT_MS, maxInFlight: OVERVIEW_MAX_IN_FLIGHT });
