@@ -390,6 +390,34 @@ describe('editing a site', () => {
     expect(dashboardStore.getState().keyStates).toEqual({});
   });
 
+  // A mistyped address must not get the key: with the key field empty, another origin is asked about first.
+  test('a new origin with the key left empty: nothing is sent until the user agrees, and Annuler keeps the key home', async () => {
+    registered();
+    dashboardStore.setState({ sites: [{ ...site('a', 'Blog A'), url: 'https://ancienne.example.com', apiKey: demo.apiKey }, site('b', 'Blog B')] });
+    const { user } = renderSettings();
+    await openEdit(user);
+    await user.clear(inForm('URL du site'));
+    await user.type(inForm('URL du site'), demo.url);
+    const newOrigin = new URL(demo.url).origin;
+
+    await user.click(formButton('Enregistrer'));
+    const question = within(form()).getByRole('alertdialog', { name: `Envoyer la clé enregistrée à ${newOrigin} ?` });
+    expect(document.activeElement?.textContent).toBe('Annuler');
+    await user.click(within(question).getByRole('button', { name: 'Annuler' }));
+    expect(within(form()).queryByRole('alertdialog')).toBeNull();
+    await screen.findByText(`La clé enregistrée n’est pas envoyée à ${newOrigin} : saisissez la clé API de cette adresse.`, { selector: '.test-result' });
+    expect(dashboardStore.getState().sites[0].url).toBe('https://ancienne.example.com');
+    expect(paths()).toEqual([]);
+
+    await user.click(formButton('Tester la connexion'));
+    await user.click(within(form()).getByRole('button', { name: 'Envoyer la clé' }));
+    await screen.findByText(`Connexion réussie à ${SITE_NAME}`, { selector: '.test-result' }, { timeout: 3000 });
+    expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
+    // Agreed once for this origin: saving asks no more.
+    await user.click(formButton('Enregistrer'));
+    expect(dashboardStore.getState().sites[0]).toMatchObject({ url: demo.url, apiKey: demo.apiKey });
+  });
+
   test.each<[string, { name?: string; url?: string }, string]>([
     ['an address refused', { url: 'blog.example' }, 'Adresse invalide : saisissez une adresse complète, par exemple https://www.example.com.'],
     ['a name too long', { name: 'n'.repeat(201) }, 'Le nom dépasse 200 caractères.'],
