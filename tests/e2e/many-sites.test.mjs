@@ -118,13 +118,17 @@ test('100 sites of which 20 hang: the window stays responsive and "Actualiser" b
     await waitFor(healthyBack, { timeout: 60_000, interval: 200, what: 'the healthy rows' });
     figure('first opening: 80 healthy rows among 20 hanging (ms)', Date.now() - started);
 
+    // Pressed while the hanging sites still run: each press starts the round again.
     const refresh = await driver.findElement(By.xpath('//button[normalize-space(.)="Actualiser"]'));
+    let asked = 0;
     for (let press = 0; press < 5; press += 1) {
       if (press > 0) await new Promise((r) => setTimeout(r, 300));
       started = Date.now();
+      asked = site.requests.length;
       await refresh.click();
     }
     await waitFor(healthyBack, { timeout: 30_000, interval: 200, what: 'the healthy rows after five presses' });
+    assert.ok(site.requests.length - asked >= 2 * healthy.length, 'every healthy site asked again after the last press');
     const back = Date.now() - started;
     figure('after five presses of Actualiser: 80 healthy rows back (ms)', back);
     const stall = await longestStallMs(driver);
