@@ -56,20 +56,26 @@ export async function chooseSite(driver, name) {
   await option.click();
 }
 
-/** Resident memory of the desktop's web processes, in MB. */
-export function webProcessMemoryMb(desktop) {
-  let total = 0;
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+/** The status texts (/proc/<pid>/status) of this desktop's processes whose name starts with `name`. */
+function desktopProcesses(desktop, name) {
+  const found = [];
+  for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     try {
-      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith(name)) continue;
       if (!readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`)) continue;
-      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (rss) total += Number(rss[1]) / 1024;
+      found.push(readFileSync(`/proc/${pid}/status`, 'utf8'));
     } catch {
       // The process ended meanwhile.
     }
   }
-  return total;
+  return found;
+}
+
+const statusMb = (status, field) => Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(status)?.[1] ?? 0) / 1024;
+
+/** Resident memory of the desktop's web processes, in MB. */
+export function webProcessMemoryMb(desktop) {
+  return desktopProcesses(desktop, 'WebKitWebProces').reduce((total, status) => total + statusMb(status, 'VmRSS'), 0);
 }
 
 /** How long the page takes to answer a script call, in ms. */
@@ -131,18 +137,7 @@ export async function longestStallMs(driver) {
 
 /** Peak resident memory (VmHWM) of the desktop's web processes, in MB. */
 export function webProcessPeakMb(desktop) {
-  let peak = 0;
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      if (!readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`)) continue;
-      const hwm = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (hwm) peak = Math.max(peak, Number(hwm[1]) / 1024);
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  return Math.round(peak);
+  return Math.round(Math.max(0, ...desktopProcesses(desktop, 'WebKitWebProces').map((status) => statusMb(status, 'VmHWM'))));
 }
 
 /**
@@ -151,14 +146,5 @@ export function webProcessPeakMb(desktop) {
  * keychain outlives it, so the program itself is looked for.
  */
 export function programRunning(desktop) {
-  return readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .some((pid) => {
-      try {
-        if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('crawlwatch-dash')) return false;
-        return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`);
-      } catch {
-        return false;
-      }
-    });
+  return desktopProcesses(desktop, 'crawlwatch-dash').length > 0;
 }
