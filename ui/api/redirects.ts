@@ -4,30 +4,37 @@
 // here, one hop at a time, only while they stay where the key belongs.
 import { keyNotSentAcross, REDIRECT_LOOP, REDIRECT_UNREACHABLE, TOO_MANY_REDIRECTS } from './messages';
 import { parseUrl, refusalOf } from './siteAddress';
-import { discardBody, send, type FetchLike } from './transport';
+import { API_PREFIX, discardBody, send, type FetchLike } from './transport';
 
 const MAX_HOPS = 5;
 const REDIRECT_STATUSES = new Set([301, 302, 303, 307, 308]);
 
 /**
- * Why a site's redirects were refused, learnt once per origin and kept for a
+ * Why a site's redirects were refused, learnt once per site and kept for a
  * while: a site that redirects every request in a loop or elsewhere then
  * costs one request per call, not a probe (which the engine follows twenty
- * times) for each. A site whose redirects are allowed is never listed.
+ * times) for each. A site whose redirects are allowed is never listed. A
+ * site is its address before the plugin's path: two sites of one origin
+ * (example.com/blog and example.com/shop) are learnt apart.
  */
 const refusedRedirects = new Map<string, { message: string; until: number }>();
 const REMEMBERED_MS = 60_000;
 
-function rememberedRefusal(origin: string): string | null {
-  const known = refusedRedirects.get(origin);
+function siteOf(url: URL): string {
+  const at = url.href.indexOf(API_PREFIX + '/');
+  return at < 0 ? url.origin : url.href.slice(0, at);
+}
+
+function rememberedRefusal(url: URL): string | null {
+  const known = refusedRedirects.get(siteOf(url));
   if (!known) return null;
   if (known.until > Date.now()) return known.message;
-  refusedRedirects.delete(origin);
+  refusedRedirects.delete(siteOf(url));
   return null;
 }
 
-function refuse(origin: string, message: string): never {
-  refusedRedirects.set(origin, { message, until: Date.now() + REMEMBERED_MS });
+function refuse(url: URL, message: string): never {
+  refusedRedirects.set(siteOf(url), { message, until: Date.now() + REMEMBERED_MS });
   throw new Error(message);
 }
 
@@ -100,13 +107,13 @@ export async function sendKeyed(fetchImpl: FetchLike, url: URL, init: RequestIni
     const response = await send(fetchImpl, target, { ...init, redirect: 'manual' }, secret);
     if (!isRedirect(response)) return response;
     discardBody(response);
-    const known = rememberedRefusal(target.origin);
+    const known = rememberedRefusal(url);
     if (known !== null) throw new Error(known);
     const next = await targetOf(response, target, fetchImpl, init.signal ?? undefined);
-    if (next === 'unreachable') refuse(target.origin, REDIRECT_UNREACHABLE);
-    if (next === null) refuse(target.origin, keyNotSentAcross(null));
-    if (visited.has(next.href)) refuse(target.origin, REDIRECT_LOOP);
-    if (!mayCarryKey(target, next)) refuse(target.origin, keyNotSentAcross(next.origin));
+    if (next === 'unreachable') refuse(url, REDIRECT_UNREACHABLE);
+    if (next === null) refuse(url, keyNotSentAcross(null));
+    if (visited.has(next.href)) refuse(url, REDIRECT_LOOP);
+    if (!mayCarryKey(target, next)) refuse(url, keyNotSentAcross(next.origin));
     visited.add(next.href);
     target = next;
   }
