@@ -412,14 +412,16 @@ void on_activate(GtkApplication* app, gpointer data) {
   // The session bus keeps a second launch out only where there is one; the
   // lock on a file of the data folder does it everywhere.
   Result<InstanceLock> lock = InstanceLock::take(data_folder(id));
-  if (!lock) {
+  if (!lock && InstanceLock::held_elsewhere(lock.error())) {
     g_printerr("%s\n", lock.error().c_str());
-    if (InstanceLock::held_elsewhere(lock.error())) tell_already_running();
-    else shell->build_error = Error{lock.error()};
+    tell_already_running();
     g_application_quit(G_APPLICATION(app));
     return;
   }
-  shell->lock.emplace(std::move(lock.value()));
+  // A data folder that cannot hold the lock cannot hold the record either:
+  // the page says so at start, and the program still runs.
+  if (lock) shell->lock.emplace(std::move(lock.value()));
+  else g_warning("%s", lock.error().c_str());
   // The folder may come from an older build that left it readable by all.
   g_chmod(data_folder(id).c_str(), 0700);
   shell->bridge->note_storage_set_aside(RecordFolder(data_folder(id)).set_aside_damaged_storage(std::time(nullptr)));
