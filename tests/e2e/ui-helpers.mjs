@@ -10,14 +10,25 @@ export async function openView(driver, label) {
   await entry.click();
 }
 
-/** Sets a field's value the way typing does, in one step (long or odd texts included). */
+/**
+ * Sets a field's value the way typing does, in one step (long or odd texts
+ * included). A field the page drew again meanwhile (the keys coming back from
+ * the keychain just after a start re-render the view) is set again.
+ */
 export async function setField(driver, id, value) {
-  await driver.executeScript(
-    `const input = document.getElementById(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
-     input.dispatchEvent(new Event('input', { bubbles: true }));`,
-    id,
-    value,
+  await waitFor(
+    () =>
+      driver.executeScript(
+        `const input = document.getElementById(arguments[0]);
+         if (input.value !== arguments[1]) {
+           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
+           input.dispatchEvent(new Event('input', { bubbles: true }));
+         }
+         return new Promise((resolve) => setTimeout(() => resolve(document.getElementById(arguments[0]).value === arguments[1]), 50));`,
+        id,
+        value,
+      ),
+    { what: `the field ${id} set`, timeout: 5000, interval: 50 },
   );
 }
 
