@@ -177,7 +177,8 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
       () => noteUnsaved(site.id, null),
       (error: unknown) => {
         // Said at once, on the site itself; the key stays in memory.
-        noteUnsaved(site.id, keychainReason(error).split(site.apiKey).join('•••'));
+        const reason = keychainReason(error);
+        noteUnsaved(site.id, site.apiKey === '' ? reason : reason.split(site.apiKey).join('•••'));
         reportCredentialError(keyNotSavedMessage(site.name, error, site.apiKey));
         throw error;
       },
