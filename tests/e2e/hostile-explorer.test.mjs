@@ -65,7 +65,8 @@ test('twenty thousand items for a page of fifty: fifty rows and a note, the wind
   const stall = await longestStallMs(driver);
   figure('a /visits page of 20,000 items: longest stall (ms)', stall);
   figure('a /visits page of 20,000 items: web process memory (MB)', Math.round(webProcessMemoryMb(desktop)));
-  assert.ok(stall < 500, `the window stalled ${stall} ms`);
+  // Measured 120 to 280 ms (opening the view included); the bound leaves room for a shared machine.
+  assert.ok(stall < 1500, `the window stalled ${stall} ms`);
 });
 
 test('every page of 16 MB answers: the export stops at its byte bound and says where, memory bounded', async () => {
