@@ -30,3 +30,18 @@ test('an ambiguous local time is shown with its offset', () => {
     '25/10/2026 01:00:00',
   ]);
 });
+
+// What a hostile site sends in the time and status columns is cut or set aside like every other text.
+test('a megabyte time is cut; statuses that are no HTTP status show "—"', () => {
+  const visit = (visited_at: string, status?: number) => ({ visited_at, bot_name: 'b', category: 'seo', category_label: 'SEO', url: '/', status });
+  const { container } = render(
+    <VisitsTable
+      visits={[visit('9'.repeat(1 << 20), 1e308), visit('2025-06-15 07:04:09', -5), visit('2025-06-15 07:04:09', 1.5), visit('2025-06-15 07:04:09')]}
+      onBot={() => undefined}
+      onUrl={() => undefined}
+    />,
+  );
+  const cells = (selector: string) => [...container.querySelectorAll(selector)].map((cell) => cell.textContent);
+  expect(cells('.visit-time')[0]).toBe('9'.repeat(200) + '…');
+  expect(cells('td.count')).toEqual(['—', '—', '—', '-']);
+});

@@ -1,4 +1,4 @@
-import type { Visit } from '../../api/visits';
+import { httpStatus, type Visit } from '../../api/visits';
 import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
@@ -16,6 +16,13 @@ interface Props {
 function statusClass(status: number): string {
   const family = Math.floor(status / 100);
   return family >= 2 && family <= 5 ? `http-status status-${family}xx` : 'http-status';
+}
+
+/** The HTTP status, "—" for a value that is none (1e+308, -5, 1.5), "-" when the site records none. */
+function StatusCell({ status }: { status: unknown }) {
+  if (status === undefined || status === null) return <>-</>;
+  const code = httpStatus(status);
+  return code === null ? <>—</> : <span className={statusClass(code)}>{code}</span>;
 }
 
 /** A name that narrows the list when pressed; plain text when it cannot be a filter. */
@@ -51,7 +58,7 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
         {visits.map((visit, i) => (
           <tr key={i}>
             <td className="visit-time">
-              {visitTime(textOf(visit.visited_at))}
+              <SiteText value={visitTime(textOf(visit.visited_at))} />
               {offsets[i] && <span className="visit-offset">{`\u00a0${offsets[i]}`}</span>}
             </td>
             <td className="bot-name">
@@ -64,7 +71,7 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
               <FilterButton value={visit.url} onPress={onUrl} />
             </td>
             <td className="count">
-              {typeof visit.status === 'number' ? <span className={statusClass(visit.status)}>{visit.status}</span> : '-'}
+              <StatusCell status={visit.status} />
             </td>
           </tr>
         ))}
