@@ -2,6 +2,8 @@
 
 #include "manifest.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -13,7 +15,12 @@
 namespace crawlwatch {
 
 void run(int argc, char** argv) {
+  // Everything the program and its web view create (the data folder, the
+  // local-storage files, caches) is for this user alone; exported files keep
+  // the mode the user's own umask gives.
+  const mode_t user_umask = ::umask(077);
   platform::LaunchOptions options;
+  options.export_mode = 0666 & ~static_cast<unsigned>(user_umask);
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--automation") options.automation = true;
   // Read only with the automation flag, so a variable left in a user's

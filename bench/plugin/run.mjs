@@ -4,13 +4,16 @@
 // the time of its API answers as the stored visits grow. Run by hand on an otherwise quiet machine:
 //
 //   node bench/plugin/run.mjs [--requests 300] [--runs 15] [--sizes 1000000,10000000]
+//     [--throughput-seconds 15] [--concurrency 16,64] [--name plugin]
 //
 // Starts the plugin's private test site (tests/fixture/start-site) in a
 // temporary folder, serves it with PHP's built-in server with OPcache on (as
 // any production PHP runs) and times front-end requests both through it and
 // through PHP-FPM (installed with apt-get when missing, run as our own process
-// on a private socket), measures the API, prints a table, writes it to
-// bench/results/<date>-plugin.md, and stops everything by pid.
+// on a private socket), measures the crawler requests per second PHP-FPM
+// sustains with the plugin active and inactive (and checks that every visit
+// was stored), measures the API, prints a table, writes it to
+// bench/results/<date>-<name>.md, and stops everything by pid.
 
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, appendFileSync, rmSync, mkdirSync } from 'node:fs';
@@ -33,8 +36,19 @@ const { values: options } = parseArgs({
     runs: { type: 'string', default: '15' },
     sizes: { type: 'string', default: '1000000,10000000' },
     'skip-recording': { type: 'boolean', default: false },
+    'throughput-seconds': { type: 'string', default: '8' },
+    'throughput-rounds': { type: 'string', default: '6' },
+    concurrency: { type: 'string', default: '16,64' },
+    name: { type: 'string', default: 'plugin' },
+    'fpm-workers': { type: 'string', default: '2' },
   },
 });
+const THROUGHPUT_SECONDS = Number(options['throughput-seconds']);
+const FPM_WORKERS = Math.max(1, Number(options['fpm-workers']));
+const CONCURRENCY = options.concurrency.split(',').map(Number).filter((n) => n > 0);
+// Active and inactive runs alternate this many times each; each pair gives a
+// ratio, so a drift of the machine's load weighs on both sides of it alike.
+const THROUGHPUT_ROUNDS = Math.max(1, Number(options['throughput-rounds']));
 const REQUESTS = Number(options.requests);
 const RUNS = Number(options.runs);
 const SIZES = options.sizes.split(',').map(Number).filter((n) => n > 0).sort((a, b) => a - b);
@@ -163,8 +177,8 @@ daemonize = no
 [bench]
 listen = ${fpmSocket()}
 pm = static
-; two, so a worker still writing a visit after its answer never delays the next request
-pm.max_children = 2
+; two by default, so a worker still writing a visit after its answer never delays the next request
+pm.max_children = ${FPM_WORKERS}
 clear_env = no
 php_admin_value[memory_limit] = 256M
 php_admin_value[opcache.enable] = 1
@@ -363,7 +377,62 @@ function referralCheckCost(calls = 20000) {
   return JSON.parse(execFileSync('php', ['-d', 'opcache.enable_cli=1', '-d', 'memory_limit=1G', '-r', code], { encoding: 'utf8' }).trim());
 }
 
-// ---- 2. what the API costs as the data grows -----------------------------------
+// ---- 2. crawler requests per second through PHP-FPM -----------------------------
+/**
+ * `concurrency` requests in flight at all times for `seconds`, each a new
+ * FastCGI connection; returns the answered requests per second and how many
+ * were answered 200.
+ */
+async function sustain(concurrency, seconds, headers) {
+  let answered = 0;
+  let failed = 0;
+  const started = performance.now();
+  const deadline = started + seconds * 1000;
+  const worker = async () => {
+    while (performance.now() < deadline) {
+      const res = await fpmGet(PAGE, headers);
+      if (res.status === 200) answered++;
+      else failed++;
+    }
+  };
+  await Promise.all(Array.from({ length: concurrency }, worker));
+  return { perSecond: answered / ((performance.now() - started) / 1000), answered, failed };
+}
+
+async function throughput(concurrency) {
+  const active = [];
+  const inactive = [];
+  const ratios = [];
+  let sentActive = 0;
+  let failed = 0;
+  const count = () => Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits'));
+  const before = count();
+  await sustain(concurrency, 2, { 'User-Agent': CHROME }); // warm-up, stores nothing
+  for (let round = 0; round < THROUGHPUT_ROUNDS; round++) {
+    const on = await sustain(concurrency, THROUGHPUT_SECONDS, { 'User-Agent': GOOGLEBOT });
+    const off = await sustain(concurrency, THROUGHPUT_SECONDS, { 'User-Agent': GOOGLEBOT, 'X-Bench-Plugin': 'off' });
+    active.push(on.perSecond);
+    inactive.push(off.perSecond);
+    ratios.push(on.perSecond / off.perSecond);
+    sentActive += on.answered;
+    failed += on.failed + off.failed;
+  }
+  await new Promise((r) => setTimeout(r, 1000)); // the last visits are written after their answers
+  const range = (xs) => `${Math.min(...xs).toFixed(1)}–${Math.max(...xs).toFixed(1)}`;
+  return {
+    active: median(active),
+    inactive: median(inactive),
+    ratio: median(ratios),
+    activeRange: range(active),
+    inactiveRange: range(inactive),
+    ratioRange: range(ratios.map((r) => r * 100)),
+    sentActive,
+    stored: count() - before,
+    failed,
+  };
+}
+
+// ---- 3. what the API costs as the data grows -----------------------------------
 const BOTS = () => {
   const bots = JSON.parse(php("echo json_encode( ( require WP_PLUGIN_DIR . '/crawlwatch-monitor/data/crawlers.php' )['bots'] );"));
   return Object.entries(bots).map(([name, bot]) => [name, bot.category]).slice(0, 60);
@@ -468,7 +537,7 @@ function tableSizes() {
 const date = new Date().toISOString().slice(0, 10);
 const resultsDir = path.join(repoRoot, 'bench/results');
 mkdirSync(resultsDir, { recursive: true });
-const out = path.join(resultsDir, `${date}-plugin.md`);
+const out = path.join(resultsDir, `${date}-${options.name}.md`);
 const lines = [];
 const say = (line = '') => {
   lines.push(line);
@@ -483,13 +552,31 @@ try {
   say(`# Plugin bench ${date} on ${os.hostname()}`);
   say();
   say(`Machine: ${os.cpus().length} CPUs (${os.cpus()[0].model.trim()}), ${(os.totalmem() / 2 ** 30).toFixed(1)} GiB; ` +
-    `${execFileSync('php', ['-r', 'echo "PHP " . PHP_VERSION;'], { encoding: 'utf8' })} built-in server (one worker) and PHP-FPM (two), both with OPcache; ` +
+    `${execFileSync('php', ['-r', 'echo "PHP " . PHP_VERSION;'], { encoding: 'utf8' })} built-in server (one worker) and PHP-FPM (${FPM_WORKERS}), both with OPcache; ` +
     `${sql('SELECT VERSION()', { database: false })} (InnoDB buffer pool 128 MiB); load average at start ${load}.`);
   say();
 
-  if (!options['skip-recording']) {
+  if (!options['skip-recording'] || THROUGHPUT_SECONDS > 0) {
     installSwitch();
     await startFpm();
+  }
+  if (THROUGHPUT_SECONDS > 0) {
+    say(`## Crawler requests per second through PHP-FPM (${PAGE}, Googlebot's User-Agent)`);
+    say();
+    say(`Each figure is the median of ${THROUGHPUT_ROUNDS} runs of ${THROUGHPUT_SECONDS} s, plugin active and inactive alternating; the ratio is the median of the ${THROUGHPUT_ROUNDS} pairs' ratios (their range in %); ` +
+      `PHP-FPM with ${FPM_WORKERS} static workers on ${os.cpus().length} cores shared with MariaDB and the client; load average now ${os.loadavg()[0].toFixed(1)}. Afterwards the visits stored are counted against the crawler requests answered with the plugin active.`);
+    say();
+    say('| concurrent requests | plugin active, req/s (runs) | plugin inactive, req/s (runs) | active ÷ inactive (pairs, %) | answered (active) | stored | lost | failed |');
+    say('|---|---|---|---|---|---|---|---|');
+    for (const concurrency of CONCURRENCY) {
+      const t = await throughput(concurrency);
+      say(`| ${concurrency} | ${t.active.toFixed(1)} (${t.activeRange}) | ${t.inactive.toFixed(1)} (${t.inactiveRange}) | ${t.ratio.toFixed(3)} (${t.ratioRange}) | ${t.sentActive} | ${t.stored} | ${t.sentActive - t.stored} | ${t.failed} |`);
+    }
+    say();
+    say('Target: active ÷ inactive ≥ 0.95 (at most 5 % fewer requests per second), nothing lost.');
+    say();
+  }
+  if (!options['skip-recording']) {
     const servers = [
       ['PHP-FPM (FastCGI, timed to the end of the request as the web server sees it)', fpmGet,
         'Under PHP-FPM the plugin ends the request with fastcgi_finish_request() before its INSERT.'],

@@ -2,7 +2,7 @@
 /**
  * Plugin Name:       Crawlwatch Monitor
  * Description:       Records the visits of crawler bots (search engines, AI crawlers, social previews, others) and publishes daily figures to the Crawlwatch Dashboard through a REST API protected by an API key.
- * Version:           1.0.0
+ * Version:           1.1.0
  * Requires at least: 6.1
  * Requires PHP:      8.1
  * Author:            Crawlwatch
@@ -13,7 +13,7 @@
 
 defined( 'ABSPATH' ) || exit;
 
-define( 'CRAWLWATCH_MONITOR_VERSION', '1.0.0' );
+define( 'CRAWLWATCH_MONITOR_VERSION', '1.1.0' );
 define( 'CRAWLWATCH_MONITOR_FILE', __FILE__ );
 define( 'CRAWLWATCH_MONITOR_DIR', __DIR__ );
 

@@ -2,6 +2,7 @@
 // scheme that serves the bundle, the host bridge's message handler and the
 // event loop.
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -15,6 +16,7 @@
 #include "platform/menu_bar.hpp"
 #include "platform/platform.hpp"
 #include "services/host_bridge.hpp"
+#include "services/instance_lock.hpp"
 
 namespace crawlwatch::platform {
 namespace {
@@ -49,7 +51,62 @@ struct Shell {
   WebKitWebContext* web = nullptr;
   bool automation_view_handed_out = false;
   std::optional<Error> build_error;
+  // Held while the window is gone and key writes are still at the keychain.
+  bool held_for_keys = false;
+  guint keys_timer = 0;
+  // Held by the running instance for its whole life (see InstanceLock).
+  std::optional<InstanceLock> lock;
 };
+
+// How long a closed window waits for the keychain to confirm the keys it was
+// given before the user is told; D-Bus itself gives up after 25 s.
+constexpr guint kKeyWriteWaitSeconds = 10;
+
+void release_for_keys(Shell& shell) {
+  if (!shell.held_for_keys) return;
+  shell.held_for_keys = false;
+  if (shell.keys_timer) g_source_remove(shell.keys_timer);
+  shell.keys_timer = 0;
+  g_application_release(G_APPLICATION(shell.app));
+}
+
+gboolean on_keys_wait_expired(gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->keys_timer = 0;
+  const size_t pending = shell->bridge->credential_queue().pending_writes();
+  if (pending == 0) {
+    release_for_keys(*shell);
+    return G_SOURCE_REMOVE;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(
+      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_CLOSE,
+      "Le trousseau ne confirme pas l’enregistrement de %zu clé%s API.", pending, pending > 1 ? "s" : "");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "Le programme s’arrête sans attendre davantage. Une clé non enregistrée sera à saisir de nouveau "
+      "dans Paramètres au prochain lancement.");
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(shell->context->manifest.identity.product_name).c_str());
+  g_signal_connect_swapped(dialog, "response", G_CALLBACK(+[](Shell* s, GtkWidget* d) {
+                             gtk_widget_destroy(d);
+                             release_for_keys(*s);
+                           }),
+                           shell);
+  gtk_widget_show_all(dialog);
+  return G_SOURCE_REMOVE;
+}
+
+// The window is gone, but a key handed to the keychain is only safe once the
+// keychain confirmed it: the program stays (without a window) until then.
+void on_window_destroyed(GtkWidget*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->window = nullptr;
+  if (shell->held_for_keys || shell->bridge->credential_queue().pending_writes() == 0) return;
+  g_message("waiting for %zu key write(s) at the keychain before ending",
+            shell->bridge->credential_queue().pending_writes());
+  shell->held_for_keys = true;
+  g_application_hold(G_APPLICATION(shell->app));
+  shell->keys_timer = g_timeout_add_seconds(kKeyWriteWaitSeconds, on_keys_wait_expired, shell);
+}
 
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
@@ -92,9 +149,13 @@ bool read_request(JSCValue* message, HostRequest& out) {
         for (gchar** n = names; n && *n; ++n) {
           JSCValue* v = jsc_value_object_get_property(args, *n);
           if (jsc_value_is_string(v)) {
-            gchar* s = jsc_value_to_string(v);
-            out.args[*n] = s;
-            g_free(s);
+            // As bytes, with their length: a C string would end at an
+            // embedded NUL and hand on a shorter text than the page sent.
+            GBytes* bytes = jsc_value_to_string_as_bytes(v);
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+            out.args[*n] = std::string(data ? data : "", size);
+            g_bytes_unref(bytes);
           }
           g_object_unref(v);
         }
@@ -280,8 +341,9 @@ std::optional<Error> build_window(Shell& shell) {
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
   }
-  // The application ends when its window is gone.
+  // The application ends when its window is gone (and its key writes are done).
   gtk_application_add_window(shell.app, window);
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
 
   shell.web = create_web_context(shell, *shell.options);
   shell.view = create_web_view(shell, shell.web, def, shell.options->automation);
@@ -308,6 +370,30 @@ std::optional<Error> build_window(Shell& shell) {
   return std::nullopt;
 }
 
+// Said by a launch that found another instance holding the data folder (no
+// session bus brought it to the front). The message closes by itself, so a
+// launch from a script still ends.
+void tell_already_running() {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "%s",
+                                             kAlreadyRunning);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Utilisez la fenêtre déjà ouverte : deux fenêtres garderaient chacune "
+                                           "leur propre liste de sites.");
+  struct Closing {
+    GtkWidget* dialog;
+    guint timer;
+  } closing{dialog, 0};
+  closing.timer = g_timeout_add_seconds(8, [](gpointer data) -> gboolean {
+    auto* c = static_cast<Closing*>(data);
+    c->timer = 0;
+    gtk_dialog_response(GTK_DIALOG(c->dialog), GTK_RESPONSE_CLOSE);
+    return G_SOURCE_REMOVE;
+  }, &closing);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  if (closing.timer) g_source_remove(closing.timer);
+  gtk_widget_destroy(dialog);
+}
+
 // The first launch builds the window; a later launch of the program reaches
 // this same process through the session bus and only brings the window to
 // the front, so two processes never share (and overwrite) one storage.
@@ -317,10 +403,27 @@ void on_activate(GtkApplication* app, gpointer data) {
     gtk_window_present(GTK_WINDOW(shell->window));
     return;
   }
+  // Closing, only waiting for the keychain: a launch now starts nothing here.
+  if (shell->held_for_keys || shell->view) return;
   // Only the one running instance looks at the storage, and before its web
   // view opens it: the engine would silently replace a damaged file with an
   // empty one.
   const std::string id(shell->context->manifest.identity.identifier);
+  // The session bus keeps a second launch out only where there is one; the
+  // lock on a file of the data folder does it everywhere.
+  Result<InstanceLock> lock = InstanceLock::take(data_folder(id));
+  if (!lock && InstanceLock::held_elsewhere(lock.error())) {
+    g_printerr("%s\n", lock.error().c_str());
+    tell_already_running();
+    g_application_quit(G_APPLICATION(app));
+    return;
+  }
+  // A data folder that cannot hold the lock cannot hold the record either:
+  // the page says so at start, and the program still runs.
+  if (lock) shell->lock.emplace(std::move(lock.value()));
+  else g_warning("%s", lock.error().c_str());
+  // The folder may come from an older build that left it readable by all.
+  g_chmod(data_folder(id).c_str(), 0700);
   shell->bridge->note_storage_set_aside(RecordFolder(data_folder(id)).set_aside_damaged_storage(std::time(nullptr)));
   if (std::optional<Error> error = build_window(*shell)) {
     shell->build_error = std::move(error);
@@ -358,6 +461,10 @@ Result<int> run_application(const AppContext& context, HostBridge& bridge, const
   // GLib runs this process as a lone instance, which is all it can be then.
   shell.app = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(shell.app, "activate", G_CALLBACK(on_activate), &shell);
+  bridge.credential_queue().on_writes_done([&shell] {
+    if (shell.held_for_keys) g_message("every key write was answered by the keychain");
+    release_for_keys(shell);
+  });
   // Our own flag is read by run(); GLib is given no argument to refuse.
   char* program = g_get_prgname() ? const_cast<char*>(g_get_prgname()) : nullptr;
   char* args[] = {program, nullptr};

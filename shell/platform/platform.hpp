@@ -19,6 +19,9 @@ struct LaunchOptions {
   // With automation only: the folder where exports go instead of asking
   // through the save dialog, which a WebDriver client cannot answer.
   std::string save_answer_folder;
+  // What an exported file's mode is: the user's umask applied to 0666. The
+  // program itself runs with umask 077, so its own data stays private.
+  unsigned export_mode = 0644;
 };
 
 std::unique_ptr<UrlOpener> make_url_opener();

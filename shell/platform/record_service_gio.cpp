@@ -17,8 +17,8 @@ class BackgroundRecordService final : public RecordService {
   void check_writable(std::function<void(Result<Done>)> done) override {
     in_background<Done>([f = folder_] { return f.check_writable(); }, std::move(done));
   }
-  void read_copy(std::function<void(Result<std::optional<std::string>>)> done) override {
-    in_background<std::optional<std::string>>([f = folder_] { return f.read_copy(); }, std::move(done));
+  void read_copy(std::function<void(Result<CopyRead>)> done) override {
+    in_background<CopyRead>([f = folder_] { return f.read_copy(std::time(nullptr)); }, std::move(done));
   }
   void write_copy(std::string text, std::function<void(Result<Done>)> done) override {
     in_background<Done>([f = folder_, text = std::move(text)] { return f.write_copy(text); }, std::move(done));

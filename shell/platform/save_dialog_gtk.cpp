@@ -16,12 +16,13 @@ namespace {
 
 // Written through a temporary file beside the target and renamed over it, so
 // an earlier file the user chose to replace is never left half-written.
-void write_in_background(std::string path, std::vector<unsigned char> bytes, std::function<void(Result<SaveOutcome>)> done) {
+void write_in_background(std::string path, std::vector<unsigned char> bytes, unsigned mode,
+                         std::function<void(Result<SaveOutcome>)> done) {
   auto shared = std::make_shared<std::vector<unsigned char>>(std::move(bytes));
   in_background<Done>(
-      [path, shared]() -> Result<Done> {
+      [path, shared, mode]() -> Result<Done> {
         const std::string_view text(reinterpret_cast<const char*>(shared->data()), shared->size());
-        return write_file_atomically(path, text, 0666);
+        return write_file_atomically(path, text, mode);
       },
       [path, done = std::move(done)](Result<Done> written) {
         if (written) done(SaveOutcome(path));
@@ -31,6 +32,7 @@ void write_in_background(std::string path, std::vector<unsigned char> bytes, std
 
 struct Pending {
   std::vector<unsigned char> bytes;
+  unsigned mode;
   std::function<void(Result<SaveOutcome>)> done;
 };
 
@@ -44,19 +46,19 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   }
   std::string chosen(path);
   g_free(path);
-  write_in_background(std::move(chosen), std::move(pending->bytes), std::move(pending->done));
+  write_in_background(std::move(chosen), std::move(pending->bytes), pending->mode, std::move(pending->done));
 }
 
 class DialogSaveService final : public SaveService {
  public:
-  explicit DialogSaveService(std::string answer_folder) : answer_folder_(std::move(answer_folder)) {}
+  DialogSaveService(std::string answer_folder, unsigned mode) : answer_folder_(std::move(answer_folder)), mode_(mode) {}
 
   void save(std::string suggested_name, std::vector<unsigned char> bytes,
             std::function<void(Result<SaveOutcome>)> done) override {
     if (!answer_folder_.empty()) {
       // End-to-end tests only (see LaunchOptions): the folder stands in for
       // the user's choice, the name is the one the dialog would offer.
-      write_in_background(answer_folder_ + "/" + suggested_name, std::move(bytes), std::move(done));
+      write_in_background(answer_folder_ + "/" + suggested_name, std::move(bytes), mode_, std::move(done));
       return;
     }
     GApplication* app = g_application_get_default();
@@ -72,7 +74,7 @@ class DialogSaveService final : public SaveService {
         files, documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents : g_get_home_dir());
     gtk_file_chooser_set_current_name(files, suggested_name.c_str());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    auto* pending = new Pending{std::move(bytes), std::move(done)};
+    auto* pending = new Pending{std::move(bytes), mode_, std::move(done)};
     g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
     // Returns at once; the answer comes through "response".
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
@@ -80,12 +82,14 @@ class DialogSaveService final : public SaveService {
 
  private:
   std::string answer_folder_;
+  unsigned mode_;
 };
 
 }  // namespace
 
 std::unique_ptr<SaveService> make_save_service(const LaunchOptions& options) {
-  return std::make_unique<DialogSaveService>(options.automation ? options.save_answer_folder : std::string());
+  return std::make_unique<DialogSaveService>(options.automation ? options.save_answer_folder : std::string(),
+                                             options.export_mode);
 }
 
 }  // namespace crawlwatch::platform

@@ -1,12 +1,18 @@
 #include "services/credential_queue.hpp"
 
+#include <algorithm>
 #include <memory>
 
 namespace crawlwatch {
 
-bool CredentialQueue::enqueue(const std::string& site_id, Call call) {
-  if (waiting_.size() >= max_waiting_) return false;
-  waiting_.push_back({site_id, std::move(call)});
+bool CredentialQueue::enqueue(const std::string& site_id, Call call, bool write) {
+  // Only reads count against the line: writes waiting behind a slow keychain
+  // must not make the page's reads fail, nor the reads the writes.
+  if (!write && static_cast<size_t>(std::count_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) {
+                  return !w.write;
+                })) >= max_waiting_)
+    return false;
+  waiting_.push_back({site_id, std::move(call), write});
   dispatch();
   return true;
 }
@@ -40,27 +46,35 @@ void CredentialQueue::get(const std::string& site_id, std::function<void(Result<
       done(std::move(r));
     });
   };
-  if (!enqueue(site_id, call)) done(Error{kCredentialQueueFull});
+  if (!enqueue(site_id, call, false)) done(Error{kCredentialQueueFull});
+}
+
+void CredentialQueue::write_finished() {
+  if (--pending_writes_ == 0 && writes_done_) writes_done_();
 }
 
 void CredentialQueue::set(const std::string& site_id, const std::string& secret, std::function<void(Result<Done>)> done) {
   auto call = [this, site_id, secret, done](std::function<void()> finished) {
-    inner_.set(site_id, secret, [done, finished](Result<Done> r) {
+    inner_.set(site_id, secret, [this, done, finished](Result<Done> r) {
       finished();
       done(std::move(r));
+      write_finished();
     });
   };
-  if (!enqueue(site_id, call)) done(Error{kCredentialQueueFull});
+  ++pending_writes_;
+  enqueue(site_id, call, true);
 }
 
 void CredentialQueue::remove(const std::string& site_id, std::function<void(Result<Done>)> done) {
   auto call = [this, site_id, done](std::function<void()> finished) {
-    inner_.remove(site_id, [done, finished](Result<Done> r) {
+    inner_.remove(site_id, [this, done, finished](Result<Done> r) {
       finished();
       done(std::move(r));
+      write_finished();
     });
   };
-  if (!enqueue(site_id, call)) done(Error{kCredentialQueueFull});
+  ++pending_writes_;
+  enqueue(site_id, call, true);
 }
 
 }  // namespace crawlwatch

@@ -2,8 +2,10 @@
 // Puts the page's credential calls in line before they reach the keychain: one
 // call at a time per site, a few sites at a time, and a bounded waiting line.
 // A page that fires hundreds of calls (a loop, a hostile script) thus never
-// piles up hundreds of pending Secret Service requests; calls beyond the line
-// are refused at once with a message.
+// piles up hundreds of pending Secret Service requests. Reads beyond the line
+// are refused at once with a message (the page asks again); writes are never
+// refused, since a refused write is a key lost, and the program waits for
+// them before it ends.
 
 #include <cstddef>
 #include <deque>
@@ -29,6 +31,10 @@ class CredentialQueue final : public CredentialStore {
 
   size_t running() const { return busy_.size(); }
   size_t waiting() const { return waiting_.size(); }
+  // Writes (sets and removals) accepted and not yet answered by the keychain.
+  size_t pending_writes() const { return pending_writes_; }
+  // Called each time the last pending write has been answered.
+  void on_writes_done(std::function<void()> callback) { writes_done_ = std::move(callback); }
 
  private:
   // A call to the inner store that runs `finished` once it has answered.
@@ -36,16 +42,21 @@ class CredentialQueue final : public CredentialStore {
   struct Waiting {
     std::string site_id;
     Call call;
+    bool write;
   };
 
-  // False when the line is full; the caller then refuses the call.
-  bool enqueue(const std::string& site_id, Call call);
+  // False when the line is full and the call is a read; the caller then
+  // refuses it. A write always finds a place.
+  bool enqueue(const std::string& site_id, Call call, bool write);
   void dispatch();
+  void write_finished();
 
   CredentialStore& inner_;
   size_t max_running_, max_waiting_;
   std::set<std::string> busy_;  // sites with a call at the keychain
   std::deque<Waiting> waiting_;
+  size_t pending_writes_ = 0;
+  std::function<void()> writes_done_;
 };
 
 // The refusal a caller gets when the line is full.

@@ -122,15 +122,17 @@ void HostBridge::handle_record(const HostRequest& request, std::function<void(st
   if (command == "record_copy_read") {
     // Whether the folder can take our writes is told with the copy, so the
     // page learns both at start in one call.
-    std::string set_aside = "[";
-    for (const std::string& name : set_aside_) set_aside += (set_aside.size() > 1 ? "," : "") + json_string(name);
-    set_aside += "]";
-    records_.check_writable([this, reply, set_aside](Result<Done> writable) {
+    records_.check_writable([this, reply](Result<Done> writable) {
       std::string problem = writable ? "null" : json_string(writable.error());
-      records_.read_copy([reply, problem, set_aside](Result<std::optional<std::string>> copy) {
+      records_.read_copy([this, reply, problem](Result<CopyRead> copy) {
         std::string text = "null", read_problem = "null";
-        if (copy && copy.value()) text = json_string(*copy.value());
+        std::vector<std::string> names = set_aside_;
+        if (copy && copy.value().text) text = json_string(*copy.value().text);
+        if (copy && copy.value().set_aside) names.push_back(*copy.value().set_aside);
         if (!copy) read_problem = json_string(copy.error());
+        std::string set_aside = "[";
+        for (const std::string& name : names) set_aside += (set_aside.size() > 1 ? "," : "") + json_string(name);
+        set_aside += "]";
         reply(reply_value_json("{\"text\":" + text + ",\"folder_problem\":" + problem +
                                ",\"read_problem\":" + read_problem + ",\"set_aside\":" + set_aside + "}"));
       });

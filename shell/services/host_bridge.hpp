@@ -41,6 +41,9 @@ class HostBridge {
       : opener_(opener), credentials_(credentials), records_(records), saver_(saver) {}
   // Storage files set aside as damaged at start; the page is told with the copy.
   void note_storage_set_aside(std::vector<std::string> names) { set_aside_ = std::move(names); }
+  // The line of keychain calls: the platform waits for its writes before the
+  // program ends.
+  CredentialQueue& credential_queue() { return credentials_; }
   // Calls `reply` exactly once, possibly later, with the reply's JSON text.
   void handle(const HostRequest& request, std::function<void(std::string)> reply);
 

@@ -20,7 +20,17 @@ std::string reason(int error) {
     case EPERM: return "accès refusé";
     case EROFS: return "le disque est en lecture seule";
     case ENOTDIR: return "un fichier occupe la place d’un dossier";
-    default: return std::strerror(error);
+    case EISDIR: return "un dossier occupe la place du fichier";
+    case ELOOP: return "le chemin passe par un lien symbolique";
+    case ENOENT: return "le dossier n’existe pas";
+    case ENAMETOOLONG: return "le nom est trop long";
+    case EIO: return "erreur de lecture ou d’écriture du disque";
+    case EMFILE:
+    case ENFILE: return "trop de fichiers ouverts";
+    case EEXIST: return "le fichier existe déjà";
+    case EFBIG: return "le fichier est trop grand";
+    // The system's own texts are English: the number lets whoever investigates look it up.
+    default: return "erreur du système (code " + std::to_string(error) + ")";
   }
 }
 
@@ -120,9 +130,13 @@ bool storage_file_damaged(std::string_view head, unsigned long long size, bool w
 }
 
 Result<Done> write_file_atomically(const std::string& path, std::string_view text, unsigned mode) {
-  const std::string temporary = path + ".tmp-" + unique_suffix();
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
-  if (fd.get() < 0) return file_error("Impossible d’écrire", temporary, errno);
+  // A short name of its own, not the target's name plus a suffix: any name
+  // the save dialog accepts (up to 255 bytes) still leaves room for it.
+  const std::string temporary = folder_of(path) + "/.crawlwatch-" + unique_suffix() + ".tmp";
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode)));
+  if (fd.get() < 0) return file_error("Impossible d’écrire", path, errno);
+  // Exactly the mode asked, whatever the process's umask.
+  ::fchmod(fd.get(), static_cast<mode_t>(mode));
   if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -154,13 +168,34 @@ Result<Done> RecordFolder::check_writable() const {
   return Done{};
 }
 
-Result<std::optional<std::string>> RecordFolder::read_copy() const {
+std::string RecordFolder::unused_damaged_name(std::time_t when) const {
+  const std::string base = damaged_record_name(when);
+  const std::string stem = base.substr(0, base.size() - std::string_view(".json").size());
+  std::string name = base;
+  // Two damaged records within one second each keep their own file.
+  struct stat st {};
+  for (int n = 2; ::lstat((folder_ + "/" + name).c_str(), &st) == 0; ++n) name = stem + "-" + std::to_string(n) + ".json";
+  return name;
+}
+
+Result<CopyRead> RecordFolder::read_copy(std::time_t when) const {
   const std::string path = folder_ + "/" + std::string(kRecordCopyName);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return file_error("Impossible de lire", path, errno);
+  // O_NOFOLLOW: a link in the copy's place is refused, never read through;
+  // O_NONBLOCK: a pipe planted there cannot hold the open.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const int open_error = fd.get() < 0 ? errno : 0;
+  if (open_error == ENOENT) return CopyRead{};
+  struct stat st {};
+  // A folder, a pipe or a device opens, and fstat tells what it is.
+  const bool foreign = open_error == ELOOP ||
+                       (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 &&
+                        (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > kMaxRecordCopyBytes));
+  if (foreign) {
+    const std::string aside = unused_damaged_name(when);
+    if (::rename(path.c_str(), (folder_ + "/" + aside).c_str()) != 0) return file_error("Impossible de mettre de côté", path, errno);
+    return CopyRead{std::nullopt, aside};
   }
+  if (open_error != 0) return file_error("Impossible de lire", path, open_error);
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -171,8 +206,10 @@ Result<std::optional<std::string>> RecordFolder::read_copy() const {
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
+    // Grown since it was measured: still no record of ours.
+    if (text.size() > kMaxRecordCopyBytes) return file_error("Impossible de lire", path, EFBIG);
   }
-  return std::optional<std::string>(std::move(text));
+  return CopyRead{std::move(text), std::nullopt};
 }
 
 Result<Done> RecordFolder::write_copy(std::string_view text) const {
@@ -184,12 +221,7 @@ Result<Done> RecordFolder::write_copy(std::string_view text) const {
 Result<std::string> RecordFolder::keep_damaged(std::string_view text, std::time_t when) const {
   Result<Done> made = make_folders(folder_);
   if (!made) return Error{made.error()};
-  const std::string base = damaged_record_name(when);
-  const std::string stem = base.substr(0, base.size() - std::string_view(".json").size());
-  std::string name = base;
-  // Two damaged records within one second each keep their own file.
-  for (int n = 2; ::access((folder_ + "/" + name).c_str(), F_OK) == 0; ++n)
-    name = stem + "-" + std::to_string(n) + ".json";
+  const std::string name = unused_damaged_name(when);
   Result<Done> written = write_file_atomically(folder_ + "/" + name, text);
   if (!written) return Error{written.error()};
   return name;

@@ -10,6 +10,7 @@
 // Plain POSIX file calls: the platform runs them off the main thread.
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,20 @@ std::string damaged_record_name(std::time_t when);
 bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal);
 
 // Writes `text` to `path` through a temporary file in the same folder,
-// flushed to disk before it replaces `path`. The new file gets `mode` less
-// the process's umask.
+// flushed to disk before it replaces `path`. The new file gets exactly `mode`.
 Result<Done> write_file_atomically(const std::string& path, std::string_view text, unsigned mode = 0600);
+
+// The largest copy read: the page's record is at most 2,000,000 characters,
+// each at most three bytes in UTF-8. A larger file is no record of ours.
+inline constexpr unsigned long long kMaxRecordCopyBytes = 6'000'000;
+
+// What start-up finds in the copy's place.
+struct CopyRead {
+  std::optional<std::string> text;  // the copy, or nothing when there is none
+  // The name under which something that was no copy of ours (a link, a
+  // folder, a file beyond the bound) was moved aside.
+  std::optional<std::string> set_aside;
+};
 
 class RecordFolder {
  public:
@@ -44,8 +56,10 @@ class RecordFolder {
   // Creates the folder when missing and proves it can take a new file; the
   // error says in plain French what stands in the way.
   Result<Done> check_writable() const;
-  // The copy's text, or nothing when there is no copy yet.
-  Result<std::optional<std::string>> read_copy() const;
+  // The copy's text, or nothing when there is no copy yet. Only a regular
+  // file within the bound is read (a link is never followed); anything else
+  // is moved aside under a dated name, like a damaged record.
+  Result<CopyRead> read_copy(std::time_t when) const;
   Result<Done> write_copy(std::string_view text) const;
   // Sets the text aside under a dated name (never replacing an earlier one)
   // and returns that name.
@@ -56,6 +70,9 @@ class RecordFolder {
   std::vector<std::string> set_aside_damaged_storage(std::time_t when) const;
 
  private:
+  // A dated name in the folder that nothing uses yet.
+  std::string unused_damaged_name(std::time_t when) const;
+
   std::string folder_;
 };
 
@@ -65,7 +82,7 @@ class RecordService {
  public:
   virtual ~RecordService() = default;
   virtual void check_writable(std::function<void(Result<Done>)> done) = 0;
-  virtual void read_copy(std::function<void(Result<std::optional<std::string>>)> done) = 0;
+  virtual void read_copy(std::function<void(Result<CopyRead>)> done) = 0;
   virtual void write_copy(std::string text, std::function<void(Result<Done>)> done) = 0;
   virtual void keep_damaged(std::string text, std::function<void(Result<std::string>)> done) = 0;
 };
@@ -75,7 +92,7 @@ class ImmediateRecordService final : public RecordService {
  public:
   explicit ImmediateRecordService(RecordFolder folder) : folder_(std::move(folder)) {}
   void check_writable(std::function<void(Result<Done>)> done) override { done(folder_.check_writable()); }
-  void read_copy(std::function<void(Result<std::optional<std::string>>)> done) override { done(folder_.read_copy()); }
+  void read_copy(std::function<void(Result<CopyRead>)> done) override { done(folder_.read_copy(std::time(nullptr))); }
   void write_copy(std::string text, std::function<void(Result<Done>)> done) override { done(folder_.write_copy(text)); }
   void keep_damaged(std::string text, std::function<void(Result<std::string>)> done) override {
     done(folder_.keep_damaged(text, std::time(nullptr)));

@@ -12,7 +12,13 @@
 //   /long-name                /stats with a bot name of 1 MB
 //   /long-label               /stats with a category label of 1 MB
 //   /huge-categories          /stats with 10,000 categories
-//   anything else             normal answers
+//   /big                      /stats of about 10 MB (4,000 addresses of 2,500 characters)
+//   /many-visits              /visits with 20,000 items whatever the page size
+//   /fat-visits               /visits pages of 200 items, just under 16 MB each, 10,000 visits in all
+//   /long-time                /visits whose first visit has a time of 1 MB
+//   /huge-pages               /visits claiming 1e308 pages and statuses that are no HTTP status
+//   /loop                     every API request redirected to itself
+//   anything else             normal answers (a /visits page of 3)
 //
 // Every request is recorded (method, path, headers, body). Loopback only.
 
@@ -55,8 +61,44 @@ function json(res, req, value) {
   res.end(text);
 }
 
+const visit = (n, extra = {}) => ({
+  visited_at: '2025-06-01 10:00:00',
+  bot_name: 'Googlebot',
+  category: 'seo',
+  category_label: 'SEO',
+  url: `/page-${n}/`,
+  status: 200,
+  ...extra,
+});
+
+function visitsAnswer(mode, query) {
+  const perPage = Math.max(1, Math.min(200, Number(query.get('per_page')) || 50));
+  const page = Math.max(1, Number(query.get('page')) || 1);
+  if (mode === 'many-visits') {
+    return { items: Array.from({ length: 20_000 }, (_, i) => visit(i)), total: 20_000, page, per_page: perPage, total_pages: Math.ceil(20_000 / perPage) };
+  }
+  if (mode === 'fat-visits') {
+    // 200 visits of 80,000 characters each: 16,000,000 bytes and a little, under the 16 MiB cap.
+    const total = 10_000;
+    const items = Array.from({ length: perPage }, (_, i) => visit((page - 1) * perPage + i, { url: `/${'x'.repeat(80_000)}/${i}` }));
+    return { items, total, page, per_page: perPage, total_pages: Math.ceil(total / perPage) };
+  }
+  if (mode === 'huge-pages') {
+    const items = [1e308, -5, 1.5, 404].map((status, i) => visit(i, { status }));
+    return { items, total: 4, page, per_page: perPage, total_pages: 1e308 };
+  }
+  if (mode === 'long-time') {
+    return { items: [visit(0, { visited_at: '9'.repeat(1 << 20) }), visit(1)], total: 2, page: 1, per_page: perPage, total_pages: 1 };
+  }
+  return { items: [visit(0), visit(1), visit(2)], total: 3, page: 1, per_page: perPage, total_pages: 1 };
+}
+
 function special(mode, res, req) {
   const head = { ...cors(req), 'Content-Type': 'application/json' };
+  if (mode === 'big') {
+    const top = Array.from({ length: 4_000 }, (_, i) => ({ url: `/${'b'.repeat(2_500)}/${i}`, count: 4_000 - i }));
+    return json(res, req, { ...STATS, top_urls: top });
+  }
   if (mode === 'huge-urls') {
     return json(res, req, { ...STATS, top_urls: Array.from({ length: 100_000 }, (_, i) => ({ url: `/article-${i}/`, count: 100_000 - i })) });
   }
@@ -126,7 +168,12 @@ export async function startHostileSite({ elsewhere }) {
         res.writeHead(307, { ...cors(req), Location: '/moved' + req.url.slice('/same'.length) });
         return res.end();
       }
+      if (mode === 'loop') {
+        res.writeHead(307, { ...cors(req), Location: req.url });
+        return res.end();
+      }
       if (route === '/stats' && special(mode, res, req) !== null) return;
+      if (route === '/visits') return json(res, req, visitsAnswer(mode, new URL(req.url, 'http://x').searchParams));
       const value = route === null ? null : answers(route, body);
       if (value === null) {
         res.writeHead(404, { ...cors(req), 'Content-Type': 'application/json' });
@@ -149,6 +196,33 @@ async function listening(server, requests) {
         server.closeAllConnections();
         server.close(() => resolve());
       }),
+  };
+}
+
+/**
+ * Sites that never answer anything (not even the preflight), each on its own
+ * loopback address (127.0.0.2, 127.0.0.3, …) as distinct hosts are. Returns
+ * their addresses and `close()`.
+ */
+export async function startHangingSites(count) {
+  const servers = [];
+  for (let i = 0; i < count; i += 1) {
+    const server = http.createServer(() => {});
+    await new Promise((resolve) => server.listen(0, `127.0.0.${i + 2}`, resolve));
+    servers.push(server);
+  }
+  return {
+    urls: servers.map((server) => `http://127.0.0.${servers.indexOf(server) + 2}:${server.address().port}`),
+    close: () =>
+      Promise.all(
+        servers.map(
+          (server) =>
+            new Promise((resolve) => {
+              server.closeAllConnections();
+              server.close(() => resolve());
+            }),
+        ),
+      ),
   };
 }
 

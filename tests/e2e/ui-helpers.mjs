@@ -10,14 +10,25 @@ export async function openView(driver, label) {
   await entry.click();
 }
 
-/** Sets a field's value the way typing does, in one step (long or odd texts included). */
+/**
+ * Sets a field's value the way typing does, in one step (long or odd texts
+ * included). A field the page drew again meanwhile (the keys coming back from
+ * the keychain just after a start re-render the view) is set again.
+ */
 export async function setField(driver, id, value) {
-  await driver.executeScript(
-    `const input = document.getElementById(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
-     input.dispatchEvent(new Event('input', { bubbles: true }));`,
-    id,
-    value,
+  await waitFor(
+    () =>
+      driver.executeScript(
+        `const input = document.getElementById(arguments[0]);
+         if (input.value !== arguments[1]) {
+           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
+           input.dispatchEvent(new Event('input', { bubbles: true }));
+         }
+         return new Promise((resolve) => setTimeout(() => resolve(document.getElementById(arguments[0]).value === arguments[1]), 50));`,
+        id,
+        value,
+      ),
+    { what: `the field ${id} set`, timeout: 5000, interval: 50 },
   );
 }
 
@@ -56,20 +67,26 @@ export async function chooseSite(driver, name) {
   await option.click();
 }
 
-/** Resident memory of the desktop's web processes, in MB. */
-export function webProcessMemoryMb(desktop) {
-  let total = 0;
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+/** The status texts (/proc/<pid>/status) of this desktop's processes whose name starts with `name`. */
+function desktopProcesses(desktop, name) {
+  const found = [];
+  for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     try {
-      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith(name)) continue;
       if (!readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`)) continue;
-      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (rss) total += Number(rss[1]) / 1024;
+      found.push(readFileSync(`/proc/${pid}/status`, 'utf8'));
     } catch {
       // The process ended meanwhile.
     }
   }
-  return total;
+  return found;
+}
+
+const statusMb = (status, field) => Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(status)?.[1] ?? 0) / 1024;
+
+/** Resident memory of the desktop's web processes, in MB. */
+export function webProcessMemoryMb(desktop) {
+  return desktopProcesses(desktop, 'WebKitWebProces').reduce((total, status) => total + statusMb(status, 'VmRSS'), 0);
 }
 
 /** How long the page takes to answer a script call, in ms. */
@@ -106,4 +123,39 @@ export async function seedOlderRecord(driver, sites, activeSiteId = sites[0]?.id
   };
   await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
   await driver.navigate().refresh();
+}
+
+/**
+ * Starts measuring the page's stalls: a timer meant to run every 16 ms notes
+ * how late it ran. What it measures is what a click would wait for.
+ */
+export async function startStallProbe(driver) {
+  await driver.executeScript(`
+    clearInterval(window.__stallProbe?.timer);
+    const probe = { longest: 0, last: performance.now() };
+    probe.timer = setInterval(() => {
+      const now = performance.now();
+      probe.longest = Math.max(probe.longest, now - probe.last - 16);
+      probe.last = now;
+    }, 16);
+    window.__stallProbe = probe;`);
+}
+
+/** The longest stall since the probe started, in ms (a reload of the page starts it afresh). */
+export async function longestStallMs(driver) {
+  return Math.round(await driver.executeScript('return window.__stallProbe ? Math.max(0, window.__stallProbe.longest) : null'));
+}
+
+/** Peak resident memory (VmHWM) of the desktop's web processes, in MB. */
+export function webProcessPeakMb(desktop) {
+  return Math.round(Math.max(0, ...desktopProcesses(desktop, 'WebKitWebProces').map((status) => statusMb(status, 'VmHWM'))));
+}
+
+/**
+ * Whether the program still runs on this desktop. WebKitWebDriver ends the
+ * process it started when its session closes, and a program waiting for the
+ * keychain outlives it, so the program itself is looked for.
+ */
+export function programRunning(desktop) {
+  return desktopProcesses(desktop, 'crawlwatch-dash').length > 0;
 }

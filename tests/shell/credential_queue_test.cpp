@@ -66,6 +66,29 @@ TEST(CredentialQueue, BoundsRunningCallsAndRefusesBeyondTheLine) {
   EXPECT_EQ(inner.started.back(), "get site-2");
 }
 
+// A refused write is a key lost: writes wait however long the line, are
+// counted until the keychain answered, and crowd out no read.
+TEST(CredentialQueue, WritesAreNeverRefusedAndAreCountedUntilAnswered) {
+  HeldCredentials inner;
+  CredentialQueue queue(inner, 2, 3);
+  int refused = 0, written = 0, idle = 0;
+  queue.on_writes_done([&] { ++idle; });
+  for (int i = 0; i < 10; ++i)
+    queue.set("site-" + std::to_string(i), "k", [&](Result<Done> r) { r ? ++written : ++refused; });
+  queue.remove("site-10", [&](Result<Done> r) { r ? ++written : ++refused; });
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(queue.pending_writes(), 11u);
+  // Reads still have their own three places behind the writes.
+  int read_refused = 0;
+  for (int i = 0; i < 4; ++i)
+    queue.get("read-" + std::to_string(i), [&](Result<std::optional<std::string>> r) { read_refused += r ? 0 : 1; });
+  EXPECT_EQ(read_refused, 1);
+  for (size_t i = 0; i < inner.answers.size(); ++i) inner.answer(i);
+  EXPECT_EQ(written, 11);
+  EXPECT_EQ(queue.pending_writes(), 0u);
+  EXPECT_EQ(idle, 1);
+}
+
 TEST(CredentialQueue, AStoreThatAnswersAtOnceDrainsTheLine) {
   struct Immediate : CredentialStore {
     int calls = 0;

@@ -178,6 +178,8 @@ TEST_F(Bridge, SaveRefusesOtherCallersNamesWithFoldersBadDataAndOversizedFiles) 
       {{{"name", "a\\b.csv"}, {"data", ""}}, "dossier"},
       {{{"name", ".."}, {"data", ""}}, "invalide"},
       {{{"name", "a\nb.csv"}, {"data", ""}}, "invalide"},
+      // A NUL would cut the name short further down the line.
+      {{{"name", std::string("a.csv\0.desktop", 14)}, {"data", ""}}, "invalide"},
       {{{"name", std::string(121, 'a')}, {"data", ""}}, "trop long"},
       {{{"name", "a.csv"}}, "trop volumineux"},
       {{{"name", "a.csv"}, {"data", too_big}}, "trop volumineux"},

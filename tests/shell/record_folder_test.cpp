@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "services/record_folder.hpp"
@@ -34,16 +35,35 @@ TEST(DamagedName, IsDatedInUtc) {
 
 TEST_F(Folder, CopyIsCreatedReplacedWholeAndLeavesNoTemporaryFile) {
   RecordFolder records(folder.string());
-  ASSERT_TRUE(records.read_copy());
-  EXPECT_FALSE(records.read_copy().value().has_value());
+  ASSERT_TRUE(records.read_copy(0));
+  EXPECT_FALSE(records.read_copy(0).value().text.has_value());
   ASSERT_TRUE(records.write_copy("first"));
   ASSERT_TRUE(records.write_copy("second, longer"));
-  EXPECT_EQ(records.read_copy().value(), std::optional<std::string>("second, longer"));
+  EXPECT_EQ(records.read_copy(0).value().text, std::optional<std::string>("second, longer"));
   EXPECT_EQ(read(folder / kRecordCopyName), "second, longer");
   int files = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(folder)) ++files;
   EXPECT_EQ(files, 1);
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// Any name a save dialog accepts (255 bytes) can be written, with exactly the
+// mode asked whatever the umask.
+TEST_F(Folder, LongNamesAndExactModes) {
+  fs::create_directories(folder);
+  const mode_t before = ::umask(077);
+  for (auto [length, mode] : {std::pair{255, 0644u}, std::pair{12, 0600u}}) {
+    const fs::path target = folder / (std::string(length - 4, 'n') + ".csv");
+    Result<Done> written = write_file_atomically(target.string(), "a;b\n", mode);
+    ASSERT_TRUE(written) << length << ": " << written.error();
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << length;
+  }
+  ::umask(before);
+  int files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 2) << "no temporary file left";
 }
 
 TEST_F(Folder, DamagedRecordsAreKeptAsideWithoutReplacingEachOther) {
@@ -55,6 +75,46 @@ TEST_F(Folder, DamagedRecordsAreKeptAsideWithoutReplacingEachOther) {
   EXPECT_EQ(second.value(), "crawlwatch-dashboard-storage-damaged-2026-12-16T02-03-04Z-2.json");
   EXPECT_EQ(read(folder / first.value()), "garbage 1");
   EXPECT_EQ(read(folder / second.value()), "garbage 2");
+}
+
+// Only a regular file of a record's size is read as the copy: a link (to a
+// file planted elsewhere), a folder or a file too large to be ours is moved
+// aside under a dated name, and what it pointed to is left untouched.
+TEST_F(Folder, WhatIsNoCopyOfOursIsSetAsideUnread) {
+  fs::create_directories(folder);
+  const fs::path copy = folder / kRecordCopyName;
+  const fs::path planted = folder.parent_path() / "planted.json";
+  std::ofstream(planted) << R"({"state":{"sites":[{"id":"x","name":"Planté","url":"https://evil.example"}]},"version":0})";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"link", [&] { fs::create_symlink(planted, copy); }},
+      {"folder", [&] { fs::create_directory(copy); }},
+      {"too large",
+       [&] {
+         std::ofstream(copy) << "x";
+         fs::resize_file(copy, kMaxRecordCopyBytes + 1);
+       }},
+  };
+  RecordFolder records(folder.string());
+  std::time_t when = 1797386584;
+  for (const Case& c : cases) {
+    c.make();
+    Result<CopyRead> read = records.read_copy(when);
+    ASSERT_TRUE(read) << c.what << ": " << read.error();
+    EXPECT_FALSE(read.value().text) << c.what;
+    ASSERT_TRUE(read.value().set_aside) << c.what;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder / *read.value().set_aside))) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << c.what;
+    // The place is free again for a real copy.
+    ASSERT_TRUE(records.write_copy("{}")) << c.what;
+    EXPECT_EQ(records.read_copy(when).value().text, std::optional<std::string>("{}")) << c.what;
+    fs::remove(copy);
+    ++when;
+  }
+  EXPECT_EQ(read(planted).substr(0, 9), R"({"state":)");
 }
 
 TEST_F(Folder, SaysPlainlyWhatStandsInTheWay) {
@@ -80,7 +140,7 @@ TEST_F(Folder, AFolderThatRefusesWritesIsReported) {
   Result<Done> write = records.write_copy("lost?");
   ASSERT_FALSE(write);
   EXPECT_NE(write.error().find("accès refusé"), std::string::npos) << write.error();
-  EXPECT_EQ(records.read_copy().value(), std::optional<std::string>("kept"));
+  EXPECT_EQ(records.read_copy(0).value().text, std::optional<std::string>("kept"));
   fs::permissions(folder, fs::perms::owner_all);
 }
 

@@ -285,6 +285,8 @@ export class DemoData {
     visits.sort((a, b) => b.second - a.second || compareText(a.bot.name, b.bot.name));
     return visits.map(({ second, bot, url, status }) => ({
       visited_at: `${date} ${clock(second)}`,
+      // The demo site keeps its days in UTC: the local time is the UTC one.
+      visited_at_utc: `${date}T${clock(second)}Z`,
       date,
       bot_name: bot.name,
       category: bot.category,

@@ -113,6 +113,7 @@ describe('statistics', () => {
     assert.equal(first.items.length, 100);
     assert.equal(first.items[0].date, '2025-06-11', 'newest day first');
     assert.ok(first.items[0].visited_at >= first.items[99].visited_at, 'newest first');
+    assert.equal(first.items[0].visited_at_utc, first.items[0].visited_at.replace(' ', 'T') + 'Z', 'the demo site is on UTC');
     assert.ok(first.items[99].visited_at >= second.items[0].visited_at, 'pages follow each other');
 
     const social = (await call(`/visits?${range}&bot_category=social&per_page=5`)).json;

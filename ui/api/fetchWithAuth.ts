@@ -62,6 +62,7 @@ export async function fetchWithAuth(
   params: QueryParams = [],
   fetchImpl: FetchLike = platformFetch,
   limits: RequestLimits = DEFAULT_LIMITS,
+  abandon?: AbortSignal,
 ): Promise<unknown> {
   const url = requestUrl(apiAddress(site.url, path));
   for (const [name, value] of params) {
@@ -76,5 +77,5 @@ export async function fetchWithAuth(
     );
     if (!response.ok) throw new SiteRefusal(await refusalMessage(response, site.apiKey, limits, signal), response.status);
     return readJson(response, site.apiKey, limits.maxBodyBytes);
-  });
+  }, abandon);
 }

@@ -3,9 +3,9 @@
 // without end or without bound, unreachable addresses. Real HTTP servers on
 // 127.0.0.1; a second one stands for the origin the key must never reach.
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { TIMED_OUT, TOO_LARGE } from './messages';
+import { REDIRECT_LOOP, REDIRECT_UNREACHABLE, TIMED_OUT, TOO_LARGE } from './messages';
 import { MonitorClient } from './monitorClient';
-import { mayCarryKey } from './redirects';
+import { forgetRedirects, mayCarryKey } from './redirects';
 import { startTestSiteServer, type RecordedRequest, type TestSiteServer } from './testSiteServer';
 import type { FetchLike } from './transport';
 
@@ -21,6 +21,7 @@ beforeAll(async () => {
 });
 afterAll(() => Promise.all([site.close(), elsewhere.close()]));
 beforeEach(() => {
+  forgetRedirects();
   site.requests.length = 0;
   elsewhere.requests.length = 0;
   elsewhere.respond(() => ({ json: { authenticated: true, total_visits: 999, site: 'Ailleurs' } }));
@@ -69,6 +70,21 @@ describe('redirects of requests that carry the key', () => {
     await expect(client.authenticate(site.baseUrl, KEY)).resolves.toBe(true);
     const keyed = site.requests.filter((r) => r.headers['x-crawlwatch-api-key'] === KEY);
     expect(keyed.map((r) => r.url)).toContain(`/moved${PREFIX}/stats`);
+  });
+
+  // A site that redirects to itself costs one probe per origin, not one per request, and is named for what it does.
+  test.each(engines)('with %s, a redirect loop is named, and learnt once for the origin', async (engine, client) => {
+    site.respond((request) => ({ status: 307, headers: { Location: request.url }, text: '' }));
+    const expected = engine === 'a plain HTTP stack' ? REDIRECT_LOOP : REDIRECT_UNREACHABLE;
+    const access = { url: site.baseUrl, apiKey: KEY };
+    await expect(client.getStats(access, '2025-06-01', '2025-06-30')).rejects.toThrow(new Error(expected));
+    const first = site.requests.length;
+    await expect(client.getStats(access, '2025-06-01', '2025-06-30')).rejects.toThrow(new Error(expected));
+    await expect(client.getDatabaseInfo(access)).rejects.toThrow(new Error(expected));
+    expect(site.requests.length - first).toBe(2);
+    // The probe carries neither the key nor the query (the dates asked for).
+    const probes = site.requests.filter((r) => !carriesKey(r));
+    expect(probes.every((r) => !r.url.includes('?'))).toBe(true);
   });
 
   test('an http address moved to https on the same host is followed, with the key', async () => {

@@ -1,14 +1,10 @@
-import { DEFAULT_LIMITS, fetchWithAuth, type QueryParams, type RequestLimits, type SiteAccess } from './fetchWithAuth';
-import {
-  isAuthenticated,
-  parseDatabaseInfo,
-  parseMonitorStats,
-  parsePeriodComparison,
-  parsePingResult,
-  parseReferralReport,
-} from './parseRecords';
+import { DEFAULT_LIMITS, type QueryParams, type RequestLimits, type SiteAccess } from './fetchWithAuth';
+import type { AnswerKind } from './answerKinds';
+import { readOnThisThread, type KeyedReader } from './keyedRead';
+import { offThreadReader } from './offThreadReader';
+import { isAuthenticated, parsePingResult } from './parseRecords';
 import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult, ReferralReport } from './records';
-import { parseVisitPage, visitParams, type VisitPage, type VisitQuery } from './visits';
+import { visitParams, type VisitPage, type VisitQuery } from './visits';
 import { sendKeyed } from './redirects';
 import { parseUrl } from './siteAddress';
 import {
@@ -35,14 +31,32 @@ export interface PingOutcome extends PingResult {
 export class MonitorClient {
   private readonly fetchImpl: FetchLike;
   private readonly limits: RequestLimits;
+  private readonly reader: KeyedReader;
 
-  constructor(fetchImpl: FetchLike = platformFetch, limits: RequestLimits = DEFAULT_LIMITS) {
+  /** `reader` runs the keyed reads: on this thread by default, in the answer worker for the shared client. */
+  constructor(fetchImpl: FetchLike = platformFetch, limits: RequestLimits = DEFAULT_LIMITS, reader?: KeyedReader) {
     this.fetchImpl = fetchImpl;
     this.limits = limits;
+    this.reader = reader ?? readOnThisThread(fetchImpl);
   }
 
-  private get(site: SiteAccess, path: string, params: QueryParams = []): Promise<unknown> {
-    return fetchWithAuth(site, path, params, this.fetchImpl, this.limits);
+  private get<T>(
+    site: SiteAccess,
+    path: string,
+    params: QueryParams,
+    kind: AnswerKind,
+    options: { signal?: AbortSignal; maxItems?: number } = {},
+  ): Promise<T> {
+    const read = {
+      site: { url: site.url, apiKey: site.apiKey },
+      path,
+      params,
+      kind,
+      maxItems: options.maxItems,
+      timeLimitMs: this.limits.timeLimitMs(),
+      maxBodyBytes: this.limits.maxBodyBytes,
+    };
+    return this.reader(read, options.signal) as Promise<T>;
   }
 
   /**
@@ -86,23 +100,21 @@ export class MonitorClient {
     });
   }
 
-  async getStats(site: SiteAccess, startDate: string, endDate: string): Promise<MonitorStats> {
-    return parseMonitorStats(
-      await this.get(site, '/stats', [
-        ['start_date', startDate],
-        ['end_date', endDate],
-      ]),
-    );
+  getStats(site: SiteAccess, startDate: string, endDate: string, signal?: AbortSignal): Promise<MonitorStats> {
+    const params: QueryParams = [
+      ['start_date', startDate],
+      ['end_date', endDate],
+    ];
+    return this.get(site, '/stats', params, 'stats', { signal });
   }
 
   /** The visitors AI assistants sent over the range, and what each operator's crawlers took. */
-  async getReferrals(site: SiteAccess, startDate: string, endDate: string): Promise<ReferralReport> {
-    return parseReferralReport(
-      await this.get(site, '/referrals', [
-        ['start_date', startDate],
-        ['end_date', endDate],
-      ]),
-    );
+  getReferrals(site: SiteAccess, startDate: string, endDate: string, signal?: AbortSignal): Promise<ReferralReport> {
+    const params: QueryParams = [
+      ['start_date', startDate],
+      ['end_date', endDate],
+    ];
+    return this.get(site, '/referrals', params, 'referrals', { signal });
   }
 
   /** Shape of the answer left open: no view reads it. */
@@ -114,51 +126,51 @@ export class MonitorClient {
     perPage = 100,
     botCategory = '',
   ): Promise<unknown> {
-    return this.get(site, '/visits', [
+    const params: QueryParams = [
       ['start_date', startDate],
       ['end_date', endDate],
       ['page', String(page)],
       ['per_page', String(perPage)],
       ['bot_category', botCategory],
-    ]);
+    ];
+    return this.get(site, '/visits', params, 'raw');
   }
 
-  /** One page of the explorer: single visits, newest first, under its filters. */
-  async getVisitPage(site: SiteAccess, query: VisitQuery): Promise<VisitPage> {
-    return parseVisitPage(await this.get(site, '/visits', visitParams(query)));
+  /** One page of the explorer: single visits, newest first, under its filters, never more than the page asked for. */
+  getVisitPage(site: SiteAccess, query: VisitQuery, signal?: AbortSignal): Promise<VisitPage> {
+    return this.get(site, '/visits', visitParams(query), 'visits', { signal, maxItems: query.perPage });
   }
 
-  async getComparison(
+  getComparison(
     site: SiteAccess,
     period1Start: string,
     period1End: string,
     period2Start: string,
     period2End: string,
   ): Promise<PeriodComparison> {
-    return parsePeriodComparison(
-      await this.get(site, '/compare', [
-        ['period1_start', period1Start],
-        ['period1_end', period1End],
-        ['period2_start', period2Start],
-        ['period2_end', period2End],
-      ]),
-    );
+    const params: QueryParams = [
+      ['period1_start', period1Start],
+      ['period1_end', period1End],
+      ['period2_start', period2Start],
+      ['period2_end', period2End],
+    ];
+    return this.get(site, '/compare', params, 'comparison');
   }
 
-  async getDatabaseInfo(site: SiteAccess): Promise<DatabaseInfo> {
-    return parseDatabaseInfo(await this.get(site, '/database'));
+  getDatabaseInfo(site: SiteAccess): Promise<DatabaseInfo> {
+    return this.get(site, '/database', [], 'database');
   }
 
   /** Shape of the answer left open. */
   getMonths(site: SiteAccess): Promise<unknown> {
-    return this.get(site, '/months');
+    return this.get(site, '/months', [], 'raw');
   }
 
   /** Shape of the answer left open. */
   getCategories(site: SiteAccess): Promise<unknown> {
-    return this.get(site, '/categories');
+    return this.get(site, '/categories', [], 'raw');
   }
 }
 
-/** The one client the views share. */
-export const monitorClient = new MonitorClient();
+/** The one client the views share: its answers are read in the answer worker. */
+export const monitorClient = new MonitorClient(platformFetch, DEFAULT_LIMITS, offThreadReader());

@@ -52,7 +52,18 @@ function typed<T>(check: (value: unknown) => value is T, expected: string): Read
   };
 }
 
-const text = typed((v): v is string => typeof v === 'string', 'un texte');
+/**
+ * The longest text kept of any member: more than any real name or address
+ * (tooltips show up to 2,048 characters), and a megabyte-long one costs no
+ * more than that to hold, hand over, draw or export.
+ */
+export const MAX_TEXT = 2049;
+
+const checkedText = typed((v): v is string => typeof v === 'string', 'un texte');
+const text: Reader<string> = (value, path) => {
+  const read = checkedText(value, path);
+  return read.length > MAX_TEXT ? read.slice(0, MAX_TEXT) : read;
+};
 const number = typed((v): v is number => typeof v === 'number', 'un nombre');
 const numberOrText = typed(
   (v): v is number | string => typeof v === 'number' || typeof v === 'string',

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { ADDRESS_MESSAGES, checkSiteName, MAX_NAME_LENGTH, NAME_TOO_LONG, normaliseSiteAddress } from './siteAddress';
+import { ADDRESS_MESSAGES, checkSiteName, MAX_NAME_LENGTH, NAME_EMPTY, NAME_TOO_LONG, normaliseSiteAddress } from './siteAddress';
 
 describe('normaliseSiteAddress', () => {
   test.each([
@@ -48,7 +48,12 @@ describe('normaliseSiteAddress', () => {
   });
 });
 
-test('a name is refused only past 200 characters', () => {
-  expect(checkSiteName('n'.repeat(MAX_NAME_LENGTH))).toEqual({ ok: true, value: 'n'.repeat(MAX_NAME_LENGTH) });
-  expect(checkSiteName('n'.repeat(MAX_NAME_LENGTH + 1))).toEqual({ ok: false, message: NAME_TOO_LONG });
+test.each<[string, string, ReturnType<typeof checkSiteName>]>([
+  ['200 characters are kept', 'n'.repeat(MAX_NAME_LENGTH), { ok: true, value: 'n'.repeat(MAX_NAME_LENGTH) }],
+  ['201 are refused', 'n'.repeat(MAX_NAME_LENGTH + 1), { ok: false, message: NAME_TOO_LONG }],
+  // The same rule for adding and editing: what would change how the lists read is dropped.
+  ['direction overrides, NUL, BEL and ESC are dropped', ' Blog\u202e\u0000\u0007\u001b exemple ', { ok: true, value: 'Blog exemple' }],
+  ['a name of nothing but those is refused', '\u202e\u0000 ', { ok: false, message: NAME_EMPTY }],
+])('a name: %s', (_case, typed, checked) => {
+  expect(checkSiteName(typed)).toEqual(checked);
 });

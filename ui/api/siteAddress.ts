@@ -67,7 +67,16 @@ export function refusalOf(url: URL): string | null {
   return null;
 }
 
-/** A display name as typed, refused only when it is too long to keep. */
+export const NAME_EMPTY = 'Veuillez saisir le nom du site.';
+
+/**
+ * A display name as it is stored, for a new site and an edited one alike:
+ * without control, direction or invisible characters (a NUL or a
+ * right-to-left override would change how every list reads it) and without
+ * spaces at its ends; refused when nothing is left, or when too long to keep.
+ */
 export function checkSiteName(name: string): Checked {
-  return name.length > MAX_NAME_LENGTH ? { ok: false, message: NAME_TOO_LONG } : { ok: true, value: name };
+  if (name.length > MAX_NAME_LENGTH) return { ok: false, message: NAME_TOO_LONG };
+  const value = withoutInvisible(name).trim();
+  return value === '' ? { ok: false, message: NAME_EMPTY } : { ok: true, value };
 }

@@ -1,7 +1,7 @@
 // The pieces every request shares: address joining and checking, the
 // platform's fetch, the time limit, bounded body reading, and keeping the key
 // out of any message that leaves the client.
-import { TIMED_OUT, TOO_LARGE, unreachable } from './messages';
+import { ABORTED, TIMED_OUT, TOO_LARGE, unreachable } from './messages';
 import { ADDRESS_MESSAGES, parseUrl, refusalOf } from './siteAddress';
 
 export const API_PREFIX = '/wp-json/crawlwatch-monitor/v1';
@@ -52,14 +52,26 @@ export function safeMessage(text: string, secret: string): string {
  * limit. The signal aborts the engine's work; the race makes sure the caller
  * hears of the time-out even if some step ignores the signal.
  */
-export async function withTimeLimit<T>(limitMs: number, work: (signal: AbortSignal) => Promise<T>): Promise<T> {
+export async function withTimeLimit<T>(
+  limitMs: number,
+  work: (signal: AbortSignal) => Promise<T>,
+  outer?: AbortSignal,
+): Promise<T> {
   const controller = new AbortController();
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let abandon: (() => void) | undefined;
   const expired = new Promise<never>((_, reject) => {
     timer = setTimeout(() => {
       controller.abort();
       reject(new Error(TIMED_OUT));
     }, limitMs);
+    // Abandoned by its caller: the engine's work stops too.
+    abandon = () => {
+      controller.abort();
+      reject(new Error(ABORTED));
+    };
+    if (outer?.aborted) abandon();
+    else outer?.addEventListener('abort', abandon, { once: true });
   });
   const running = work(controller.signal);
   // Whatever the abandoned work ends with later is of no interest.
@@ -67,9 +79,11 @@ export async function withTimeLimit<T>(limitMs: number, work: (signal: AbortSign
   try {
     return await Promise.race([running, expired]);
   } catch (error) {
+    if (outer?.aborted) throw new Error(ABORTED);
     throw controller.signal.aborted ? new Error(TIMED_OUT) : error;
   } finally {
     clearTimeout(timer);
+    if (abandon) outer?.removeEventListener('abort', abandon);
   }
 }
 

@@ -1,10 +1,13 @@
 // The explorer's one record: a page of single visits from `/visits`. Read
 // whole or refused, like every other answer; failures name the member at
 // fault and never quote what the site sent.
+import { MAX_TEXT } from './parseRecords';
 
 /** One recorded visit. `visited_at` is "yyyy-MM-dd HH:mm:ss" in the site's own time zone. */
 export interface Visit {
   visited_at: string;
+  /** The same moment as "yyyy-MM-ddTHH:mm:ssZ"; absent from plugins before 1.1. */
+  visited_at_utc?: string;
   bot_name: string;
   category: string;
   category_label: string;
@@ -19,6 +22,19 @@ export interface VisitPage {
   page: number;
   per_page: number;
   total_pages: number;
+  /** Items the answer held beyond the page asked for, left unread. */
+  ignored: number;
+}
+
+/** The highest page number used, whatever a site claims: a million pages of 200 is far beyond any real list. */
+export const MAX_PAGE = 1_000_000;
+
+/** The longest text kept of a visit's member, as of every other record's. */
+export const MAX_VISIT_TEXT = MAX_TEXT;
+
+/** A visit's status as an HTTP status, or null when it is none (not an integer from 100 to 599). */
+export function httpStatus(value: unknown): number | null {
+  return typeof value === 'number' && Number.isInteger(value) && value >= 100 && value <= 599 ? value : null;
 }
 
 /** What the explorer asks for: empty texts mean "no filter". */
@@ -46,20 +62,21 @@ function isObject(value: unknown): value is JsonObject {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function wholeAt(o: JsonObject, key: string): number {
+/** A whole number, at most `max`: a site may claim any count, the page never uses more. */
+function wholeAt(o: JsonObject, key: string, max: number = Number.MAX_SAFE_INTEGER): number {
   const value = o[key];
   if (!Object.hasOwn(o, key)) throw invalid(`« ${key} » est absent`);
   if (typeof value !== 'number' || !Number.isInteger(value) || value < 0) {
     throw invalid(`« ${key} » doit être un nombre entier positif ou nul`);
   }
-  return value;
+  return Math.min(value, max);
 }
 
 function textAt(o: JsonObject, key: string, path: string): string {
   if (!Object.hasOwn(o, key)) throw invalid(`« ${path}.${key} » est absent`);
   const value = o[key];
   if (typeof value !== 'string') throw invalid(`« ${path}.${key} » doit être un texte`);
-  return value;
+  return value.length > MAX_VISIT_TEXT ? value.slice(0, MAX_VISIT_TEXT) : value;
 }
 
 function visitAt(value: unknown, path: string): Visit {
@@ -68,8 +85,13 @@ function visitAt(value: unknown, path: string): Visit {
   if (status !== undefined && status !== null && typeof status !== 'number') {
     throw invalid(`« ${path}.status » doit être un nombre`);
   }
+  const utc = value.visited_at_utc;
+  if (utc !== undefined && utc !== null && typeof utc !== 'string') {
+    throw invalid(`« ${path}.visited_at_utc » doit être un texte`);
+  }
   return {
     visited_at: textAt(value, 'visited_at', path),
+    ...(typeof utc === 'string' ? { visited_at_utc: utc } : {}),
     bot_name: textAt(value, 'bot_name', path),
     category: textAt(value, 'category', path),
     category_label: textAt(value, 'category_label', path),
@@ -78,16 +100,24 @@ function visitAt(value: unknown, path: string): Visit {
   };
 }
 
-export function parseVisitPage(answer: unknown): VisitPage {
+/**
+ * Reads a page of visits, keeping at most `maxItems` of them (the page size
+ * asked for): a site that sends twenty thousand for a page of fifty has the
+ * rest ignored unread, and the count of them told.
+ */
+export function parseVisitPage(answer: unknown, maxItems: number = Infinity): VisitPage {
   if (!isObject(answer)) throw invalid('la réponse n’est pas un objet JSON');
-  const items = answer.items ?? [];
+  if (!Object.hasOwn(answer, 'items')) throw invalid('« items » est absent');
+  const items = answer.items;
   if (!Array.isArray(items)) throw invalid('« items » doit être une liste');
+  const kept = items.length > maxItems ? items.slice(0, maxItems) : items;
   return {
-    items: items.map((item, i) => visitAt(item, `items[${i}]`)),
+    items: kept.map((item, i) => visitAt(item, `items[${i}]`)),
     total: wholeAt(answer, 'total'),
-    page: wholeAt(answer, 'page'),
+    page: wholeAt(answer, 'page', MAX_PAGE),
     per_page: wholeAt(answer, 'per_page'),
-    total_pages: wholeAt(answer, 'total_pages'),
+    total_pages: wholeAt(answer, 'total_pages', MAX_PAGE),
+    ignored: items.length - kept.length,
   };
 }
 

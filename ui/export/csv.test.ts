@@ -28,6 +28,11 @@ describe('buildCsv', () => {
     expect(rows.slice(1).map((r) => r[0])).toEqual(["'=HYPERLINK(\"http://x\",\"clic\")", "'+1", "'@SUM(A1)", "'-2+3", 'a=b']);
   });
 
+  test('control and direction characters never reach the file; a formula hidden behind one is still caught', () => {
+    const rows = readBack(buildCsv(['a'], [['bot\u202egpj.exe'], ['\u0000=1+1'], ['x\u0007\u001b[2J']]));
+    expect(rows.slice(1).map((r) => r[0])).toEqual(['bot\ufffdgpj.exe', '\ufffd=1+1', 'x\ufffd\ufffd[2J']);
+  });
+
   test('numbers with a decimal comma and no grouping; missing values as empty cells', () => {
     const rows = readBack(buildCsv(['n'], [[1234567], [-12.5], [0.25], [null], [undefined], [Number.NaN], [Infinity]]));
     expect(rows.slice(1).map((r) => r[0])).toEqual(['1234567', '-12,5', '0,25', '', '', '', '']);

@@ -1,3 +1,4 @@
+import { neutraliseControls } from '../format/displayText';
 // CSV as a French spreadsheet opens it without an import dialog: UTF-8 with a
 // byte-order mark (without it the text is read as Windows-1252), ";" between
 // fields since "," is the decimal separator, and numbers with a decimal comma
@@ -39,7 +40,7 @@ function quoted(text: string): string {
 
 function cellText(cell: CsvCell): string {
   if (typeof cell === 'number') return csvNumber(cell);
-  if (typeof cell === 'string') return quoted(neutralised(cell));
+  if (typeof cell === 'string') return quoted(neutralised(neutraliseControls(cell)));
   return '';
 }
 

@@ -3,7 +3,7 @@
 // so any offset added here would be a guess, and this form is one a
 // spreadsheet reads as a date and time.
 
-import type { Visit } from '../api/visits';
+import { httpStatus, type Visit } from '../api/visits';
 import { buildCsv } from './csv';
 
 const SITE_TIME = /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/;
@@ -24,7 +24,7 @@ export function visitsCsv(visits: readonly Visit[]): string {
     text(visit.bot_name),
     text(visit.category_label),
     text(visit.url),
-    typeof visit.status === 'number' && Number.isFinite(visit.status) ? visit.status : null,
+    httpStatus(visit.status),
   ]);
   return buildCsv(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut'], rows);
 }

@@ -9,6 +9,9 @@ test.each([
   // An emoji straddling the cut is dropped whole rather than shown as half a pair.
   ['a surrogate pair at the cut', 'a'.repeat(199) + '😀' + 'z', 'a'.repeat(199) + '…'],
   ['empty', '', ''],
+  // Direction overrides would show "gpj.exe" backwards; NUL, BEL and ESC have no business on screen.
+  ['direction marks and control characters', 'bot\u202egpj.exe\u2066x\u0000\u0007\u001b[31m', 'bot\ufffdgpj.exe\ufffdx\ufffd\ufffd\ufffd[31m'],
+  ['line breaks and tabs stay', 'a\tb\nc', 'a\tb\nc'],
 ])('%s', (_case, text, shown) => {
   expect(truncateForDisplay(text)).toBe(shown);
 });

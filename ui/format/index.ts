@@ -2,5 +2,5 @@ export { formatCount } from './count';
 export { formatRaw } from './raw';
 export { formatShare } from './share';
 export { parseCalendarDate, formatDate, daysBeforeToday, type DatePattern } from './dates';
-export { truncateForDisplay, tooltipText, DISPLAY_LIMIT } from './displayText';
+export { truncateForDisplay, tooltipText, neutraliseControls, hasControls, DISPLAY_LIMIT } from './displayText';
 export { toFrenchDate, fromFrenchDate } from './frenchDate';

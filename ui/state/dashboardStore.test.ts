@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { HostError } from '../bridge/host';
 import type { MonitorStats } from '../api/records';
+import { KEY_READS_AT_ONCE } from './keyLoader';
 import { createDashboardStore, type DashboardState } from './dashboardStore';
 import { defaultDateRange } from './dateRange';
 import { memoryKeyVault, type KeyVault } from './keyVault';
@@ -408,15 +409,62 @@ describe('API keys', () => {
     expect(store.getState().keyStates).toEqual({});
   });
 
-  test('a key left in an older record is used, moved into the vault and dropped from the record', async () => {
-    seed({ state: { sites: [storedSite(1, { apiKey: 'ancienne' })], activeSiteId: 'id-1' }, version: 0 });
+  test('a key left in an older record is used at once and leaves the record only once the vault confirmed it', async () => {
+    seed({ state: { sites: [storedSite(1, { apiKey: 'ancienne-1' }), storedSite(2, { apiKey: 'ancienne-2' })], activeSiteId: 'id-1' }, version: 0 });
     const vault = memoryKeyVault();
+    const confirm = new Map<string, () => void>();
+    const set = vault.set.bind(vault);
+    vi.spyOn(vault, 'set').mockImplementation((id, key) => new Promise((resolve) => confirm.set(id, () => void set(id, key).then(resolve))));
     const store = createDashboardStore({ vault });
     await store.restoreKeys();
-    expect(store.getState().sites[0].apiKey).toBe('ancienne');
+    expect(store.getState().sites.map((s) => s.apiKey)).toEqual(['ancienne-1', 'ancienne-2']);
     expect(store.getState().keyStates).toEqual({});
+    // Both writes are out at once; until the vault answers, a closed window loses neither key.
+    await vi.waitFor(() => expect([...confirm.keys()]).toEqual(['id-1', 'id-2']));
+    store.getState().setActiveSite('id-2');
+    expect(storedText()).toContain('ancienne-1');
+    expect(storedText()).toContain('ancienne-2');
+    confirm.get('id-2')?.();
+    await vi.waitFor(() => expect(storedText()).not.toContain('ancienne-2'));
+    expect(storedText()).toContain('ancienne-1');
+    confirm.get('id-1')?.();
+    await store.whenKeysSaved();
     await vi.waitFor(() => expect(storedText()).not.toContain('ancienne'));
-    expect(await vault.get('id-1')).toBe('ancienne');
+    expect(await vault.get('id-1')).toBe('ancienne-1');
+  });
+
+  test('every site a view asks for gets its key back, a few reads at a time, however many sites', async () => {
+    const count = 150;
+    const keys = Object.fromEntries(Array.from({ length: count }, (_, i) => [`id-${i + 1}`, `cle-${i + 1}`]));
+    seed({ state: { sites: Array.from({ length: count }, (_, i) => storedSite(i + 1)), activeSiteId: null }, version: 0 });
+    const vault = memoryKeyVault(keys);
+    let reading = 0;
+    let most = 0;
+    const get = vault.get.bind(vault);
+    vi.spyOn(vault, 'get').mockImplementation(async (id) => {
+      most = Math.max(most, ++reading);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      reading -= 1;
+      return get(id);
+    });
+    const store = createDashboardStore({ vault });
+    store.getState().sites.forEach((s) => store.getState().requestKey(s.id));
+    await vi.waitFor(() => expect(store.getState().keyStates).toEqual({}), { timeout: 5000 });
+    expect(store.getState().sites.every((s) => s.apiKey === keys[s.id])).toBe(true);
+    expect(most).toBe(KEY_READS_AT_ONCE);
+  });
+
+  test('a read the shell turned away because its line was full is asked again', async () => {
+    seed({ state: { sites: [storedSite(1)], activeSiteId: 'id-1' }, version: 0 });
+    const vault = memoryKeyVault({ 'id-1': 'cle-1' });
+    const get = vault.get.bind(vault);
+    vi.spyOn(vault, 'get')
+      .mockRejectedValueOnce(new HostError('trop de demandes au trousseau en attente ; réessayez'))
+      .mockImplementation(get);
+    const store = createDashboardStore({ vault });
+    await store.restoreKeys();
+    expect(store.getState().sites[0].apiKey).toBe('cle-1');
+    expect(store.getState().keyStates).toEqual({});
   });
 
   describe('when the keychain fails', () => {
@@ -447,14 +495,25 @@ describe('API keys', () => {
       expect(store.getState().sites[0]).toEqual({ ...site(1), apiKey: '' });
     });
 
-    test('a key from an older record that cannot be moved stays in memory but leaves the record', async () => {
+    test('a key the vault refuses is said on the site, stays in memory (and in an older record), and "Réessayer" writes it', async () => {
       seed({ state: { sites: [storedSite(1, { apiKey: 'ancienne' })], activeSiteId: 'id-1' }, version: 0 });
-      const store = createDashboardStore({ vault: failingVault() });
+      const vault = failingVault();
+      const store = createDashboardStore({ vault });
       await store.restoreKeys();
+      await store.whenKeysSaved();
       expect(store.getState().sites[0].apiKey).toBe('ancienne');
-      await vi.waitFor(() => expect(storedText()).not.toContain('ancienne'));
+      expect(store.getState().unsavedKeys).toEqual({ 'id-1': 'trousseau verrouillé (id-1, •••)' });
       expect(store.getState().credentialError).toContain('gardée en mémoire');
       expect(store.getState().credentialError).not.toContain('ancienne');
+      expect(storedText()).toContain('ancienne');
+
+      const working = memoryKeyVault();
+      vault.set = working.set;
+      store.getState().retryKeyWrite('id-1');
+      await store.whenKeysSaved();
+      expect(store.getState().unsavedKeys).toEqual({});
+      expect(await working.get('id-1')).toBe('ancienne');
+      await vi.waitFor(() => expect(storedText()).not.toContain('ancienne'));
     });
 
     test('removing a site still removes it and reports the entry left behind', async () => {

@@ -5,7 +5,7 @@ import { defaultDateRange, type DateRange } from './dateRange';
 import { defaultKeyVault, type KeyVault } from './keyVault';
 import { keyNotDeletedMessage, keyNotSavedMessage } from './credentialMessages';
 import { createDurableRecord } from './durableRecord';
-import { createKeyLoader, KEY_TIME_LIMIT_MS, type KeyState } from './keyLoader';
+import { createKeyLoader, KEY_TIME_LIMIT_MS, keychainReason, type KeyState } from './keyLoader';
 import { readPersistedState, STORAGE_KEY, toPersistedState, type PersistedState, type RestoredState } from './persistedRecord';
 import { defaultRecordCopy, type RecordCopy } from './recordCopy';
 import type { Site } from './site';
@@ -26,6 +26,11 @@ export interface DashboardState {
   dateRange: DateRange;
   /** Why the keychain could not keep or give a key; shown by the settings view. Never persisted. */
   credentialError: string | null;
+  /**
+   * Sites whose key the keychain refused to keep, with its reason, by id. The
+   * key stays in memory for the session; `retryKeyWrite` tries again. Never persisted.
+   */
+  unsavedKeys: Record<string, string>;
   /** The site that `stats` and `databaseInfo` were loaded for (their range is `dateRange`); never persisted. */
   figuresSiteId: string | null;
   /** The site that `comparison` was asked of; never persisted. */
@@ -68,6 +73,8 @@ export interface DashboardState {
   retryKeys(): void;
   /** Asks the keychain for a site's key when it is not in memory yet (a view that reads several sites). */
   requestKey(id: string): void;
+  /** Hands a key the keychain refused to keep to it again. */
+  retryKeyWrite(id: string): void;
   dismissStorageNotices(): void;
   setAutoRefresh(choice: AutoRefreshChoice): void;
 }
@@ -126,19 +133,30 @@ function withoutFiguresOf(s: DashboardState, id: string): Partial<DashboardState
 export function createDashboardStore(options: DashboardStoreOptions = {}): DashboardStore {
   const vault = options.vault ?? defaultKeyVault();
   const copy = options.recordCopy === undefined ? defaultRecordCopy() : options.recordCopy;
-  // Sites whose key an older build left in the record, to move into the vault.
+  // Sites whose key an older build left in the record, to move into the vault,
+  // and those whose key stays in the record until the vault has confirmed it.
   let legacyKeys: Site[] = [];
+  const keptInRecord = new Set<string>();
   const durable = createDurableRecord(copy, {
     saveProblem(saveError) {
       if (store.getState().saveError !== saveError) base.setState({ saveError });
     },
   });
-  // Vault writes run one after another so a delete can never overtake the set before it.
-  let keyWrites: Promise<void> = Promise.resolve();
+  // A site's vault writes run one after another so a delete can never
+  // overtake the set before it; different sites' writes all go out at once
+  // (the shell lines them up), so none is left in the page when it closes.
+  const siteWrites = new Map<string, Promise<void>>();
+  const allWrites = new Set<Promise<void>>();
 
-  function queueKeyWrite(write: () => Promise<void>): Promise<void> {
-    const done = keyWrites.then(write);
-    keyWrites = done.catch(() => undefined);
+  function queueKeyWrite(id: string, write: () => Promise<void>): Promise<void> {
+    const done = (siteWrites.get(id) ?? Promise.resolve()).then(write);
+    const settled = done.catch(() => undefined);
+    siteWrites.set(id, settled);
+    allWrites.add(settled);
+    void settled.then(() => {
+      allWrites.delete(settled);
+      if (siteWrites.get(id) === settled) siteWrites.delete(id);
+    });
     return done;
   }
 
@@ -146,14 +164,30 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
     store.getState().setCredentialError(message);
   }
 
-  function saveKey(site: Site): void {
-    queueKeyWrite(() => vault.set(site.id, site.apiKey)).catch((error: unknown) =>
-      reportCredentialError(keyNotSavedMessage(site.name, error, site.apiKey)),
+  function noteUnsaved(id: string, reason: string | null): void {
+    base.setState((s) => {
+      if (reason === null ? s.unsavedKeys[id] === undefined : s.unsavedKeys[id] === reason) return s;
+      const { [id]: _gone, ...rest } = s.unsavedKeys;
+      return { unsavedKeys: reason === null ? rest : { ...rest, [id]: reason } };
+    });
+  }
+
+  function saveKey(site: Site): Promise<void> {
+    return queueKeyWrite(site.id, () => vault.set(site.id, site.apiKey)).then(
+      () => noteUnsaved(site.id, null),
+      (error: unknown) => {
+        // Said at once, on the site itself; the key stays in memory.
+        const reason = keychainReason(error);
+        noteUnsaved(site.id, site.apiKey === '' ? reason : reason.split(site.apiKey).join('•••'));
+        reportCredentialError(keyNotSavedMessage(site.name, error, site.apiKey));
+        throw error;
+      },
     );
   }
 
   function forgetKey(site: Site): void {
-    queueKeyWrite(() => vault.delete(site.id)).catch((error: unknown) =>
+    noteUnsaved(site.id, null);
+    queueKeyWrite(site.id, () => vault.delete(site.id)).catch((error: unknown) =>
       reportCredentialError(keyNotDeletedMessage(site.name, error)),
     );
   }
@@ -172,6 +206,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         error: null,
         dateRange: defaultDateRange(),
         credentialError: null,
+        unsavedKeys: {},
         figuresSiteId: null,
         comparisonSiteId: null,
         keyStates: {},
@@ -183,7 +218,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
-          saveKey(site);
+          void saveKey(site).catch(() => undefined);
         },
         removeSite(id) {
           const removed = get().sites.find((site) => site.id === id);
@@ -192,11 +227,14 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
             activeSiteId: s.activeSiteId === id ? null : s.activeSiteId,
             keyStates: withoutKeyState(s.keyStates, id),
           }));
+          keptInRecord.delete(id);
           if (removed) forgetKey(removed);
         },
         updateSite(id, changes) {
           const { id: _ignored, ...members } = changes as Partial<Site>;
           const before = get().sites.find((site) => site.id === id);
+          // A key typed now replaces the one an older record held: that one is not kept.
+          if (typeof members.apiKey === 'string') keptInRecord.delete(id);
           set((s) => ({
             sites: s.sites.map((site) => (site.id === id ? { ...site, ...members } : site)),
             // A key given here replaces whatever the keychain was asked for.
@@ -205,7 +243,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           }));
           if (typeof members.apiKey === 'string') {
             const updated = get().sites.find((site) => site.id === id);
-            if (updated) saveKey(updated);
+            if (updated) void saveKey(updated).catch(() => undefined);
           }
         },
         setActiveSite: (activeSiteId) => set({ activeSiteId }),
@@ -231,6 +269,10 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         requestKey(id) {
           if (get().keyStates[id] !== undefined) void keys.ensure(id);
         },
+        retryKeyWrite(id) {
+          const site = get().sites.find((s) => s.id === id);
+          if (site && site.apiKey !== '' && get().unsavedKeys[id] !== undefined) void moveKey(site);
+        },
         dismissStorageNotices: () => set({ storageNotices: [] }),
         setAutoRefresh(autoRefresh) {
           writeAutoRefresh(autoRefresh);
@@ -241,7 +283,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         name: STORAGE_KEY,
         version: 0,
         storage: durable.storage,
-        partialize: toPersistedState,
+        partialize: (state) => toPersistedState(state, keptInRecord),
         merge(stored, current) {
           const restored = readPersistedState(stored, { sites: current.sites, activeSiteId: current.activeSiteId });
           return { ...current, ...withKnownKeys(restored, current) };
@@ -265,6 +307,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
       }
       if (site.apiKey !== '') {
         legacyKeys.push(site);
+        keptInRecord.add(site.id);
         return site;
       }
       keyStates[site.id] = 'waiting';
@@ -274,18 +317,22 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
   }
 
   // A key left in the record by an older build moves into the keychain; the
-  // record is then written again, without it.
+  // record is written again without it once the keychain has confirmed it.
+  function moveKey(site: Site): Promise<void> {
+    return saveKey(site).then(
+      () => {
+        if (!keptInRecord.delete(site.id)) return;
+        // The record is rebuilt, without the key.
+        base.setState({});
+      },
+      () => undefined,
+    );
+  }
+
   function moveLegacyKeys(): void {
     const pending = legacyKeys;
     legacyKeys = [];
-    if (pending.length === 0) return;
-    Promise.all(
-      pending.map((site) =>
-        queueKeyWrite(() => vault.set(site.id, site.apiKey)).catch((error: unknown) =>
-          reportCredentialError(keyNotSavedMessage(site.name, error, site.apiKey)),
-        ),
-      ),
-    ).finally(() => base.setState({}));
+    for (const site of pending) void moveKey(site);
   }
 
   const keys = createKeyLoader(
@@ -361,7 +408,9 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
   const store: DashboardStore = Object.assign(base, {
     restoreKeys,
     start,
-    whenKeysSaved: () => keyWrites,
+    whenKeysSaved: async () => {
+      while (allWrites.size > 0) await Promise.all([...allWrites]);
+    },
     whenCopied: () => durable.whenCopied(),
   });
   return store;

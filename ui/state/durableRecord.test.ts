@@ -137,6 +137,13 @@ describe('our copy of the record', () => {
     expect(plain(store.getState().storageNotices)).toEqual(notices);
   });
 
+  test('a copy longer than any record brings nothing back', async () => {
+    const { copy } = fakeCopy({ text: record([1]) + ' '.repeat(MAX_RECORD_LENGTH) });
+    const store = createDashboardStore({ vault: memoryKeyVault(), recordCopy: copy });
+    await store.start();
+    expect(store.getState().sites).toEqual([]);
+  });
+
   test('an unreadable record that cannot be kept aside is never replaced', async () => {
     localStorage.setItem(STORAGE_KEY, 'garbage');
     const { copy } = fakeCopy({ text: record([1]) });

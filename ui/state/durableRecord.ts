@@ -17,6 +17,8 @@ export interface DurableRecordHooks {
 }
 
 function parseCopy(text: string): RestoredState | null {
+  // No record of ours is longer: a larger copy is damage, not a site list.
+  if (text.length > MAX_RECORD_LENGTH) return null;
   let value: unknown;
   try {
     value = JSON.parse(text);

@@ -29,34 +29,47 @@ export function keychainReason(error: unknown): string {
 
 export const TIMED_OUT_REASON = `le trousseau ne répond pas (délai de ${KEY_TIME_LIMIT_MS / 1000} s dépassé)`;
 
+/** Keychain reads under way at once; the shell runs as many at a time. */
+export const KEY_READS_AT_ONCE = 4;
+/** Pauses before asking again after the shell said its line was full. */
+const RETRY_DELAYS_MS = [250, 1000, 3000];
+
+/** The shell's refusal when too many reads wait: worth asking again a moment later. */
+function worthRetrying(reason: string): boolean {
+  return reason.includes('réessayez');
+}
+
 /**
- * Asks the keychain for one site's key at a time, only when that site needs it,
- * so a long site list or a silent keychain never holds up the page. A site
- * already asked is not asked again while its call runs: asking again only
- * restarts the time limit.
+ * Asks the keychain for a site's key only when a view needs it, so a long
+ * site list or a silent keychain never holds up the page. Reads go out a few
+ * at a time, in the order asked, and every site asked for is read in the end,
+ * however many there are. A site already asked is not asked again while its
+ * call runs: asking again only restarts the time limit, which counts from
+ * the moment the call is sent.
  */
 export function createKeyLoader(vault: KeyVault, target: KeyLoaderTarget, timeLimitMs = KEY_TIME_LIMIT_MS) {
+  // Reads sent and not answered yet, and sites waiting for their turn.
   const running = new Map<string, Promise<void>>();
+  const queued = new Map<string, Promise<void>>();
+  const line: Array<() => void> = [];
+  let sent = 0;
 
-  function ask(id: string): Promise<void> {
-    let call = running.get(id);
-    if (!call) {
-      call = vault.get(id).then(
-        (key) => target.keyArrived(id, key),
-        (error: unknown) => target.keyFailed(id, keychainReason(error)),
-      );
-      call = call.finally(() => running.delete(id));
-      running.set(id, call);
-    }
-    return call;
+  function nextInLine(): void {
+    while (sent < KEY_READS_AT_ONCE && line.length > 0) line.shift()?.();
   }
 
-  /** Settles when the key is back, or the keychain failed, or the time limit passed. */
-  function ensure(id: string): Promise<void> {
-    const state = target.keyState(id);
-    if (state === undefined || state === 'missing') return Promise.resolve();
-    if (state === 'unavailable') target.keyAskedAgain(id);
-    const call = ask(id);
+  /** One read of the key; rejects with the keychain's reason. */
+  function read(id: string, attempt = 0): Promise<string | null> {
+    return vault.get(id).catch(async (error: unknown) => {
+      const reason = keychainReason(error);
+      if (attempt >= RETRY_DELAYS_MS.length || !worthRetrying(reason)) throw error;
+      await new Promise((resolve) => setTimeout(resolve, RETRY_DELAYS_MS[attempt]));
+      return read(id, attempt + 1);
+    });
+  }
+
+  /** A time limit over a call already sent: the site is said unavailable if no answer comes within it. */
+  function limited(id: string, call: Promise<void>): Promise<void> {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const limit = new Promise<void>((resolve) => {
       timer = setTimeout(() => {
@@ -65,6 +78,44 @@ export function createKeyLoader(vault: KeyVault, target: KeyLoaderTarget, timeLi
       }, timeLimitMs);
     });
     return Promise.race([call, limit]).finally(() => clearTimeout(timer));
+  }
+
+  /** Settles when the key is back, the keychain failed, or the time limit passed since the call was sent. */
+  function ask(id: string): Promise<void> {
+    const call = running.get(id);
+    // Asked again while its call runs: only the time limit starts again.
+    if (call) return limited(id, call);
+    const waiting = queued.get(id);
+    if (waiting) return waiting;
+    const turn = new Promise<void>((settled) => {
+      line.push(() => {
+        queued.delete(id);
+        sent += 1;
+        const answered = read(id).then(
+          (key) => target.keyArrived(id, key),
+          (error: unknown) => target.keyFailed(id, keychainReason(error)),
+        );
+        running.set(id, answered);
+        // A silent keychain keeps the call, not the place in the line.
+        void limited(id, answered).then(() => {
+          sent -= 1;
+          nextInLine();
+          settled();
+        });
+        void answered.finally(() => running.delete(id));
+      });
+    });
+    queued.set(id, turn);
+    nextInLine();
+    return turn;
+  }
+
+  /** Settles when the key is back, or the keychain failed, or the time limit passed. */
+  function ensure(id: string): Promise<void> {
+    const state = target.keyState(id);
+    if (state === undefined || state === 'missing') return Promise.resolve();
+    if (state === 'unavailable') target.keyAskedAgain(id);
+    return ask(id);
   }
 
   return { ensure };

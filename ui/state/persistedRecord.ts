@@ -9,6 +9,8 @@ export interface StoredSite {
   url: string;
   type: string;
   enabled: boolean;
+  /** Only a key an older build left here, until the keychain has confirmed it holds it. */
+  apiKey?: string;
 }
 
 export interface PersistedState {
@@ -18,11 +20,25 @@ export interface PersistedState {
 
 /**
  * Builds the persisted part of the state. Objects are built member by member
- * so the JSON text keeps a fixed member order and can never pick up the key.
+ * so the JSON text keeps a fixed member order and never picks up a key,
+ * except one an older build left in the record (`keptKeys`): that one leaves
+ * the record only once the keychain has confirmed it holds it, so a window
+ * closed meanwhile loses nothing.
  */
-export function toPersistedState(state: { sites: Site[]; activeSiteId: string | null }): PersistedState {
-  return { sites: storedSites(state.sites), activeSiteId: state.activeSiteId };
+export function toPersistedState(
+  state: { sites: Site[]; activeSiteId: string | null },
+  keptKeys: ReadonlySet<string> = NO_KEYS,
+): PersistedState {
+  const sites = storedSites(state.sites);
+  if (keptKeys.size === 0) return { sites, activeSiteId: state.activeSiteId };
+  const keys = new Map(state.sites.map((site) => [site.id, site.apiKey]));
+  return {
+    sites: sites.map((site) => (keptKeys.has(site.id) && keys.get(site.id) ? { ...site, apiKey: keys.get(site.id) } : site)),
+    activeSiteId: state.activeSiteId,
+  };
 }
+
+const NO_KEYS: ReadonlySet<string> = new Set();
 
 // The record is rebuilt after every change of the store, most of which leave
 // the site list alone; the same list then yields the same stored list, so the

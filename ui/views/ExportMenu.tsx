@@ -2,16 +2,18 @@ import { ChevronDown, Download } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { saveFile } from '../bridge/saveFile';
 
+/** A file's content: CSV text or image bytes, with what the user should know of it (where a bounded export stopped). */
+export type ExportContent = string | Uint8Array | { data: string | Uint8Array; note: string };
+
 /** One entry of a card's "Exporter" menu. */
 export interface ExportItem {
   label: string;
   /** The suggested file name, e.g. from `exportFileName`. */
   fileName: () => string;
-  /** The file's content: CSV text, or image bytes. */
-  content: () => string | Uint8Array | Promise<string | Uint8Array>;
+  content: () => ExportContent | Promise<ExportContent>;
 }
 
-type Status = { tone: 'done' | 'error'; text: string; title?: string } | null;
+type Status = { tone: 'done' | 'error'; text: string; title?: string; lasting?: boolean } | null;
 
 interface Props {
   items: readonly ExportItem[];
@@ -33,7 +35,7 @@ export function ExportMenu({ items, disabled = false, save = saveFile }: Props) 
 
   // "Fichier enregistré" goes after a while; an error stays until the next try.
   useEffect(() => {
-    if (status?.tone !== 'done') return undefined;
+    if (status?.tone !== 'done' || status.lasting) return undefined;
     const timer = setTimeout(() => setStatus(null), 8000);
     return () => clearTimeout(timer);
   }, [status]);
@@ -60,8 +62,12 @@ export function ExportMenu({ items, disabled = false, save = saveFile }: Props) 
     setStatus(null);
     try {
       const name = item.fileName();
-      const path = await save(name, await item.content());
-      if (path !== null) setStatus({ tone: 'done', text: 'Fichier enregistré', title: path });
+      const content = await item.content();
+      const { data, note } = typeof content === 'object' && 'data' in content ? content : { data: content, note: null };
+      const path = await save(name, data);
+      if (path !== null) {
+        setStatus({ tone: 'done', text: note ? `Fichier enregistré : ${note}` : 'Fichier enregistré', title: path, lasting: note !== null });
+      }
     } catch (error) {
       const reason = error instanceof Error && error.message ? error.message : 'erreur inconnue';
       setStatus({ tone: 'error', text: `Export impossible : ${reason}` });

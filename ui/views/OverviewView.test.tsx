@@ -58,6 +58,8 @@ describe('overview against demo sites', () => {
     await waitFor(() => expect(state(broken)).toBe('injoignable'), { timeout: 4000 });
     await waitFor(() => expect(state(refused)).toBe('clé refusée'), { timeout: 4000 });
     expect(state(late)).toBe('chargement…');
+    // Pressing it again abandons the round for a new one: a hanging site never keeps it from the others.
+    expect((screen.getByRole('button', { name: 'Actualiser' }) as HTMLButtonElement).disabled).toBe(false);
     expect(Date.now() - started).toBeLessThan(4500);
     // Paramètres learns the same of each site.
     const health = dashboardStore.getState().siteHealth;
@@ -85,8 +87,9 @@ describe('overview against demo sites', () => {
     expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
     expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
 
-    await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 9000 });
-  }, 20_000);
+    // Its two periods are asked one after the other (a hanging site holds one request, not two): 2 × 5 s.
+    await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 14_000 });
+  }, 25_000);
 
   test('a site whose key is still in the keychain waits for it, then loads', async () => {
     const restored = { ...createSite('Restauré', demo.url, ''), apiKey: '' };

@@ -10,8 +10,7 @@ import { Variation } from './compare/VariationCell';
 import { MoreRows } from './MoreRows';
 import { rangeText } from './rangeText';
 import { SiteText } from './SiteText';
-import { createLimiter } from './overview/limiter';
-import { loadOverview, OVERVIEW_CONCURRENCY, type SiteOutcome } from './overview/loadOverview';
+import { createOverviewLimiter, loadOverview, type SiteOutcome } from './overview/loadOverview';
 import { Sparkline } from './overview/Sparkline';
 import type { SiteSummary } from './overview/siteSummary';
 import { autoRefreshIntervalMs } from '../state/autoRefreshSetting';
@@ -51,7 +50,12 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   // Loads started for this round of figures; a new round (Actualiser) starts again.
   const [round, setRound] = useState(0);
   const asked = useRef(new Set<string>());
-  const limit = useMemo(() => createLimiter(OVERVIEW_CONCURRENCY), []);
+  const limit = useMemo(() => createOverviewLimiter(), []);
+  // The round's loads, abandoned together when the view is left or loaded again.
+  const roundLoads = useRef(new AbortController());
+  // Sites that were slow to answer: asked after the others next time.
+  const slow = useRef(new Set<string>());
+  useEffect(() => () => roundLoads.current.abort(), []);
   const roundRef = useRef(round);
   roundRef.current = round;
   // Sites whose load has not ended, whatever round started it: an automatic
@@ -68,19 +72,34 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
       const mine = roundRef.current;
       for (const site of ready) running.current.add(site.id);
       setRunningCount(running.current.size);
-      void loadOverview(ready, dashboardStore.getState().dateRange, monitorClient, (id, outcome) => {
-        running.current.delete(id);
-        setRunningCount(running.current.size);
-        // What Paramètres says of each site comes from every load of its figures, these included.
-        const store = dashboardStore.getState();
-        if (store.sites.some((site) => site.id === id)) store.noteSiteLoad(id, outcome.state === 'ok');
-        if (roundRef.current === mine) setOutcomes((current) => ({ ...current, [id]: outcome }));
-      }, limit);
+      const signal = roundLoads.current.signal;
+      void loadOverview(
+        ready,
+        dashboardStore.getState().dateRange,
+        monitorClient,
+        (id, outcome) => {
+          running.current.delete(id);
+          setRunningCount(running.current.size);
+          // What Paramètres says of each site comes from every load of its figures, these included.
+          const store = dashboardStore.getState();
+          if (store.sites.some((site) => site.id === id)) store.noteSiteLoad(id, outcome.state === 'ok');
+          if (roundRef.current === mine) setOutcomes((current) => ({ ...current, [id]: outcome }));
+        },
+        limit,
+        signal,
+        slow.current,
+      );
     },
     [limit],
   );
 
+  // A new round replaces the one under way instead of queuing behind it: an
+  // abandoned round reports nothing, so its sites are no longer under way.
   const refresh = useCallback(() => {
+    roundLoads.current.abort();
+    roundLoads.current = new AbortController();
+    running.current = new Set();
+    setRunningCount(0);
     asked.current = new Set();
     setOutcomes({});
     setRound((n) => n + 1);
@@ -137,7 +156,8 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
           <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>
         </div>
         <div className="header-actions">
-          <ReloadButton loading={loading} onReload={refresh} />
+          {/* A site that hangs must not keep "Actualiser" from the others. */}
+          <ReloadButton loading={loading} restarts onReload={refresh} />
           <AutoRefreshControl />
         </div>
       </header>

@@ -74,13 +74,10 @@ describe('form', () => {
     ]);
     expect(resultBox()).toBeNull();
     expect(screen.getByText('Aucun site configuré').className).toBe('no-sites');
-    // Offline the logos stand in by their alternative text.
-    expect(screen.getAllByRole('img').map((img) => img.getAttribute('alt'))).toEqual(['Matomo', 'Google Analytics']);
+    // The logos are drawn by the page: nothing is loaded from elsewhere to show them.
+    expect(screen.getAllByRole('img').map((img) => img.getAttribute('aria-label'))).toEqual(['Matomo', 'Google Analytics']);
+    expect(document.querySelectorAll('img, image, [src], [href]')).toHaveLength(0);
     expect(document.querySelectorAll('.integration-card.disabled')).toHaveLength(2);
-    // A logo that cannot load gives way to its alternative text, not a broken-image icon.
-    act(() => screen.getAllByRole('img')[0].dispatchEvent(new Event('error')));
-    expect(document.querySelector('.integration-card .integration-logo-fallback')?.textContent).toBe('Matomo');
-    expect(screen.getAllByRole('img')).toHaveLength(1);
   });
 
   test.each([
@@ -391,6 +388,34 @@ describe('editing a site', () => {
     await user.click(formButton('Enregistrer'));
     expect(dashboardStore.getState().sites[0].apiKey).toBe(demo.apiKey);
     expect(dashboardStore.getState().keyStates).toEqual({});
+  });
+
+  // A mistyped address must not get the key: with the key field empty, another origin is asked about first.
+  test('a new origin with the key left empty: nothing is sent until the user agrees, and Annuler keeps the key home', async () => {
+    registered();
+    dashboardStore.setState({ sites: [{ ...site('a', 'Blog A'), url: 'https://ancienne.example.com', apiKey: demo.apiKey }, site('b', 'Blog B')] });
+    const { user } = renderSettings();
+    await openEdit(user);
+    await user.clear(inForm('URL du site'));
+    await user.type(inForm('URL du site'), demo.url);
+    const newOrigin = new URL(demo.url).origin;
+
+    await user.click(formButton('Enregistrer'));
+    const question = within(form()).getByRole('alertdialog', { name: `Envoyer la clé enregistrée à ${newOrigin} ?` });
+    expect(document.activeElement?.textContent).toBe('Annuler');
+    await user.click(within(question).getByRole('button', { name: 'Annuler' }));
+    expect(within(form()).queryByRole('alertdialog')).toBeNull();
+    await screen.findByText(`La clé enregistrée n’est pas envoyée à ${newOrigin} : saisissez la clé API de cette adresse.`, { selector: '.test-result' });
+    expect(dashboardStore.getState().sites[0].url).toBe('https://ancienne.example.com');
+    expect(paths()).toEqual([]);
+
+    await user.click(formButton('Tester la connexion'));
+    await user.click(within(form()).getByRole('button', { name: 'Envoyer la clé' }));
+    await screen.findByText(`Connexion réussie à ${SITE_NAME}`, { selector: '.test-result' }, { timeout: 3000 });
+    expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
+    // Agreed once for this origin: saving asks no more.
+    await user.click(formButton('Enregistrer'));
+    expect(dashboardStore.getState().sites[0]).toMatchObject({ url: demo.url, apiKey: demo.apiKey });
   });
 
   test.each<[string, { name?: string; url?: string }, string]>([

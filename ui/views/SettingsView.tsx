@@ -1,8 +1,8 @@
-import { useState } from 'react';
-import { CircleAlert, Globe, Key, Pencil, Plus, Trash2 } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { CircleAlert, Globe, Key, Pencil, Plus, RotateCcw, Trash2 } from 'lucide-react';
 import { tooltipText, truncateForDisplay } from '../format';
 import { createSite } from '../state/site';
-import { useDashboardStore } from '../state/store';
+import { dashboardStore, useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
 import { FormField } from './FormField';
 import { checkSiteEntry } from './settings/connectionTest';
@@ -12,17 +12,7 @@ import { TestResultBox } from './settings/TestResultBox';
 import { useConnectionTest } from './settings/useConnectionTest';
 import { AutoRefreshSelect } from './refresh/AutoRefreshSelect';
 
-/** A remote logo; when it cannot be loaded its alternative text stands in its place. */
-function IntegrationLogo({ src, alt }: { src: string; alt: string }) {
-  const [failed, setFailed] = useState(false);
-  if (failed) return <span className="integration-logo-fallback">{alt}</span>;
-  return <img className="integration-logo" src={src} alt={alt} referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
-}
-
-const INTEGRATIONS = [
-  { name: 'Matomo', logo: 'https://matomo.org/wp-content/uploads/2018/11/fullsize-rgb-clr.png' },
-  { name: 'Google Analytics', logo: 'https://www.gstatic.com/analytics-suite/header/suite/v2/ic_analytics.svg' },
-] as const;
+import { INTEGRATIONS } from './settings/IntegrationLogos';
 
 function SiteState({ tone, text }: { tone: string; text: string }) {
   return <span className={`site-status ${tone}`}>{text}</span>;
@@ -36,6 +26,14 @@ export function SettingsView() {
   const credentialError = useDashboardStore((state) => state.credentialError);
   const keyStates = useDashboardStore((state) => state.keyStates);
   const siteHealth = useDashboardStore((state) => state.siteHealth);
+  const unsavedKeys = useDashboardStore((state) => state.unsavedKeys);
+  const retryKeyWrite = useDashboardStore((state) => state.retryKeyWrite);
+
+  // Each site's line says whether its key is there: every restored key is asked for.
+  useEffect(() => {
+    const { requestKey } = dashboardStore.getState();
+    for (const [id, state] of Object.entries(keyStates)) if (state === 'waiting') requestKey(id);
+  }, [keyStates]);
 
   const [name, setName] = useState('');
   const [url, setUrl] = useState('');
@@ -60,7 +58,7 @@ export function SettingsView() {
       return;
     }
     // Stored as the parser reads it, so the list shows the host that is contacted.
-    addSite({ ...createSite(name, url, apiKey), url: entry.url });
+    addSite({ ...createSite(entry.name, url, apiKey), url: entry.url });
     setName('');
     setUrl('');
     setApiKey('');
@@ -125,6 +123,15 @@ export function SettingsView() {
                     <span className="site-name" title={tooltipText(site.name)}>{truncateForDisplay(site.name)}</span>
                     <span className="site-url" title={tooltipText(site.url)}>{truncateForDisplay(site.url)}</span>
                     <SiteState {...siteStateText(keyStates[site.id], siteHealth[site.id])} />
+                    {unsavedKeys[site.id] !== undefined && (
+                      <span className="site-key-unsaved" role="status">
+                        <SiteState tone="error" text={`Clé non enregistrée dans le trousseau (${unsavedKeys[site.id]}) : gardée en mémoire pour cette session`} />
+                        <button type="button" className="btn btn-secondary btn-small" onClick={() => retryKeyWrite(site.id)}>
+                          <RotateCcw size={14} />
+                          Réessayer
+                        </button>
+                      </span>
+                    )}
                   </div>
                 </div>
                 <div className="site-actions">
@@ -172,9 +179,9 @@ export function SettingsView() {
         <h2>Intégrations externes</h2>
         <p className="section-description">Connectez Matomo ou Google Analytics pour un tableau de bord unifié.</p>
         <div className="integrations-grid">
-          {INTEGRATIONS.map(({ name: integration, logo }) => (
+          {INTEGRATIONS.map(({ name: integration, Logo }) => (
             <div className="integration-card disabled" key={integration}>
-              <IntegrationLogo src={logo} alt={integration} />
+              <Logo />
               <h3>{integration}</h3>
               <p>Bientôt disponible</p>
             </div>

@@ -31,6 +31,7 @@ import { createVisitLoader } from './visits/visitLoader';
 import { VisitsTable } from './visits/VisitsTable';
 import { NoSiteSelected } from './NoSiteSelected';
 import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
+import { exportStopNote } from './visits/exportStopNote';
 import { rangeProblem } from '../format/periods';
 
 const BOT_SUGGESTIONS = 200;
@@ -138,7 +139,9 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
           const current = activeSiteOf(dashboardStore.getState());
           if (!current || current.id !== site.id) throw new Error("le site affiché n'est plus le site actif");
           const query = visitQuery(applied, applied.filter, 1, applied.perPage);
-          return visitsCsv((await collectVisits(monitorClient, current, query)).items);
+          const collected = await collectVisits(monitorClient, current, query);
+          const data = visitsCsv(collected.items);
+          return collected.stoppedBy === null ? data : { data, note: exportStopNote(collected.items.length, collected.total, collected.stoppedBy) };
         },
       });
     }
@@ -160,6 +163,11 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
 
       {rangeRefused && <div className="alert alert-error">{rangeRefused}</div>}
       <ErrorAlert message={error} />
+      {result !== null && result.ignored > 0 && (
+        <div className="alert alert-info" role="status">
+          Le site a envoyé {formatCount(result.ignored)} visites de plus que la page demandée : elles ne sont pas affichées.
+        </div>
+      )}
       {!ready && (
         <div className="alert alert-info" role="status">
           La clé de ce site est attendue du trousseau ; la liste s’affichera dès son arrivée.

@@ -1,6 +1,7 @@
 <?php
 namespace CrawlwatchMonitor\Admin;
 
+use CrawlwatchMonitor\Address_Migration;
 use CrawlwatchMonitor\Auth;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Settings;
@@ -17,6 +18,8 @@ final class Settings_Page {
 	private const CAPABILITY = 'manage_options';
 	private const SAVE       = 'crawlwatch_monitor_save';
 	private const REGENERATE = 'crawlwatch_monitor_regenerate';
+	// The lines a save left out, for the page after the redirect; per user.
+	private const REFUSED    = 'crawlwatch_monitor_refused_';
 
 	private ?string $shown_key = null;
 	private ?Robots_Section $robots = null;
@@ -78,15 +81,24 @@ final class Settings_Page {
 			$done = 'key';
 		} elseif ( 'save' === $action ) {
 			check_admin_referer( self::SAVE );
-			$this->settings->save(
+			$kept_before = $this->settings->kept_query_values();
+			$refused     = $this->settings->save(
 				isset( $_POST['retention_days'] ) ? absint( wp_unslash( $_POST['retention_days'] ) ) : 0,
-				isset( $_POST['ignored_paths'] ) ? sanitize_textarea_field( wp_unslash( $_POST['ignored_paths'] ) ) : ''
+				isset( $_POST['ignored_paths'] ) ? sanitize_textarea_field( wp_unslash( $_POST['ignored_paths'] ) ) : '',
+				isset( $_POST['kept_query_values'] ) ? sanitize_textarea_field( wp_unslash( $_POST['kept_query_values'] ) ) : ''
 			);
 			if ( ! $this->settings->proxies_from_constants() ) {
 				$this->settings->save_proxies(
 					isset( $_POST['trusted_proxies'] ) ? sanitize_textarea_field( wp_unslash( $_POST['trusted_proxies'] ) ) : '',
 					isset( $_POST['client_ip_header'] ) ? sanitize_text_field( wp_unslash( $_POST['client_ip_header'] ) ) : ''
 				);
+			}
+			if ( array_diff( $kept_before, $this->settings->kept_query_values() ) ) {
+				// Values no longer kept go from what is stored too.
+				Address_Migration::start();
+			}
+			if ( $refused ) {
+				set_transient( self::REFUSED . get_current_user_id(), $refused, 300 );
 			}
 			$done = 'saved';
 		} elseif ( $this->robots()->handles( $action ) ) {
@@ -106,11 +118,16 @@ final class Settings_Page {
 		$done            = isset( $_GET['crawlwatch_done'] ) ? sanitize_key( wp_unslash( $_GET['crawlwatch_done'] ) ) : '';
 		$summary         = $this->plugin->reports()->summary();
 		$database        = $this->plugin->reports()->database();
+		$figures         = ! is_wp_error( $summary ) && ! is_wp_error( $database );
 		?>
 		<div class="wrap">
 			<h1><?php esc_html_e( 'Crawlwatch Monitor', 'crawlwatch-monitor' ); ?></h1>
 			<?php if ( 'saved' === $done ) : ?>
 				<div class="notice notice-success"><p><?php esc_html_e( 'Settings saved.', 'crawlwatch-monitor' ); ?></p></div>
+				<?php $this->render_refused(); ?>
+			<?php endif; ?>
+			<?php if ( $this->auth->salts_changed() ) : ?>
+				<div class="notice notice-error"><p><?php esc_html_e( 'WordPress\'s secret keys (salts) have changed since the API key was made, so the dashboard\'s key no longer works. Generate a new key and enter it in the dashboard.', 'crawlwatch-monitor' ); ?></p></div>
 			<?php endif; ?>
 			<?php $this->robots()->notice( $done ); ?>
 
@@ -155,6 +172,13 @@ final class Settings_Page {
 							<p class="description"><?php esc_html_e( 'One path per line, starting with "/". Every address that begins with one of them is left out, for example /wp-content/uploads/.', 'crawlwatch-monitor' ); ?></p>
 						</td>
 					</tr>
+					<tr>
+						<th scope="row"><label for="crawlwatch-kept"><?php esc_html_e( 'Query values to keep', 'crawlwatch-monitor' ); ?></label></th>
+						<td>
+							<textarea id="crawlwatch-kept" name="kept_query_values" rows="3" class="large-text code"><?php echo esc_textarea( implode( "\n", $this->settings->kept_query_values() ) ); ?></textarea>
+							<p class="description"><?php esc_html_e( 'Addresses are kept with the names of their query parameters but without their values, which may identify a person (an e-mail, a token), except WordPress\'s own (s, p, cat, paged, feed…). One parameter name per line whose values are kept too, for example utm_source.', 'crawlwatch-monitor' ); ?></p>
+						</td>
+					</tr>
 				</table>
 				<?php $this->render_proxies(); ?>
 				<?php submit_button( __( 'Save settings', 'crawlwatch-monitor' ) ); ?>
@@ -163,6 +187,9 @@ final class Settings_Page {
 			<?php $this->robots()->render(); ?>
 
 			<h2><?php esc_html_e( 'Summary', 'crawlwatch-monitor' ); ?></h2>
+			<?php if ( ! $figures ) : ?>
+				<div class="notice notice-error inline"><p><?php esc_html_e( 'The figures could not be read from the database.', 'crawlwatch-monitor' ); ?></p></div>
+			<?php else : ?>
 			<table class="widefat striped" style="max-width: 40em">
 				<tbody>
 					<tr><th scope="row"><?php esc_html_e( 'Crawler visits today', 'crawlwatch-monitor' ); ?></th><td><?php echo esc_html( number_format_i18n( $summary['today'] ) ); ?></td></tr>
@@ -171,6 +198,7 @@ final class Settings_Page {
 					<tr><th scope="row"><?php esc_html_e( 'Stored data', 'crawlwatch-monitor' ); ?></th><td><?php echo esc_html( number_format_i18n( $database['size_mb'], 2 ) . ' MB' ); ?></td></tr>
 				</tbody>
 			</table>
+			<?php endif; ?>
 		</div>
 		<?php
 	}
@@ -210,6 +238,19 @@ final class Settings_Page {
 		<?php
 	}
 
+	private function render_refused(): void {
+		$refused = get_transient( self::REFUSED . get_current_user_id() );
+		delete_transient( self::REFUSED . get_current_user_id() );
+		if ( ! is_array( $refused ) || ! $refused ) {
+			return;
+		}
+		echo '<div class="notice notice-warning"><p>' . esc_html__( 'These lines were not kept: a path starts with "/" and is not "/" alone (which would leave out every address); a parameter name has letters, digits, "_" or "-" only.', 'crawlwatch-monitor' ) . '</p><ul>';
+		foreach ( $refused as $line ) {
+			echo '<li><code>' . esc_html( (string) $line ) . '</code></li>';
+		}
+		echo '</ul></div>';
+	}
+
 	private function render_key(): void {
 		if ( $this->auth->uses_constant() ) {
 			echo '<p>' . esc_html__( 'The API key is defined in wp-config.php (CRAWLWATCH_MONITOR_API_KEY). Change it there.', 'crawlwatch-monitor' ) . '</p>';
@@ -220,6 +261,8 @@ final class Settings_Page {
 			<input type="text" id="crawlwatch-api-key" class="large-text code" style="max-width: 36em" readonly value="<?php echo esc_attr( $this->shown_key ); ?>" onfocus="this.select()">
 			<p class="description"><strong><?php esc_html_e( 'Copy this key now: for your safety only a fingerprint of it is kept, so it will not be shown again.', 'crawlwatch-monitor' ); ?></strong></p>
 			<?php
+		} elseif ( $this->auth->pending_key_expired() ) {
+			echo '<p id="crawlwatch-api-key">' . esc_html__( 'The key made on activation was not shown within 24 hours, so it is no longer kept. Generate a new one to connect the dashboard.', 'crawlwatch-monitor' ) . '</p>';
 		} else {
 			echo '<p id="crawlwatch-api-key">' . esc_html__( 'The key was shown when it was made and is not kept in clear. If you no longer have it, make a new one.', 'crawlwatch-monitor' ) . '</p>';
 		}

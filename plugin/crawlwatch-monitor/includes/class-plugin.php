@@ -9,6 +9,11 @@ defined( 'ABSPATH' ) || exit;
  * only when a User-Agent is to be matched.
  */
 final class Plugin {
+	// Sites set up at once by a network activation; the others set themselves
+	// up on their first request (maybe_install), so a large network's
+	// activation never runs into a time limit.
+	private const SETUP_AT_ONCE = 100;
+
 	private static ?Plugin $instance = null;
 	private array $parts             = array();
 
@@ -17,17 +22,25 @@ final class Plugin {
 	}
 
 	public function boot(): void {
-		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
+		add_action( 'plugins_loaded', array( $this, 'maybe_install' ) );
 		$this->recorder()->register();
 		$this->part( 'robots_guard', fn() => new Robots_Guard( $this->robots_policy(), $this->catalogue(), $this->robots_tokens(), $this->recorder() ) )->register();
+		$this->auth()->register();
+		$this->migration()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
 		$this->retention()->register();
 		$this->crawler_ranges()->register();
+		if ( is_multisite() ) {
+			$this->part( 'network', fn() => new Network( $this ) )->register();
+		}
+		if ( is_admin() || wp_doing_cron() ) {
+			// Scheduled tasks lost (a cron option rewritten, a restore) come back on
+			// the next administration or cron request; a visitor's page is spared the look.
+			add_action( 'init', array( $this, 'reschedule' ) );
+		}
 		if ( is_admin() ) {
-			// Sites that had the plugin before the weekly refresh existed get it here.
-			Crawler_Ranges::schedule();
 			// Only the administration shows translated text; every other request
 			// (a visitor's above all) is spared reading the translation file.
 			add_action( 'init', array( $this, 'load_textdomain' ) );
@@ -45,35 +58,90 @@ final class Plugin {
 		load_plugin_textdomain( 'crawlwatch-monitor', false, dirname( plugin_basename( CRAWLWATCH_MONITOR_FILE ) ) . '/languages' );
 	}
 
-	public static function activate(): void {
-		$plugin = self::instance();
-		$plugin->schema()->upgrade();
-		$plugin->settings()->add_defaults();
-		$plugin->auth()->ensure_key();
-		$plugin->robots_policy()->add_defaults();
+	/** Runs on every load; costs one look at an autoloaded option when nothing changed. */
+	public function maybe_install(): void {
+		if ( (int) get_option( Schema::VERSION_OPTION, 0 ) !== Schema::VERSION ) {
+			$this->install();
+		}
+	}
+
+	/**
+	 * Sets the current site up, or brings it to this version: tables, the
+	 * settings' defaults, a key, the scheduled tasks. Safe to run again.
+	 */
+	public function install(): void {
+		$from = (int) get_option( Schema::VERSION_OPTION, 0 );
+		$this->schema()->upgrade();
+		$this->settings()->add_defaults();
+		if ( $from > 0 && $from < 3 ) {
+			$this->auth()->note_salts();
+			// Release 1.0.0 kept query strings whole.
+			Address_Migration::start();
+		}
+		$this->auth()->ensure_key();
+		$this->robots_policy()->add_defaults();
 		Retention::schedule();
 		Crawler_Ranges::schedule();
 	}
 
-	/** Recording stops with the plugin; the data and the key stay. */
-	public static function deactivate(): void {
-		Retention::unschedule();
-		Crawler_Ranges::unschedule();
+	/** Puts back any of the site's scheduled tasks that went missing. */
+	public function reschedule(): void {
+		Retention::schedule();
+		Crawler_Ranges::schedule();
+		if ( false !== get_option( Address_Migration::OPTION ) && ! wp_next_scheduled( Address_Migration::HOOK ) ) {
+			wp_schedule_single_event( time(), Address_Migration::HOOK );
+		}
 	}
 
-	/** Removes every table, option, transient and scheduled task of the plugin. */
-	public static function uninstall(): void {
-		global $wpdb;
-		$plugin = self::instance();
+	public static function activate( bool $network_wide = false ): void {
+		if ( is_multisite() && $network_wide ) {
+			Network::each_site( array( self::instance(), 'install' ), self::SETUP_AT_ONCE );
+			return;
+		}
+		self::instance()->install();
+	}
+
+	/** Recording stops with the plugin; the data and the key stay. */
+	public static function deactivate( bool $network_wide = false ): void {
+		if ( is_multisite() && $network_wide ) {
+			Network::each_site( array( self::class, 'unschedule' ) );
+			return;
+		}
+		self::unschedule();
+	}
+
+	/** The current site's scheduled tasks, all of them. */
+	public static function unschedule(): void {
 		Retention::unschedule();
 		Crawler_Ranges::unschedule();
-		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
+		wp_unschedule_hook( Auth::FORGET_HOOK );
+		wp_unschedule_hook( Address_Migration::HOOK );
+	}
+
+	/**
+	 * Removes every table, option, transient and scheduled task of the
+	 * plugin: of every site of a network, and any table a deleted site left.
+	 */
+	public static function uninstall(): void {
+		if ( is_multisite() ) {
+			Network::each_site( array( self::class, 'uninstall_site' ) );
+			Network::drop_orphan_tables();
+		} else {
+			self::uninstall_site();
+		}
+		wp_cache_flush();
+	}
+
+	/** Everything of the plugin on the current site. */
+	public static function uninstall_site(): void {
+		global $wpdb;
+		self::unschedule();
+		self::instance()->schema()->drop();
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
 		$wpdb->query( $wpdb->prepare( "DELETE FROM {$wpdb->options} WHERE option_name LIKE %s OR option_name LIKE %s", $like, $wpdb->esc_like( '_transient_timeout_crawlwatch_monitor_' ) . '%' ) );
-		wp_cache_flush();
 	}
 
 	public function catalogue(): Catalogue {
@@ -114,12 +182,16 @@ final class Plugin {
 		return $this->part( 'referral_report', fn() => new Referral_Report( $this->reports(), $this->referral_store(), $this->catalogue() ) );
 	}
 
+	public function migration(): Address_Migration {
+		return $this->part( 'migration', fn() => new Address_Migration( $this->schema(), $this->settings() ) );
+	}
+
 	public function auth(): Auth {
 		return $this->part( 'auth', fn() => new Auth() );
 	}
 
 	public function limiter(): Rate_Limiter {
-		return $this->part( 'limiter', fn() => new Rate_Limiter() );
+		return $this->part( 'limiter', fn() => new Rate_Limiter( $this->schema() ) );
 	}
 
 	public function retention(): Retention {
@@ -128,6 +200,10 @@ final class Plugin {
 
 	public function recorder(): Recorder {
 		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone(), $this->referral_recorder() ) );
+	}
+
+	public function rest(): Rest_Controller {
+		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), $this->referral_report(), wp_timezone() ) );
 	}
 
 	public function crawler_ranges(): Crawler_Ranges {
@@ -152,10 +228,6 @@ final class Plugin {
 
 	public function client_address(): Client_Address {
 		return $this->part( 'client_address', fn() => new Client_Address( $this->settings() ) );
-	}
-
-	public function rest(): Rest_Controller {
-		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), $this->referral_report(), wp_timezone() ) );
 	}
 
 	/** The robots.txt tokens each crawler obeys; the catalogue will carry them. */

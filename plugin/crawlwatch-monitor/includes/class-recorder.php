@@ -62,11 +62,12 @@ final class Recorder {
 		if ( null === $bot ) {
 			return false;
 		}
-		$url = $_SERVER['REQUEST_URI'] ?? '/';
+		// WordPress has added slashes to $_SERVER: "/?s=l'ete" would be "/?s=l\'ete".
+		$url = wp_unslash( $_SERVER['REQUEST_URI'] ?? '/' );
 		if ( ! is_string( $url ) || $this->settings->is_ignored( $url ) ) {
 			return true;
 		}
-		$this->pending = $bot + array( 'url' => $url );
+		$this->pending = $bot + array( 'url' => $this->settings->query_rule()->apply( $url ) );
 		// Late, after WordPress has flushed its output buffers (priority 1).
 		add_action( 'shutdown', array( $this, 'write' ), 1000 );
 		return true;

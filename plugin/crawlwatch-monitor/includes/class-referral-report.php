@@ -10,7 +10,6 @@ defined( 'ABSPATH' ) || exit;
  */
 final class Referral_Report {
 	private const TOP_PAGES = 10;
-	public const READ_FAILED = 'Les statistiques du site n’ont pas pu être lues.';
 
 	public function __construct(
 		private Reports $reports,
@@ -22,9 +21,12 @@ final class Referral_Report {
 	public function report( string $start, string $end ) {
 		$sums = $this->store->sums( $start, $end, self::TOP_PAGES );
 		if ( null === $sums ) {
-			return new \WP_Error( 'crawlwatch_read_failed', self::READ_FAILED, array( 'status' => 500 ) );
+			return ( new Read_Error( 'referrals' ) )->to_wp_error();
 		}
 		$crawls = $this->reports->crawls_by_bot( $start, $end );
+		if ( is_wp_error( $crawls ) ) {
+			return $crawls;
+		}
 		return array(
 			'start_date'  => $start,
 			'end_date'    => $end,

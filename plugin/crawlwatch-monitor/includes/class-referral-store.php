@@ -37,8 +37,8 @@ final class Referral_Store {
 	 * they agree with each other whatever arrives meanwhile: people per
 	 * source (most first), per day and source, and the $top landing pages.
 	 * Two passes over the range: the first, in the table's own order, gives
-	 * both the sources and the days. Null when a read failed: never figures
-	 * with a hole in them.
+	 * both the sources and the days. Null when a read failed or the
+	 * connection changed on the way: never figures with a hole in them.
 	 *
 	 * @return array{by_source: array, by_day: array, top_pages: array}|null
 	 */
@@ -48,12 +48,14 @@ final class Referral_Store {
 		$range = $wpdb->prepare( 'day BETWEEN %s AND %s', $start, $end );
 		$wpdb->query( 'START TRANSACTION WITH CONSISTENT SNAPSHOT' );
 		try {
+			// A read replayed after a reconnect would see another snapshot: the connection must stay one.
+			$connection = $wpdb->get_var( 'SELECT CONNECTION_ID()' );
 			// phpcs:disable WordPress.DB.PreparedSQL -- the range is prepared above, the table is ours.
-			$days  = $wpdb->get_results( "SELECT day, source, operator, SUM(visits) AS n FROM $table WHERE $range GROUP BY day, source, operator ORDER BY day, source, operator", ARRAY_A );
+			$days   = $wpdb->get_results( "SELECT day, source, operator, SUM(visits) AS n FROM $table WHERE $range GROUP BY day, source, operator ORDER BY day, source, operator", ARRAY_A );
 			$failed = '' !== $wpdb->last_error || ! is_array( $days );
-			$pages = $failed ? null : $wpdb->get_results( "SELECT MIN(path) AS url, SUM(visits) AS n FROM $table WHERE $range GROUP BY path_hash ORDER BY n DESC, url LIMIT " . max( 1, $top ), ARRAY_A );
+			$pages  = $failed ? null : $wpdb->get_results( "SELECT MIN(path) AS url, SUM(visits) AS n FROM $table WHERE $range GROUP BY path_hash ORDER BY n DESC, url LIMIT " . max( 1, $top ), ARRAY_A );
 			// phpcs:enable
-			if ( $failed || '' !== $wpdb->last_error || ! is_array( $pages ) ) {
+			if ( $failed || '' !== $wpdb->last_error || ! is_array( $pages ) || null === $connection || $wpdb->get_var( 'SELECT CONNECTION_ID()' ) !== $connection ) {
 				return null;
 			}
 		} finally {

@@ -6,7 +6,8 @@ defined( 'ABSPATH' ) || exit;
 /**
  * The figures the API publishes. Sums come from the daily tables plus the
  * raw rows not rolled up yet, read in one consistent snapshot so a rollup
- * running meanwhile can neither hide nor double a visit.
+ * running meanwhile can neither hide nor double a visit. Each report returns
+ * its figures whole, or a WP_Error (500) when any of its reads failed.
  */
 final class Reports {
 	private const TOP_URLS = 10;
@@ -18,7 +19,7 @@ final class Reports {
 		private \DateTimeZone $zone
 	) {}
 
-	public function stats( string $start, string $end ): array {
+	public function stats( string $start, string $end ) {
 		return $this->in_snapshot(
 			function ( int $done ) use ( $start, $end ) {
 				$by_day_category = $this->counts( array( 'day', 'category' ), $start, $end, $done );
@@ -61,7 +62,7 @@ final class Reports {
 	}
 
 	/** Period 1 is the reference; changes go from period 1 to period 2. */
-	public function compare( array $period1, array $period2 ): array {
+	public function compare( array $period1, array $period2 ) {
 		return $this->in_snapshot(
 			function ( int $done ) use ( $period1, $period2 ) {
 				$bots1 = $this->counts( array( 'bot_name', 'category' ), $period1[0], $period1[1], $done );
@@ -107,7 +108,7 @@ final class Reports {
 	 * data: the list is counted per day from the daily sums instead, and the
 	 * page's query starts at the day the page begins in.
 	 */
-	public function visits( string $start, string $end, int $page, int $per_page, Visit_Filter $filter ): array {
+	public function visits( string $start, string $end, int $page, int $per_page, Visit_Filter $filter ) {
 		return $this->in_snapshot(
 			function ( int $done ) use ( $start, $end, $page, $per_page, $filter ) {
 				global $wpdb;
@@ -129,7 +130,7 @@ final class Reports {
 					$table = $this->schema->visits();
 					// The inner query walks the (day, id) index alone; only the rows of
 					// the page are then read in full.
-					$rows = $wpdb->get_results(
+					$rows = $this->rows(
 						$wpdb->prepare(
 							"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status FROM $table v
 							JOIN (SELECT id FROM $table WHERE $where ORDER BY day DESC, id DESC LIMIT %d OFFSET %d) page ON page.id = v.id
@@ -142,6 +143,8 @@ final class Reports {
 					foreach ( $rows as $row ) {
 						$items[] = array(
 							'visited_at'     => Dates::utc_to_local( $row['visited_at'], $this->zone ),
+							// The local time repeats when the clocks go back; the moment doesn't.
+							'visited_at_utc' => str_replace( ' ', 'T', $row['visited_at'] ) . 'Z',
 							'date'           => $row['day'],
 							'bot_name'       => $row['bot_name'],
 							'category'       => $row['category'],
@@ -179,14 +182,14 @@ final class Reports {
 		if ( $complete <= $end ) {
 			[ $table, $condition ] = $sums;
 			$rows = array_merge(
-				$wpdb->get_results( $wpdb->prepare( "SELECT day, SUM(visits) AS n FROM $table WHERE day BETWEEN %s AND %s$condition GROUP BY day", $complete, $end ), ARRAY_A ),
-				$wpdb->get_results( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s$filter GROUP BY day", $done, $complete, $end ), ARRAY_A )
+				$this->rows( $wpdb->prepare( "SELECT day, SUM(visits) AS n FROM $table WHERE day BETWEEN %s AND %s$condition GROUP BY day", $complete, $end ), ARRAY_A ),
+				$this->rows( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s$filter GROUP BY day", $done, $complete, $end ), ARRAY_A )
 			);
 		}
 		if ( $start < $complete ) {
 			$rows = array_merge(
 				$rows,
-				$wpdb->get_results( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE day BETWEEN %s AND %s$filter GROUP BY day", $start, min( $end, Dates::add_days( $complete, -1 ) ) ), ARRAY_A )
+				$this->rows( $wpdb->prepare( "SELECT day, COUNT(*) AS n FROM {$this->schema->visits()} WHERE day BETWEEN %s AND %s$filter GROUP BY day", $start, min( $end, Dates::add_days( $complete, -1 ) ) ), ARRAY_A )
 			);
 		}
 		$counts = array();
@@ -198,14 +201,14 @@ final class Reports {
 	}
 
 	/** Visits per month over everything recorded, newest first. */
-	public function months(): array {
+	public function months() {
 		return $this->in_snapshot(
 			function ( int $done ) {
 				global $wpdb;
 				$counts = array();
 				$rows   = array_merge(
-					$wpdb->get_results( "SELECT LEFT(day, 7) AS month, SUM(visits) AS n FROM {$this->schema->daily_bots()} GROUP BY month", ARRAY_A ),
-					$wpdb->get_results( $wpdb->prepare( "SELECT LEFT(day, 7) AS month, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d GROUP BY month", $done ), ARRAY_A )
+					$this->rows( "SELECT LEFT(day, 7) AS month, SUM(visits) AS n FROM {$this->schema->daily_bots()} GROUP BY month", ARRAY_A ),
+					$this->rows( $wpdb->prepare( "SELECT LEFT(day, 7) AS month, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d GROUP BY month", $done ), ARRAY_A )
 				);
 				foreach ( $rows as $row ) {
 					$counts[ $row['month'] ] = ( $counts[ $row['month'] ] ?? 0 ) + (int) $row['n'];
@@ -222,20 +225,20 @@ final class Reports {
 		);
 	}
 
-	public function database(): array {
+	public function database() {
 		return $this->in_snapshot(
 			function ( int $done ) {
 				global $wpdb;
 				$tables       = $this->schema->tables();
 				$placeholders = implode( ', ', array_fill( 0, count( $tables ), '%s' ) );
-				$bytes        = (int) $wpdb->get_var(
+				$bytes        = (int) $this->value(
 					$wpdb->prepare(
 						"SELECT COALESCE(SUM(data_length + index_length), 0) FROM information_schema.TABLES WHERE table_schema = DATABASE() AND table_name IN ($placeholders)",
 						$tables
 					)
 				);
-				$rolled = $wpdb->get_row( "SELECT COALESCE(SUM(visits), 0) AS n, MIN(day) AS oldest, MAX(day) AS newest FROM {$this->schema->daily_bots()}", ARRAY_A );
-				$tail   = $wpdb->get_row( $wpdb->prepare( "SELECT COUNT(*) AS n, MIN(day) AS oldest, MAX(day) AS newest FROM {$this->schema->visits()} WHERE id > %d", $done ), ARRAY_A );
+				$rolled = $this->row( "SELECT COALESCE(SUM(visits), 0) AS n, MIN(day) AS oldest, MAX(day) AS newest FROM {$this->schema->daily_bots()}" );
+				$tail   = $this->row( $wpdb->prepare( "SELECT COUNT(*) AS n, MIN(day) AS oldest, MAX(day) AS newest FROM {$this->schema->visits()} WHERE id > %d", $done ) );
 				$oldest = array_filter( array( $rolled['oldest'] ?? null, $tail['oldest'] ?? null ) );
 				$newest = array_filter( array( $rolled['newest'] ?? null, $tail['newest'] ?? null ) );
 				return array(
@@ -265,16 +268,16 @@ final class Reports {
 	 * Visits per crawler name over [$start, $end], the rolled-up sums and the
 	 * tail together, for the referrals' pages per visitor.
 	 *
-	 * @return array<string, int>
+	 * @return array<string, int>|\WP_Error
 	 */
-	public function crawls_by_bot( string $start, string $end ): array {
+	public function crawls_by_bot( string $start, string $end ) {
 		return $this->in_snapshot(
 			fn( int $done ) => array_map( static fn( $row ) => $row['count'], array_column( $this->counts( array( 'bot_name' ), $start, $end, $done ), null, 'bot_name' ) )
 		);
 	}
 
 	/** Visits of today and of the last seven days, for the settings page. */
-	public function summary(): array {
+	public function summary() {
 		$today = Dates::today( $this->zone );
 		return $this->in_snapshot(
 			function ( int $done ) use ( $today ) {
@@ -305,15 +308,59 @@ final class Reports {
 		);
 	}
 
-	private function in_snapshot( callable $read ): array {
+	/**
+	 * Runs $read in one consistent snapshot, with the rollup's mark of that
+	 * snapshot. Any failed read, or a connection that changed on the way (a
+	 * read replayed after a reconnect sees another snapshot), makes the whole
+	 * report an error: never figures with a hole in them.
+	 *
+	 * @return array|\WP_Error
+	 */
+	private function in_snapshot( callable $read ) {
 		global $wpdb;
 		$this->store->rollup();
-		$wpdb->query( 'START TRANSACTION WITH CONSISTENT SNAPSHOT' );
 		try {
-			return $read( $this->store->rolled_up_to() );
+			if ( false === $wpdb->query( 'START TRANSACTION WITH CONSISTENT SNAPSHOT' ) ) {
+				throw new Read_Error( $wpdb->last_error );
+			}
+			$connection = $this->value( 'SELECT CONNECTION_ID()' );
+			$done       = $this->store->mark();
+			if ( null === $done ) {
+				throw new Read_Error( 'rollup state' );
+			}
+			$result = $read( $done );
+			if ( $this->value( 'SELECT CONNECTION_ID()' ) !== $connection ) {
+				throw new Read_Error( 'reconnected during the report' );
+			}
+			return $result;
+		} catch ( Read_Error $error ) {
+			return $error->to_wp_error();
 		} finally {
 			$wpdb->query( 'COMMIT' );
 		}
+	}
+
+	/** @return array[] the rows, or a Read_Error thrown */
+	private function rows( string $query, string $output = ARRAY_A ): array {
+		global $wpdb;
+		$rows = $wpdb->get_results( $query, $output );
+		if ( '' !== $wpdb->last_error || ! is_array( $rows ) ) {
+			throw new Read_Error( $wpdb->last_error );
+		}
+		return $rows;
+	}
+
+	private function row( string $query ): array {
+		$rows = $this->rows( $query );
+		if ( ! $rows ) {
+			throw new Read_Error( 'no row' );
+		}
+		return $rows[0];
+	}
+
+	private function value( string $query ): string {
+		$row = $this->row( $query );
+		return (string) reset( $row );
 	}
 
 	/**
@@ -328,8 +375,8 @@ final class Reports {
 		$columns = array_values( array_intersect( $columns, array( 'day', 'bot_name', 'category' ) ) );
 		$list    = implode( ', ', $columns );
 		$rows    = array_merge(
-			$wpdb->get_results( $wpdb->prepare( "SELECT $list, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
-			$wpdb->get_results( $wpdb->prepare( "SELECT $list, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
+			$this->rows( $wpdb->prepare( "SELECT $list, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
+			$this->rows( $wpdb->prepare( "SELECT $list, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
 		);
 		$result = array();
 		foreach ( $rows as $row ) {
@@ -366,14 +413,14 @@ final class Reports {
 			$counts[ $url ] = $count;
 		}
 		// A page the tail adds to can pass one of the top ten: its rolled-up sum is needed too.
-		$tail = $wpdb->get_results(
+		$tail = $this->rows(
 			$wpdb->prepare( "SELECT url, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY url", $done, $start, $end ),
 			ARRAY_A
 		);
 		foreach ( array_chunk( $tail, 500 ) as $chunk ) {
 			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(MD5(%s))' ) );
 			$only   = $wpdb->prepare( " AND url_hash IN ($hashes)", array_column( $chunk, 'url' ) );
-			$rolled = $wpdb->get_results( 'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, url, visits', $only ) . ' GROUP BY url_hash', ARRAY_A );
+			$rolled = $this->rows( 'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, url, visits', $only ) . ' GROUP BY url_hash', ARRAY_A );
 			foreach ( $rolled as $row ) {
 				$counts[ $row['url'] ] = (int) $row['n'];
 			}
@@ -401,19 +448,19 @@ final class Reports {
 		// Hashes travel in hex: wpdb treats every query as text.
 		$sums  = 'SELECT HEX(url_hash) AS h, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, visits' ) . ' GROUP BY url_hash';
 		$spare = 200;
-		$rows  = $wpdb->get_results( "$sums ORDER BY n DESC LIMIT " . ( self::TOP_URLS + $spare ), ARRAY_A );
+		$rows  = $this->rows( "$sums ORDER BY n DESC LIMIT " . ( self::TOP_URLS + $spare ), ARRAY_A );
 		if ( count( $rows ) > self::TOP_URLS ) {
 			$last = (int) $rows[ self::TOP_URLS - 1 ]['n'];
 			$rows = array_filter( $rows, static fn( $row ) => (int) $row['n'] >= $last );
 			if ( count( $rows ) === self::TOP_URLS + $spare ) {
 				// More ties than fetched: all of them, whatever their number.
-				$rows = $wpdb->get_results( $wpdb->prepare( "$sums HAVING n >= %d", $last ), ARRAY_A );
+				$rows = $this->rows( $wpdb->prepare( "$sums HAVING n >= %d", $last ), ARRAY_A );
 			}
 		}
 		$list = array();
 		foreach ( array_chunk( $rows, 500 ) as $chunk ) {
 			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(%s)' ) );
-			$urls   = $wpdb->get_results(
+			$urls   = $this->rows(
 				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($hashes) GROUP BY url_hash", array_column( $chunk, 'h' ) ),
 				OBJECT_K
 			);

@@ -21,6 +21,9 @@ final class Rest_Controller {
 	public const MAX_PAGE       = 1000000;
 	public const INVALID_KEY    = 'Clé API invalide';
 	public const RATE_LIMITED   = 'Trop de tentatives avec une clé invalide. Réessayez dans une minute.';
+	public const SALTS_CHANGED  = 'Clé API invalide : les clés secrètes de WordPress ont changé depuis sa création. Générez une nouvelle clé dans Réglages → Crawlwatch Monitor.';
+	public const KEY_IN_ADDRESS = 'La clé API ne doit jamais figurer dans l’adresse : envoyez-la dans un corps JSON.';
+	public const KEY_NOT_JSON   = 'La clé API s’envoie dans un corps JSON (Content-Type: application/json).';
 
 	/**
 	 * Verdicts per request: WordPress asks the permission check again when it
@@ -71,11 +74,13 @@ final class Rest_Controller {
 				'methods'             => 'POST',
 				'callback'            => array( $this, 'authenticate' ),
 				'permission_callback' => '__return_true',
+				// Only from a JSON body (checked in authenticate()): a cross-origin
+				// page can't send one without a preflight, and an address with the
+				// key in it would land in access logs.
 				'args'                => array(
 					'api_key' => array(
-						'description'       => 'The API key to check.',
+						'description'       => 'The API key to check, in a JSON body.',
 						'type'              => 'string',
-						'required'          => true,
 						'validate_callback' => static fn( $value ) => is_string( $value )
 							? true
 							: new \WP_Error( 'rest_invalid_param', 'Le paramètre api_key doit être une chaîne de caractères.' ),
@@ -154,27 +159,32 @@ final class Rest_Controller {
 		}
 	}
 
-	/** Permission check of every keyed route: the rate limit first, then the key. */
+	/** Permission check of every keyed route. */
 	public function authorize( \WP_REST_Request $request ) {
 		return $this->verdicts[ $request ] ??= $this->check_key( $request );
 	}
 
 	private function check_key( \WP_REST_Request $request ) {
 		$verdict = $this->judge_key( $request->get_header( 'x_crawlwatch_api_key' ) );
-		return false === $verdict ? new \WP_Error( 'crawlwatch_invalid_key', self::INVALID_KEY, array( 'status' => 401 ) ) : $verdict;
+		return false === $verdict ? $this->invalid_key() : $verdict;
 	}
 
-	/** True for the site's key; a 429 while the caller's address is blocked; false, counted as a failure, otherwise. */
+	/**
+	 * True for the site's key, whatever failures were counted; for a wrong
+	 * key, a 429 once it passes the limits, false (counted) otherwise.
+	 */
 	private function judge_key( $key ) {
-		$address = Rate_Limiter::client_address();
-		if ( $this->limiter->is_blocked( $address ) ) {
-			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
-		}
 		if ( $this->auth->check( $key ) ) {
 			return true;
 		}
-		$this->limiter->record_failure( $address );
+		if ( $this->limiter->refuse_failure( Rate_Limiter::client_address() ) ) {
+			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
+		}
 		return false;
+	}
+
+	private function invalid_key(): \WP_Error {
+		return new \WP_Error( 'crawlwatch_invalid_key', $this->auth->salts_changed() ? self::SALTS_CHANGED : self::INVALID_KEY, array( 'status' => 401 ) );
 	}
 
 	public function ping(): array {
@@ -186,8 +196,25 @@ final class Rest_Controller {
 	}
 
 	public function authenticate( \WP_REST_Request $request ) {
-		$verdict = $this->judge_key( $request->get_param( 'api_key' ) );
-		return is_wp_error( $verdict ) ? $verdict : array( 'authenticated' => $verdict );
+		if ( array_key_exists( 'api_key', $request->get_query_params() ) ) {
+			return new \WP_Error( 'crawlwatch_key_in_address', self::KEY_IN_ADDRESS, array( 'status' => 400 ) );
+		}
+		if ( ! $request->is_json_content_type() ) {
+			return new \WP_Error( 'crawlwatch_key_not_json', self::KEY_NOT_JSON, array( 'status' => 415 ) );
+		}
+		$body = $request->get_json_params();
+		if ( ! is_array( $body ) || ! array_key_exists( 'api_key', $body ) ) {
+			return new \WP_Error( 'rest_missing_callback_param', 'Paramètre manquant : api_key.', array( 'status' => 400, 'params' => array( 'api_key' ) ) );
+		}
+		$verdict = $this->judge_key( $body['api_key'] );
+		if ( is_wp_error( $verdict ) ) {
+			return $verdict;
+		}
+		$answer = array( 'authenticated' => $verdict );
+		if ( ! $verdict && $this->auth->salts_changed() ) {
+			$answer['message'] = self::SALTS_CHANGED;
+		}
+		return $answer;
 	}
 
 	public function stats( \WP_REST_Request $request ) {
@@ -229,15 +256,15 @@ final class Rest_Controller {
 		return is_wp_error( $first ) ? $first : $this->reports->compare( $first, $second );
 	}
 
-	public function database(): array {
+	public function database() {
 		return $this->reports->database();
 	}
 
-	public function months(): array {
+	public function months() {
 		return $this->reports->months();
 	}
 
-	public function categories(): array {
+	public function categories() {
 		return $this->reports->categories();
 	}
 

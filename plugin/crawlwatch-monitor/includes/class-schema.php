@@ -12,8 +12,10 @@ defined( 'ABSPATH' ) || exit;
  * are counted straight into a daily table: there are no raw rows of them.
  */
 final class Schema {
-	public const VERSION        = 3;
+	public const VERSION        = 4;
 	public const VERSION_OPTION = 'crawlwatch_monitor_db_version';
+	// Where release 1.0.0 kept the rollup's mark.
+	public const LEGACY_ROLLUP_OPTION = 'crawlwatch_monitor_rollup';
 
 	public function visits(): string {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_visits';
@@ -37,20 +39,27 @@ final class Schema {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_referrals';
 	}
 
-	/** @return string[] */
-	public function tables(): array {
-		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->daily_referrals() );
+	/**
+	 * One row: how far the daily tables count the raw rows, and who is folding
+	 * them. Kept beside the sums, so the mark moves in the same transaction.
+	 */
+	public function rollup_state(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_rollup';
 	}
 
-	/** Runs on every load; costs one look at an autoloaded option when nothing changed. */
-	public function maybe_upgrade(): void {
-		if ( (int) get_option( self::VERSION_OPTION, 0 ) !== self::VERSION ) {
-			$this->upgrade();
-		}
+	/** Wrong keys per minute: one row for the whole site, one per (hashed) address. */
+	public function failures(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_failures';
+	}
+
+	/** @return string[] */
+	public function tables(): array {
+		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures(), $this->daily_referrals() );
 	}
 
 	public function upgrade(): void {
 		global $wpdb;
+		$from = (int) get_option( self::VERSION_OPTION, 0 );
 		require_once ABSPATH . 'wp-admin/includes/upgrade.php';
 		$charset = $wpdb->get_charset_collate();
 		// Addresses are stored percent-encoded, so ASCII with byte comparison:
@@ -101,9 +110,56 @@ final class Schema {
   visits int(10) unsigned NOT NULL DEFAULT 0,
   PRIMARY KEY  (day,source,operator,path_hash)
 ) $charset;",
+				"CREATE TABLE {$this->rollup_state()} (
+  id tinyint(3) unsigned NOT NULL,
+  done bigint(20) unsigned NOT NULL DEFAULT 0,
+  seen bigint(20) unsigned NOT NULL DEFAULT 0,
+  seen_at bigint(20) NOT NULL DEFAULT 0,
+  ran_at bigint(20) NOT NULL DEFAULT 0,
+  claimed_until bigint(20) NOT NULL DEFAULT 0,
+  claimed_by bigint(20) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (id)
+) $charset;",
+				"CREATE TABLE {$this->failures()} (
+  bucket char(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  since bigint(20) NOT NULL DEFAULT 0,
+  failures int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (bucket)
+) $charset;",
 			)
 		);
+		$this->carry_rollup_state();
+		if ( $from > 0 && $from < 3 ) {
+			// Release 1.0.0 kept a counter per address as two options each.
+			$wpdb->query(
+				$wpdb->prepare(
+					"DELETE FROM {$wpdb->options} WHERE option_name LIKE %s OR option_name LIKE %s",
+					$wpdb->esc_like( '_transient_crawlwatch_monitor_fail_' ) . '%',
+					$wpdb->esc_like( '_transient_timeout_crawlwatch_monitor_fail_' ) . '%'
+				)
+			);
+		}
 		update_option( self::VERSION_OPTION, self::VERSION );
+	}
+
+	/**
+	 * The state row exists from the start; a site of release 1.0.0 had the
+	 * mark in an option, moved here once (INSERT IGNORE: a row already there wins).
+	 */
+	private function carry_rollup_state(): void {
+		global $wpdb;
+		$old  = get_option( self::LEGACY_ROLLUP_OPTION );
+		$old  = is_array( $old ) ? $old : array();
+		$wpdb->query(
+			$wpdb->prepare(
+				"INSERT IGNORE INTO {$this->rollup_state()} (id, done, seen, seen_at, ran_at) VALUES (1, %d, %d, %d, %d)",
+				(int) ( $old['done'] ?? 0 ),
+				max( (int) ( $old['done'] ?? 0 ), (int) ( $old['seen'] ?? 0 ) ),
+				(int) ( $old['at'] ?? 0 ),
+				(int) ( $old['at'] ?? 0 )
+			)
+		);
+		delete_option( self::LEGACY_ROLLUP_OPTION );
 	}
 
 	public function drop(): void {

@@ -5,16 +5,18 @@ defined( 'ABSPATH' ) || exit;
 
 /**
  * The owner's choices: how long raw visits are kept, which paths are never
- * recorded, and behind which proxies the client's address is found.
+ * recorded, which query values are kept besides WordPress's own, and behind
+ * which proxies the client's address is found.
  */
 final class Settings {
 	public const OPTION            = 'crawlwatch_monitor_settings';
-	public const PROXIES_CONSTANT  = 'CRAWLWATCH_MONITOR_TRUSTED_PROXIES';
-	public const HEADER_CONSTANT   = 'CRAWLWATCH_MONITOR_CLIENT_IP_HEADER';
-	private const MAX_PROXIES      = 50;
 	public const RETENTION_CHOICES = array( 30, 90, 180, 365, 730 );
 	public const DEFAULT_RETENTION = 90;
 	private const MAX_IGNORED      = 50;
+	private const MAX_KEPT         = 50;
+	public const PROXIES_CONSTANT  = 'CRAWLWATCH_MONITOR_TRUSTED_PROXIES';
+	public const HEADER_CONSTANT   = 'CRAWLWATCH_MONITOR_CLIENT_IP_HEADER';
+	private const MAX_PROXIES      = 50;
 
 	public function retention_days(): int {
 		$days = (int) ( $this->all()['retention_days'] ?? self::DEFAULT_RETENTION );
@@ -27,14 +29,25 @@ final class Settings {
 		return is_array( $paths ) ? array_values( array_filter( $paths, 'is_string' ) ) : array();
 	}
 
+	/** $request_uri as requested, unslashed, the form the paths are saved in. */
 	public function is_ignored( string $request_uri ): bool {
-		$path = (string) strtok( $request_uri, '?' );
+		$path = explode( '?', $request_uri, 2 )[0];
 		foreach ( $this->ignored_paths() as $prefix ) {
 			if ( str_starts_with( $path, $prefix ) ) {
 				return true;
 			}
 		}
 		return false;
+	}
+
+	/** @return string[] query names whose values are kept, beyond WordPress's public ones */
+	public function kept_query_values(): array {
+		$names = $this->all()['kept_query_values'] ?? array();
+		return is_array( $names ) ? array_values( array_filter( $names, 'is_string' ) ) : array();
+	}
+
+	public function query_rule(): Query_Values {
+		return new Query_Values( $this->kept_query_values() );
 	}
 
 	/** @return string[] trusted proxy addresses and CIDRs, from wp-config.php or the settings page */
@@ -83,27 +96,49 @@ final class Settings {
 	 * reads them from memory rather than asking the database for a missing row.
 	 */
 	public function add_defaults(): void {
-		add_option( self::OPTION, array( 'retention_days' => self::DEFAULT_RETENTION, 'ignored_paths' => array() ) );
+		add_option( self::OPTION, array( 'retention_days' => self::DEFAULT_RETENTION, 'ignored_paths' => array(), 'kept_query_values' => array() ) );
 	}
 
-	/** Saves what the settings form sent, keeping only valid values. */
-	public function save( int $retention_days, string $ignored_text ): void {
-		$paths = array();
-		foreach ( preg_split( '/\R/', $ignored_text ) as $line ) {
-			$line = trim( $line );
-			// Printable ASCII only: request paths arrive percent-encoded.
-			if ( '' === $line || ! str_starts_with( $line, '/' ) || 1 !== preg_match( '/^[\x21-\x7e]{1,200}$/', $line ) ) {
+	/**
+	 * Saves what the settings form sent, keeping only valid values. Returns
+	 * the lines left out, for the page to say so.
+	 *
+	 * @return string[]
+	 */
+	public function save( int $retention_days, string $ignored_text, string $kept_text = '' ): array {
+		$paths   = array();
+		$refused = array();
+		foreach ( self::lines( $ignored_text ) as $line ) {
+			// Printable ASCII only: request paths arrive percent-encoded. "/"
+			// alone would leave out every address.
+			if ( '/' === $line || ! str_starts_with( $line, '/' ) || 1 !== preg_match( '/^[\x21-\x7e]{1,200}$/', $line ) ) {
+				$refused[] = $line;
 				continue;
 			}
 			$paths[] = $line;
 		}
+		$names = array();
+		foreach ( self::lines( $kept_text ) as $line ) {
+			if ( 1 !== preg_match( '/^[A-Za-z0-9_\-]{1,64}$/', $line ) ) {
+				$refused[] = $line;
+				continue;
+			}
+			$names[] = $line;
+		}
 		update_option(
 			self::OPTION,
 			array(
-				'retention_days' => in_array( $retention_days, self::RETENTION_CHOICES, true ) ? $retention_days : self::DEFAULT_RETENTION,
-				'ignored_paths'  => array_slice( array_values( array_unique( $paths ) ), 0, self::MAX_IGNORED ),
+				'retention_days'    => in_array( $retention_days, self::RETENTION_CHOICES, true ) ? $retention_days : self::DEFAULT_RETENTION,
+				'ignored_paths'     => array_slice( array_values( array_unique( $paths ) ), 0, self::MAX_IGNORED ),
+				'kept_query_values' => array_slice( array_values( array_unique( $names ) ), 0, self::MAX_KEPT ),
 			) + $this->all()
 		);
+		return $refused;
+	}
+
+	/** @return string[] the text's non-empty lines, trimmed */
+	private static function lines( string $text ): array {
+		return array_values( array_filter( array_map( 'trim', preg_split( '/\R/', $text ) ), static fn( $line ) => '' !== $line ) );
 	}
 
 	private function all(): array {

@@ -8,21 +8,27 @@ defined( 'ABSPATH' ) || exit;
  *
  * A visit costs one INSERT. The daily tables are brought up to date by a
  * rollup that runs from WP-Cron and before reports, and that only takes rows
- * up to the highest id it saw on its previous run, at least a few
- * seconds earlier: by then every INSERT that had taken such an id has
- * committed, so a row committing out of id order is never skipped. Reports
- * add the rows above the rollup's mark (the "tail") straight from the raw table.
+ * up to the highest id it saw at least a few seconds earlier: by then every
+ * INSERT that had taken such an id has committed, so a row committing out of
+ * id order is never skipped. Reports add the rows above the rollup's mark
+ * (the "tail") straight from the raw table.
+ *
+ * Each batch adds its sums and moves the mark in one pinned transaction, so
+ * a lost connection, a crash or a failover leaves the batch whole or absent;
+ * the mark is also moved only from the value read under the row's lock, so
+ * two folds at once can't count a row twice. The claim on the state row only
+ * spares a second process the wait: nothing rests on it being exclusive.
  */
 final class Visit_Store {
-	public const STATE_OPTION  = 'crawlwatch_monitor_rollup';
 	public const PURGED_OPTION = 'crawlwatch_monitor_purged_before';
-	private const ROLLUP_EVERY  = 60;
+	private const ROLLUP_EVERY = 60;
 	// Rows folded per transaction: a backlog of millions in one statement
 	// outgrows a small InnoDB buffer pool's lock table and fails every time.
 	private const BATCH          = 50000;
 	// A forced run (WP-Cron's) folds up to this many batches; a report's one.
 	private const FORCED_BATCHES = 40;
-	public const LOCK           = 'crawlwatch_monitor_rollup';
+	// Far longer than a batch takes; renewed by each batch.
+	private const CLAIM_SECONDS = 120;
 
 	/**
 	 * @param int $settle_seconds how long an id taken by an INSERT may stay
@@ -66,7 +72,19 @@ final class Visit_Store {
 
 	/** Id of the last raw row counted in the daily tables. */
 	public function rolled_up_to(): int {
-		return (int) ( $this->state()['done'] ?? 0 );
+		return $this->mark() ?? 0;
+	}
+
+	/** When a rollup last ran (Unix time), null when the state can't be read. */
+	public function last_run(): ?int {
+		$state = $this->state();
+		return null === $state ? null : (int) $state['ran_at'];
+	}
+
+	/** The same, or null when it can't be read: a report must not guess it. */
+	public function mark(): ?int {
+		$state = $this->state();
+		return null === $state ? null : (int) $state['done'];
 	}
 
 	/**
@@ -74,88 +92,124 @@ final class Visit_Store {
 	 * it does nothing within ROLLUP_EVERY seconds of the last run unless forced.
 	 */
 	public function rollup( bool $force = false ): void {
-		global $wpdb;
-		$cached = get_option( self::STATE_OPTION );
-		if ( ! $force && is_array( $cached ) && time() - (int) ( $cached['at'] ?? 0 ) < self::ROLLUP_EVERY ) {
+		$state = $this->state();
+		$now   = time();
+		if ( null === $state || ( ! $force && $now - (int) $state['ran_at'] < self::ROLLUP_EVERY ) ) {
 			return;
 		}
-		if ( '1' !== (string) $wpdb->get_var( $wpdb->prepare( 'SELECT GET_LOCK(%s, 0)', self::LOCK ) ) ) {
+		$claim = $this->claim( $now );
+		if ( null === $claim ) {
 			return; // Another request is rolling up.
 		}
 		try {
-			$state  = $this->state();
-			$now    = time();
-			$done   = (int) ( $state['done'] ?? 0 );
-			$target = $now - (int) ( $state['at'] ?? 0 ) >= $this->settle_seconds ? (int) ( $state['seen'] ?? 0 ) : $done;
-			$seen   = (int) $wpdb->get_var( "SELECT COALESCE(MAX(id), 0) FROM {$this->schema->visits()}" );
 			$rounds = $force ? self::FORCED_BATCHES : 1;
-			do {
-				$upto = min( $target, $done + $this->batch );
-				if ( ! $this->fold( $done, $upto, max( $seen, $target ), $now ) ) {
-					return; // Counted nothing rather than twice: the next run tries the same rows.
-				}
-				$done = max( $done, $upto );
-			} while ( $done < $target && --$rounds > 0 );
+			while ( $this->fold_batch( $now, $claim ) && --$rounds > 0 ) {
+				$now = time();
+			}
 		} finally {
-			$wpdb->query( $wpdb->prepare( 'SELECT RELEASE_LOCK(%s)', self::LOCK ) );
+			$this->release( $claim );
 		}
 	}
 
 	/**
-	 * Adds the raw rows $done < id <= $upto to the daily tables and moves the
-	 * state on, in one transaction.
+	 * One batch: reads the mark under the state row's lock, adds the rows
+	 * above it to the three sums, moves the mark; all in one pinned
+	 * transaction. Returns whether it folded rows (and so may go on).
 	 */
-	private function fold( int $done, int $upto, int $seen, int $now ): bool {
+	private function fold_batch( int $now, int &$claim ): bool {
 		global $wpdb;
-		$wpdb->query( 'START TRANSACTION' );
-		$ok = true;
-		if ( $upto > $done ) {
-			$ok = false !== $wpdb->query(
-				$wpdb->prepare(
-					"INSERT INTO {$this->schema->daily_bots()} (day, bot_name, category, visits)
-					SELECT day, bot_name, category, COUNT(*) FROM {$this->schema->visits()}
-					WHERE id > %d AND id <= %d GROUP BY day, bot_name, category
-					ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
-					$done,
-					$upto
-				)
-			);
-			$ok = $ok && false !== $wpdb->query(
-				$wpdb->prepare(
-					"INSERT INTO {$this->schema->daily_paths()} (day, url_hash, url, visits)
-					SELECT day, UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
-					WHERE id > %d AND id <= %d GROUP BY day, UNHEX(MD5(url))
-					ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
-					$done,
-					$upto
-				)
-			);
-			$ok = $ok && false !== $wpdb->query(
-				$wpdb->prepare(
-					"INSERT INTO {$this->schema->monthly_paths()} (month, url_hash, url, visits)
-					SELECT DATE_FORMAT(day, '%%Y-%%m-01'), UNHEX(MD5(url)), MIN(url), COUNT(*) FROM {$this->schema->visits()}
-					WHERE id > %d AND id <= %d GROUP BY DATE_FORMAT(day, '%%Y-%%m-01'), UNHEX(MD5(url))
-					ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)",
-					$done,
-					$upto
-				)
-			);
-		}
-		if ( ! $ok ) {
-			$wpdb->query( 'ROLLBACK' );
+		$visits = $this->schema->visits();
+		$state  = $this->schema->rollup_state();
+		$newest = (int) $wpdb->get_var( "SELECT COALESCE(MAX(id), 0) FROM $visits" );
+		$tx     = new Pinned_Transaction();
+		if ( ! $tx->begin() ) {
+			$tx->rollback();
 			return false;
 		}
-		update_option(
-			self::STATE_OPTION,
-			array(
-				'done' => max( $done, $upto ),
-				'seen' => max( $seen, $upto ),
-				'at'   => $now,
-			),
-			false
+		$guard = $tx->guard();
+		$row   = $wpdb->get_row( "SELECT done, seen, seen_at FROM $state WHERE id = 1 AND $guard FOR UPDATE", ARRAY_A );
+		if ( ! is_array( $row ) ) {
+			$tx->rollback();
+			return false;
+		}
+		$done    = (int) $row['done'];
+		$seen    = (int) $row['seen'];
+		$seen_at = (int) $row['seen_at'];
+		// The highest id seen a while ago has settled; a newer sighting only
+		// replaces it once it is reached, so close runs never restart the wait.
+		$settled = $now - $seen_at >= $this->settle_seconds;
+		$upto    = $settled ? min( $seen, $done + $this->batch ) : $done;
+		if ( $settled && $upto >= $seen ) {
+			$seen    = max( $newest, $upto );
+			$seen_at = $now;
+		}
+		$renewed = $now + self::CLAIM_SECONDS;
+		$mark    = $wpdb->prepare(
+			"UPDATE $state SET done = %d, seen = %d, seen_at = %d, ran_at = %d, claimed_until = %d WHERE id = 1 AND done = %d AND $guard",
+			max( $done, $upto ),
+			$seen,
+			$seen_at,
+			$now,
+			$renewed,
+			$done
 		);
-		$wpdb->query( 'COMMIT' );
+		if ( $upto <= $done ) {
+			// Nothing to count: only the sighting and the time move.
+			$wpdb->query( $mark );
+			if ( $tx->commit() ) {
+				$claim = $renewed;
+			}
+			return false;
+		}
+		$rows = $wpdb->prepare( "FROM $visits WHERE id > %d AND id <= %d AND $guard", $done, $upto );
+		$ok   = false !== $wpdb->query(
+			"INSERT INTO {$this->schema->daily_bots()} (day, bot_name, category, visits)
+			SELECT day, bot_name, category, COUNT(*) $rows GROUP BY day, bot_name, category
+			ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)"
+		);
+		$ok   = $ok && false !== $wpdb->query(
+			"INSERT INTO {$this->schema->daily_paths()} (day, url_hash, url, visits)
+			SELECT day, UNHEX(MD5(url)), MIN(url), COUNT(*) $rows GROUP BY day, UNHEX(MD5(url))
+			ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)"
+		);
+		$ok   = $ok && false !== $wpdb->query(
+			"INSERT INTO {$this->schema->monthly_paths()} (month, url_hash, url, visits)
+			SELECT DATE_FORMAT(day, '%Y-%m-01'), UNHEX(MD5(url)), MIN(url), COUNT(*) $rows GROUP BY DATE_FORMAT(day, '%Y-%m-01'), UNHEX(MD5(url))
+			ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)"
+		);
+		// Exactly one row moves the mark, or none of the sums stand.
+		$ok = $ok && 1 === $wpdb->query( $mark );
+		if ( ! $ok || ! $tx->commit() ) {
+			$tx->rollback();
+			return false;
+		}
+		$claim = $renewed;
 		return true;
+	}
+
+	/**
+	 * Takes the state row for CLAIM_SECONDS unless another connection holds
+	 * it; returns the claim's end, which the release must match. A claim
+	 * whose connection is gone (its process or the database crashed) is
+	 * taken over at once rather than waited out.
+	 */
+	private function claim( int $now ): ?int {
+		global $wpdb;
+		$state = $this->schema->rollup_state();
+		$held  = "claimed_until >= %d AND claimed_by IN (SELECT ID FROM information_schema.PROCESSLIST)";
+		// A plain read first: a fold holds the row's lock, and the UPDATE below
+		// would wait for its batch to end instead of leaving the work to it.
+		if ( '0' !== (string) $wpdb->get_var( $wpdb->prepare( "SELECT $held FROM $state WHERE id = 1", $now ) ) ) {
+			return null;
+		}
+		$until = $now + self::CLAIM_SECONDS;
+		$taken = $wpdb->query( $wpdb->prepare( "UPDATE $state SET claimed_until = %d, claimed_by = CONNECTION_ID() WHERE id = 1 AND NOT ($held)", $until, $now ) );
+		return 1 === $taken ? $until : null;
+	}
+
+	private function release( int $claim ): void {
+		global $wpdb;
+		$wpdb->query( $wpdb->prepare( "UPDATE {$this->schema->rollup_state()} SET claimed_until = 0 WHERE id = 1 AND claimed_until = %d", $claim ) );
 	}
 
 	/**
@@ -198,13 +252,13 @@ final class Visit_Store {
 	}
 
 	/**
-	 * The rollup state, read from the database past the options cache, since
-	 * another process may have moved it since this one started.
+	 * The rollup state (done, seen, seen_at, ran_at), read from the database:
+	 * another process may have moved it since this one started. Null when it
+	 * can't be read.
 	 */
-	private function state(): array {
+	private function state(): ?array {
 		global $wpdb;
-		$raw   = $wpdb->get_var( $wpdb->prepare( "SELECT option_value FROM {$wpdb->options} WHERE option_name = %s", self::STATE_OPTION ) );
-		$value = is_string( $raw ) ? maybe_unserialize( $raw ) : null;
-		return is_array( $value ) ? $value : array();
+		$row = $wpdb->get_row( "SELECT done, seen, seen_at, ran_at FROM {$this->schema->rollup_state()} WHERE id = 1", ARRAY_A );
+		return is_array( $row ) ? $row : null;
 	}
 }

@@ -39,6 +39,7 @@ final class ApiTest extends Test_Case {
 					'items'       => array(
 						array(
 							'visited_at'     => 'string',
+							'visited_at_utc' => 'string',
 							'date'           => 'string',
 							'bot_name'       => 'string',
 							'category'       => 'string',
@@ -67,6 +68,37 @@ final class ApiTest extends Test_Case {
 		$this->roll_up_everything();
 		$this->record( 'today 00:40', 'Twitterbot', 'social', '/blog/' ); // not rolled up yet
 		$this->assertShape( $shape, $this->keyed( $route ), $route );
+	}
+
+	/** A read that fails makes the whole answer an error: never zeros beside real figures. */
+	public function test_a_failed_read_answers_500_with_no_figures(): void {
+		global $wpdb;
+		$schema = \CrawlwatchMonitor\Plugin::instance()->schema();
+		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
+		$this->roll_up_everything();
+		$this->record( 'today 00:30', 'GPTBot', 'geo_ai', '/feed/' );
+		$every = array( '/stats', '/visits', '/referrals', '/compare', '/months', '/database' );
+		$cases = array(
+			array( $schema->visits(), $every ),
+			array( $schema->rollup_state(), $every ),
+			array( $schema->daily_bots(), array( '/stats', '/referrals', '/compare', '/months', '/database' ) ),
+			array( $schema->monthly_paths(), array( '/stats' ) ),
+			array( $schema->daily_referrals(), array( '/referrals' ) ),
+		);
+		foreach ( $cases as [ $table, $routes ] ) {
+			$wpdb->query( "RENAME TABLE $table TO {$table}_away" );
+			try {
+				foreach ( $routes as $route ) {
+					$answer = $this->http( 'GET', '/wp-json' . self::NS . $route, array( 'X-Crawlwatch-API-Key' => self::key() ) );
+					$this->assertRefusal( 500, $answer, 'Les statistiques du site n’ont pas pu être lues' );
+					$this->assertSame( array( 'code', 'message', 'data' ), array_keys( $answer['json'] ), "$table missing, $route" );
+				}
+			} finally {
+				$wpdb->query( "RENAME TABLE {$table}_away TO $table" );
+			}
+		}
+		$this->assertSame( 2, $this->keyed( '/stats' )['total_visits'], 'back to figures once the table is back' );
+		$this->accept_log();
 	}
 
 	public function test_ping_names_the_blog_without_a_key(): void {

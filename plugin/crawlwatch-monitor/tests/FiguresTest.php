@@ -85,7 +85,7 @@ final class FiguresTest extends Test_Case {
 				array( 'url' => '/a-propos/', 'count' => 1 ),
 				array( 'url' => '/contact', 'count' => 1 ),
 				array( 'url' => '/feed/', 'count' => 1 ),
-				array( 'url' => '/guide-des-robots/?utm_source=fb', 'count' => 1 ),
+				array( 'url' => '/guide-des-robots/?utm_source', 'count' => 1 ), // the value is not kept
 				array( 'url' => '/page-disparue/', 'count' => 1 ),
 				array( 'url' => '/robots.txt', 'count' => 1 ),
 				array( 'url' => '/wp-json/wp/v2/posts', 'count' => 1 ),
@@ -136,7 +136,7 @@ final class FiguresTest extends Test_Case {
 
 		$social = $this->api( "/visits?start_date={$this->yesterday}&end_date={$this->today}&bot_category=social" );
 		$this->assertSame( 1, $social['total'] );
-		$this->assertSame( '/guide-des-robots/?utm_source=fb', $social['items'][0]['url'] );
+		$this->assertSame( '/guide-des-robots/?utm_source', $social['items'][0]['url'] );
 		$this->assertSame( array(), $this->api( "/visits?start_date={$this->yesterday}&end_date={$this->today}&page=99" )['items'] );
 	}
 

@@ -98,7 +98,7 @@ final class ReferralRecordingTest extends Test_Case {
 		$schema = Plugin::instance()->schema();
 		$this->record( 'now', 'GPTBot', 'geo_ai', '/guide-des-robots/' );
 		$wpdb->query( "DROP TABLE {$schema->daily_referrals()}" );
-		update_option( Schema::VERSION_OPTION, 2 );
+		update_option( Schema::VERSION_OPTION, 3 );
 		wp_cache_flush();
 
 		$this->http( 'GET', '/guide-des-robots/', array( 'User-Agent' => self::FIREFOX, 'Referer' => self::CHATGPT ) );

@@ -1,6 +1,7 @@
 <?php
 namespace CrawlwatchMonitor\Tests;
 
+use CrawlwatchMonitor\Address_Migration;
 use CrawlwatchMonitor\Auth;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Robots_Policy;
@@ -10,22 +11,21 @@ use CrawlwatchMonitor\Settings;
 final class SettingsPageTest extends Robots_Test_Case {
 	private const PAGE = '/wp-admin/options-general.php?page=crawlwatch-monitor';
 
-	private string $jar;
 	private string $hash;
 
 	protected function setUp(): void {
 		parent::setUp();
 		$this->hash = (string) get_option( Auth::HASH_OPTION );
-		$this->jar  = (string) tempnam( sys_get_temp_dir(), 'cw-cookies' );
-		$login      = $this->browse( 'POST', '/wp-login.php', http_build_query( array( 'log' => $_ENV['CRAWLWATCH_ADMIN_USER'], 'pwd' => $_ENV['CRAWLWATCH_ADMIN_PASSWORD'] ) ) );
-		$this->assertSame( 302, $login['status'], 'logged in' );
+		$this->log_in();
 	}
 
 	protected function tearDown(): void {
-		@unlink( $this->jar );
 		wp_cache_flush();
 		update_option( Auth::HASH_OPTION, $this->hash );
 		delete_option( Auth::PENDING_OPTION );
+		delete_option( Auth::SALTS_OPTION );
+		wp_unschedule_hook( Auth::FORGET_HOOK );
+		wp_unschedule_hook( Address_Migration::HOOK );
 		Plugin::instance()->settings()->save( Settings::DEFAULT_RETENTION, '' );
 		Plugin::instance()->settings()->save_proxies( '', '' );
 		parent::tearDown();
@@ -54,6 +54,36 @@ final class SettingsPageTest extends Robots_Test_Case {
 		$this->assertMatchesRegularExpression( '/value="(cwm_[0-9a-f]{48})"/', $this->browse( 'GET', self::PAGE )['body'] );
 	}
 
+	/** A key nobody looked at is not kept in clear past a day; the page then offers a new one. */
+	public function test_an_unseen_key_is_forgotten_after_a_day(): void {
+		$auth = Plugin::instance()->auth();
+		$key  = $auth->regenerate_key();
+		$next = wp_next_scheduled( Auth::FORGET_HOOK );
+		$this->assertNotFalse( $next );
+		$this->assertLessThanOrEqual( time() + DAY_IN_SECONDS + 1, $next );
+
+		// A day later, WP-Cron runs the event.
+		update_option( Auth::PENDING_OPTION, array( 'key' => $key, 'until' => time() - 1 ), false );
+		do_action( Auth::FORGET_HOOK );
+		wp_cache_flush();
+		$this->assertSame( array( 'expired' => true ), get_option( Auth::PENDING_OPTION ), 'the clear key is gone from the database' );
+		$page = $this->browse( 'GET', self::PAGE )['body'];
+		$this->assertStringNotContainsString( $key, $page );
+		$this->assertStringContainsString( 'n’a pas été affichée dans les 24 heures', $page );
+		$this->assertTrue( $auth->check( $key ), 'the key itself still works' );
+	}
+
+	/** A key of release 1.0.0 depends on the salts: their rotation is said, on the page and to the API. */
+	public function test_a_salt_change_is_said(): void {
+		$key = 'cwm_' . str_repeat( 'cd', 24 );
+		update_option( Auth::HASH_OPTION, hash_hmac( 'sha256', $key, 'the salts before|crawlwatch-monitor' ) );
+		update_option( Auth::SALTS_OPTION, hash_hmac( 'sha256', 'salts', 'the salts before' ) );
+		$this->assertStringContainsString( 'Les clés secrètes de WordPress ont changé', $this->browse( 'GET', self::PAGE )['body'] );
+		$refusal = $this->rest( 'GET', self::NS . '/stats', array(), array( 'X-Crawlwatch-API-Key' => $key ) );
+		$this->assertSame( 401, $refusal->get_status() );
+		$this->assertStringContainsString( 'clés secrètes de WordPress ont changé', $refusal->as_error()->get_error_message() );
+	}
+
 	public function test_saves_the_recording_settings_escaped_and_cleaned(): void {
 		$page  = $this->browse( 'GET', self::PAGE );
 		$nonce = $this->nonce( $page['body'], 'save' );
@@ -65,24 +95,39 @@ final class SettingsPageTest extends Robots_Test_Case {
 					'crawlwatch_action' => 'save',
 					'_wpnonce'          => $nonce,
 					'retention_days'    => '365',
-					'ignored_paths'     => "/wp-content/uploads/\n\"><script>alert(1)</script>\nno-slash\n/a\"b",
+					'ignored_paths'     => "/wp-content/uploads/\n\"><script>alert(1)</script>\nno-slash\n/a\"b\n/<b></b>",
+					'kept_query_values' => "utm_source\nlang",
 					'trusted_proxies'   => "10.0.0.1\n2001:db8::/32, <b>x</b>",
 					'client_ip_header'  => 'X-Forwarded-For"><script>',
 				)
 			)
 		);
 		$this->assertSame( 302, $saved['status'] );
+		$notice = $this->browse( 'GET', self::PAGE . '&crawlwatch_done=saved' )['body'];
+		$this->assertStringContainsString( 'n’est pas « / » seul', $notice, 'a path stripped down to "/" is refused, and said' );
+		$this->assertStringContainsString( '<code>no-slash</code>', $notice );
 		wp_cache_flush();
 		$settings = Plugin::instance()->settings();
 		$this->assertSame( 365, $settings->retention_days() );
 		$this->assertSame( array( '/wp-content/uploads/', '/a"b' ), $settings->ignored_paths() );
 		$this->assertSame( array( '10.0.0.1', '2001:db8::/32' ), $settings->trusted_proxies() );
 		$this->assertSame( '', $settings->client_ip_header(), 'not a header name' );
+		$this->assertSame( array( 'utm_source', 'lang' ), $settings->kept_query_values() );
 		$shown = $this->browse( 'GET', self::PAGE )['body'];
 		$this->assertStringContainsString( 'Proxys de confiance', $shown );
 		$this->assertStringContainsString( "10.0.0.1\n2001:db8::/32</textarea>", $shown );
 		$this->assertStringContainsString( '/a&quot;b', $shown );
 		$this->assertStringNotContainsString( '<script>alert', $shown );
+
+		// A name taken off the list: its values already stored go too.
+		$this->assertFalse( wp_next_scheduled( Address_Migration::HOOK ) );
+		$nonce = $this->nonce( $shown, 'save' );
+		$this->browse( 'POST', self::PAGE, http_build_query( array( 'crawlwatch_action' => 'save', '_wpnonce' => $nonce, 'retention_days' => '365', 'kept_query_values' => 'utm_source' ) ) );
+		wp_cache_flush();
+		$this->assertNotFalse( wp_next_scheduled( Address_Migration::HOOK ) );
+		Plugin::instance()->migration()->run();
+		wp_cache_flush();
+		$this->assertFalse( get_option( Address_Migration::OPTION ), 'done' );
 	}
 
 	public function test_the_owner_changes_and_undoes_robots_rules_and_sees_where_each_came_from(): void {
@@ -179,31 +224,5 @@ final class SettingsPageTest extends Robots_Test_Case {
 		$form = substr( $html, (int) strrpos( substr( $html, 0, $at ), '<form' ) );
 		$this->assertSame( 1, preg_match( '/name="_wpnonce" value="([0-9a-f]+)"/', $form, $m ), "nonce of $action" );
 		return $m[1];
-	}
-
-	/** @return array{status: int, body: string} */
-	private function browse( string $method, string $path, ?string $form = null ): array {
-		$curl = curl_init( $_ENV['CRAWLWATCH_SITE_URL'] . $path );
-		curl_setopt_array(
-			$curl,
-			array(
-				CURLOPT_CUSTOMREQUEST  => $method,
-				CURLOPT_RETURNTRANSFER => true,
-				CURLOPT_COOKIEJAR      => $this->jar,
-				CURLOPT_COOKIEFILE     => $this->jar,
-				CURLOPT_COOKIE         => 'wordpress_test_cookie=WP%20Cookie%20check',
-				CURLOPT_REFERER        => $_ENV['CRAWLWATCH_SITE_URL'] . self::PAGE,
-				CURLOPT_USERAGENT      => self::FIREFOX,
-				CURLOPT_TIMEOUT        => 30,
-			)
-		);
-		if ( null !== $form ) {
-			curl_setopt( $curl, CURLOPT_POSTFIELDS, $form );
-		}
-		$body = curl_exec( $curl );
-		$this->assertIsString( $body, curl_error( $curl ) );
-		$status = (int) curl_getinfo( $curl, CURLINFO_RESPONSE_CODE );
-		curl_close( $curl );
-		return array( 'status' => $status, 'body' => $body );
 	}
 }

@@ -72,7 +72,7 @@ final class StorageTest extends Test_Case {
 		$schema->drop();
 		wp_cache_flush();
 		$this->assertSame( array(), $this->plugin_tables() );
-		$schema->maybe_upgrade();
+		Plugin::instance()->maybe_install();
 		$this->assertCount( count( $schema->tables() ), $this->plugin_tables() );
 		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
 		$schema->upgrade(); // running it again changes nothing

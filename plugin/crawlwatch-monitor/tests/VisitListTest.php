@@ -47,6 +47,18 @@ final class VisitListTest extends Test_Case {
 		$this->assertSame( 32, $this->keyed( '/stats', array( 'start_date' => $this->start, 'end_date' => $this->end ) )['total_visits'], 'the daily sums keep the purged visits' );
 	}
 
+	/** The night the clocks go back in Paris, 02:30 happens twice: the UTC moments tell them apart. */
+	public function test_each_visit_gives_its_utc_moment(): void {
+		foreach ( array( '2026-10-25 00:30:00', '2026-10-25 01:30:00' ) as $utc ) {
+			$this->assertTrue( Plugin::instance()->store()->record( strtotime( $utc . ' UTC' ), 'Googlebot', 'seo', '/', 200, wp_timezone() ) );
+		}
+		$items = $this->keyed( '/visits', array( 'start_date' => '2026-10-25', 'end_date' => '2026-10-25' ) )['items'];
+		$this->assertSame(
+			array( array( '2026-10-25 02:30:00', '2026-10-25T01:30:00Z' ), array( '2026-10-25 02:30:00', '2026-10-25T00:30:00Z' ) ),
+			array_map( static fn( $item ) => array( $item['visited_at'], $item['visited_at_utc'] ), $items )
+		);
+	}
+
 	/** Pages of 3 (and of 100) against the stored rows, for all visits and per category. */
 	private function assertList( string $stage ): void {
 		global $wpdb;

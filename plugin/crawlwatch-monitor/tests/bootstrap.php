@@ -14,7 +14,8 @@ foreach ( file( $env_file, FILE_IGNORE_NEW_LINES | FILE_SKIP_EMPTY_LINES ) as $l
 	$_ENV[ $name ] = trim( $value, "'" );
 }
 
-$_SERVER['HTTP_HOST']   = parse_url( $_ENV['CRAWLWATCH_SITE_URL'], PHP_URL_HOST );
+// With its port: a network finds its sites by host and port.
+$_SERVER['HTTP_HOST']   = parse_url( $_ENV['CRAWLWATCH_SITE_URL'], PHP_URL_HOST ) . ':' . parse_url( $_ENV['CRAWLWATCH_SITE_URL'], PHP_URL_PORT );
 $_SERVER['REQUEST_URI'] = '/';
 require $_ENV['CRAWLWATCH_SITE_ROOT'] . '/wp-load.php';
 require_once ABSPATH . 'wp-admin/includes/plugin.php';

@@ -18,24 +18,98 @@ abstract class Test_Case extends TestCase {
 	protected const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
 
 	private int $log_size = 0;
+	private ?string $cookies = null;
 
 	protected function setUp(): void {
 		parent::setUp();
 		// Other processes (the web server) change options this process has cached.
 		wp_cache_flush();
 		$this->clear_visits();
-		$limiter = Plugin::instance()->limiter();
-		$limiter->reset( '127.0.0.1' );
-		$limiter->reset( '' );
+		Plugin::instance()->limiter()->reset();
 		clearstatcache();
 		$this->log_size = (int) @filesize( $_ENV['CRAWLWATCH_DEBUG_LOG'] );
 	}
 
 	protected function tearDown(): void {
+		if ( null !== $this->cookies ) {
+			@unlink( $this->cookies );
+			$this->cookies = null;
+		}
 		clearstatcache();
 		$log = (string) file_get_contents( $_ENV['CRAWLWATCH_DEBUG_LOG'], false, null, $this->log_size );
+		// WordPress 6.1's network code declares a function PHP 8.2 deprecates:
+		// every request of a network logs it, whatever the plugins.
+		$log = (string) preg_replace( '/^\[[^\]]+\] PHP Deprecated:  Optional parameter \$meta declared before required parameter \$signup_id .*\/wp-includes\/ms-functions\.php on line \d+\n/m', '', $log );
 		$this->assertSame( '', $log, 'The site wrote to debug.log during the test' );
 		parent::tearDown();
+	}
+
+	/**
+	 * Lines logged so far are expected (a test that breaks the database on
+	 * purpose makes WordPress log its errors): only later ones fail the test.
+	 */
+	protected function accept_log(): void {
+		clearstatcache();
+		$this->log_size = (int) @filesize( $_ENV['CRAWLWATCH_DEBUG_LOG'] );
+	}
+
+	/**
+	 * Kills $wpdb's connection from a second one, as a database restart or a
+	 * failover would: its next statement meets "server has gone away".
+	 */
+	protected static function drop_connection(): void {
+		// A new one each time: a test may have restarted the server since.
+		$killer = new \mysqli( 'localhost', $_ENV['CRAWLWATCH_DB_USER'], $_ENV['CRAWLWATCH_DB_PASSWORD'], $_ENV['CRAWLWATCH_DB_NAME'], 0, $_ENV['CRAWLWATCH_DB_SOCKET'] );
+		$victim = (int) $GLOBALS['wpdb']->dbh->thread_id;
+		$killer->query( 'KILL CONNECTION ' . $victim );
+		// Until the server has closed it: a statement sent sooner may meet
+		// "connection was killed" instead, which WordPress doesn't retry.
+		for ( $i = 0; $i < 200; $i++ ) {
+			$left = $killer->query( 'SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ' . $victim );
+			if ( '0' === (string) $left->fetch_row()[0] ) {
+				break;
+			}
+			usleep( 10000 );
+		}
+		$killer->close();
+	}
+
+	/** The statements $work sends to the database, in order. */
+	protected static function statements_of( callable $work ): array {
+		$statements = array();
+		$log        = static function ( $query ) use ( &$statements ) {
+			$statements[] = $query;
+			return $query;
+		};
+		add_filter( 'query', $log );
+		try {
+			$work();
+		} finally {
+			remove_filter( 'query', $log );
+		}
+		return $statements;
+	}
+
+	/** Runs $work with the connection dropped just before its statement number $index. */
+	protected static function with_drop_before( int $index, callable $work ): void {
+		$seen = -1;
+		$drop = static function ( $query ) use ( &$seen, $index ) {
+			if ( ++$seen === $index ) {
+				self::drop_connection();
+			}
+			return $query;
+		};
+		add_filter( 'query', $drop );
+		try {
+			$work();
+		} finally {
+			remove_filter( 'query', $drop );
+		}
+	}
+
+	/** A statement named in a failure message: its start, on one line. */
+	protected static function statement_case( int $index, string $statement ): string {
+		return "drop before statement $index: " . substr( preg_replace( '/\s+/', ' ', $statement ), 0, 60 );
 	}
 
 	protected static function key(): string {
@@ -48,7 +122,7 @@ abstract class Test_Case extends TestCase {
 		foreach ( $schema->tables() as $table ) {
 			$wpdb->query( "TRUNCATE TABLE $table" );
 		}
-		delete_option( Visit_Store::STATE_OPTION );
+		$wpdb->query( "INSERT INTO {$schema->rollup_state()} (id) VALUES (1)" );
 		delete_option( Visit_Store::PURGED_OPTION );
 	}
 
@@ -133,6 +207,44 @@ abstract class Test_Case extends TestCase {
 			'body'    => $text,
 			'json'    => json_decode( $text, true ),
 		);
+	}
+
+	/** Logs the fixture's administrator in, for browse(). */
+	protected function log_in(): void {
+		$this->cookies = (string) tempnam( sys_get_temp_dir(), 'cw-cookies' );
+		$login         = $this->browse( 'POST', '/wp-login.php', http_build_query( array( 'log' => $_ENV['CRAWLWATCH_ADMIN_USER'], 'pwd' => $_ENV['CRAWLWATCH_ADMIN_PASSWORD'] ) ) );
+		$this->assertSame( 302, $login['status'], 'logged in' );
+	}
+
+	/**
+	 * A request as the logged-in administrator's browser sends it; $path
+	 * starts with "/" (on the site) or is a whole address.
+	 *
+	 * @return array{status: int, body: string}
+	 */
+	protected function browse( string $method, string $path, ?string $form = null ): array {
+		$curl = curl_init( ( str_starts_with( $path, 'http' ) ? '' : $_ENV['CRAWLWATCH_SITE_URL'] ) . $path );
+		curl_setopt_array(
+			$curl,
+			array(
+				CURLOPT_CUSTOMREQUEST  => $method,
+				CURLOPT_RETURNTRANSFER => true,
+				CURLOPT_COOKIEJAR      => $this->cookies,
+				CURLOPT_COOKIEFILE     => $this->cookies,
+				CURLOPT_COOKIE         => 'wordpress_test_cookie=WP%20Cookie%20check',
+				CURLOPT_REFERER        => $_ENV['CRAWLWATCH_SITE_URL'] . '/wp-admin/',
+				CURLOPT_USERAGENT      => self::FIREFOX,
+				CURLOPT_TIMEOUT        => 30,
+			)
+		);
+		if ( null !== $form ) {
+			curl_setopt( $curl, CURLOPT_POSTFIELDS, $form );
+		}
+		$body = curl_exec( $curl );
+		$this->assertIsString( $body, curl_error( $curl ) );
+		$status = (int) curl_getinfo( $curl, CURLINFO_RESPONSE_CODE );
+		curl_close( $curl );
+		return array( 'status' => $status, 'body' => $body );
 	}
 
 	/** Asserts a refusal as the dashboard reads it: JSON with a French message. */

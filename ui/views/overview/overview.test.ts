@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, onTestFinished, test, vi } from 'vitest';
 import { SiteRefusal } from '../../api/fetchWithAuth';
 import type { MonitorStats } from '../../api/records';
 import { createLimiter } from './limiter';
@@ -15,6 +15,7 @@ const stats = (total: number, byDay: MonitorStats['by_day'] = [], byCategory: Mo
 });
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+const NO_REFERRALS = { total: 0, by_source: [], by_day: [], top_pages: [], by_operator: [] };
 
 describe('loading every site', () => {
   test('at most four requests at once; a site that never answers holds back no other', async () => {
@@ -36,7 +37,7 @@ describe('loading every site', () => {
       getReferrals: (site: { url: string }) =>
         site.url === 'a'
           ? Promise.reject(new SiteRefusal('Aucune route', 404))
-          : answer(site, { total: 3, by_source: [], by_day: [], top_pages: [], by_operator: [] }),
+          : answer(site, { ...NO_REFERRALS, total: 3 }),
     };
     const sites = ['slow', 'a', 'refused', 'b', 'broken', 'c', 'offline', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
     const outcomes = new Map<string, SiteOutcome>();
@@ -49,6 +50,55 @@ describe('loading every site', () => {
     });
     expect(outcomes.get('refused')).toMatchObject({ message: 'Clé API invalide' });
     expect(['a', 'b'].map((id) => (outcomes.get(id) as { summary: { referrals: number | null } }).summary.referrals)).toEqual([null, 3]);
+  });
+
+  // Sites that hang fill every place at first; each lets the next go after a while, so the healthy ones
+  // all answer long before the hanging ones time out, and a round abandoned sends nothing more.
+  test('hanging sites give up their places; an abandoned round stops', async () => {
+    vi.useFakeTimers();
+    onTestFinished(() => {
+      vi.useRealTimers();
+    });
+    const asked: string[] = [];
+    const answer = <T>(site: { url: string }, value: T, signal?: AbortSignal): Promise<T> => {
+      asked.push(site.url);
+      if (site.url.startsWith('hang')) {
+        return new Promise((_, reject) => signal?.addEventListener('abort', () => reject(new Error('Requête abandonnée'))));
+      }
+      return new Promise((resolve) => setTimeout(() => resolve(value), 100));
+    };
+    const client = {
+      getStats: (site: { url: string }, _s: string, _e: string, signal?: AbortSignal) => answer(site, stats(1), signal),
+      getReferrals: (site: { url: string }, _s: string, _e: string, signal?: AbortSignal) => answer(site, NO_REFERRALS, signal),
+    };
+    const sites = [...['hang1', 'hang2', 'hang3', 'hang4', 'hang5', 'hang6'], ...Array.from({ length: 20 }, (_, i) => `ok${i}`)].map(
+      (url) => ({ id: url, url, apiKey: 'k' }),
+    );
+    const outcomes = new Map<string, SiteOutcome>();
+    const round = new AbortController();
+    const limit = createLimiter(4, { releaseAfterMs: 3000, maxInFlight: 12 });
+    void loadOverview(sites, { start: '2025-06-01', end: '2025-06-14' }, client, (id, o) => outcomes.set(id, o), limit, round.signal);
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect([...outcomes.keys()].sort()).toEqual(sites.filter((s) => s.url.startsWith('ok')).map((s) => s.id).sort());
+    round.abort();
+    const before = asked.length;
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(asked.length).toBe(before);
+    expect(outcomes.size).toBe(20);
+  });
+
+  test('sites that were slow last time are asked after the others', async () => {
+    const asked: string[] = [];
+    const client = {
+      getStats(site: { url: string }): Promise<MonitorStats> {
+        asked.push(site.url);
+        return Promise.resolve(stats(1));
+      },
+      getReferrals: () => Promise.resolve(NO_REFERRALS),
+    };
+    const sites = ['a', 'b', 'c', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
+    await loadOverview(sites, { start: '2025-06-01', end: '2025-06-01' }, client, () => undefined, createLimiter(1), undefined, new Set(['a', 'c']));
+    expect(asked.filter((_, i) => i % 2 === 0)).toEqual(['b', 'd', 'a', 'c']);
   });
 
   test('a task that throws before giving a promise frees its place', async () => {

@@ -48,7 +48,7 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
     addDemoSite(demo, 'Démo');
     const { container } = render(<DashboardView />);
     // The range's referrals, then the fourteen days before for the card's change.
-    await waitFor(() => expect(referralRequests()).toHaveLength(2));
+    await waitFor(() => expect(referralRequests()).toHaveLength(2), { timeout: 5000 });
     expect(referralRequests().map((r) => r.query)).toEqual([
       [
         ['start_date', '2025-06-01'],

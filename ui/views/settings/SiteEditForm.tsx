@@ -4,7 +4,10 @@ import { tooltipText, truncateForDisplay } from '../../format';
 import type { Site } from '../../state/site';
 import { dashboardStore } from '../../state/store';
 import { FormField } from '../FormField';
+import { mayCarryKey } from '../../api/redirects';
+import { normaliseSiteAddress, parseUrl } from '../../api/siteAddress';
 import { checkSiteEntry } from './connectionTest';
+import { KeyOriginQuestion } from './KeyOriginQuestion';
 import { storedKey } from './storedKey';
 import { TestResultBox } from './TestResultBox';
 import { useConnectionTest } from './useConnectionTest';
@@ -26,13 +29,36 @@ export function SiteEditForm({ site, onClose }: Props) {
   const [apiKey, setApiKey] = useState('');
   const { testing, result, run, show } = useConnectionTest();
   const fieldId = (what: string) => `edit-${what}-${site.id}`;
+  // The stored key goes to another origin only once the user said so, for that origin.
+  const [asking, setAsking] = useState<{ to: string; then: () => void } | null>(null);
+  const [allowedOrigin, setAllowedOrigin] = useState<string | null>(null);
 
-  const test = (): void => {
-    const key = apiKey !== '' ? apiKey : () => storedKey(dashboardStore, site.id);
-    void run(url, key);
+  /** The origin the typed address leads to when the stored key may not follow it there, else null. */
+  const otherOrigin = (): string | null => {
+    if (apiKey !== '') return null;
+    const typed = normaliseSiteAddress(url);
+    const to = typed.ok ? parseUrl(typed.value) : null;
+    const from = parseUrl(site.url);
+    if (to === null || from === null || mayCarryKey(from, to) || to.origin === allowedOrigin) return null;
+    return to.origin;
   };
 
-  const save = (): void => {
+  /** Runs `action` now, or once the user agreed to send the stored key to the new origin. */
+  const withKeyConsent = (action: () => void): void => {
+    const to = otherOrigin();
+    if (to === null) action();
+    else setAsking({ to, then: action });
+  };
+
+  const test = (): void =>
+    withKeyConsent(() => {
+      const key = apiKey !== '' ? apiKey : () => storedKey(dashboardStore, site.id);
+      void run(url, key);
+    });
+
+  const save = (): void => withKeyConsent(saveNow);
+
+  const saveNow = (): void => {
     const entry = checkSiteEntry(name, url);
     if (!entry.ok) {
       show('error', entry.message);
@@ -65,6 +91,21 @@ export function SiteEditForm({ site, onClose }: Props) {
       <FormField id={fieldId('key')} icon={<Key size={16} />} label="Clé API" type="password" autoComplete="off"
         placeholder="Laisser vide pour garder la clé enregistrée" value={apiKey} onValueChange={setApiKey} />
       <TestResultBox result={result} />
+      {asking && (
+        <KeyOriginQuestion
+          to={asking.to}
+          from={parseUrl(site.url)?.origin ?? site.url}
+          onSend={() => {
+            setAllowedOrigin(asking.to);
+            setAsking(null);
+            asking.then();
+          }}
+          onCancel={() => {
+            setAsking(null);
+            show('error', `La clé enregistrée n’est pas envoyée à ${asking.to} : saisissez la clé API de cette adresse.`);
+          }}
+        />
+      )}
       <div className="form-actions">
         <button type="button" className="btn btn-secondary" disabled={testing} onClick={test}>
           {testing ? 'Test...' : 'Tester la connexion'}

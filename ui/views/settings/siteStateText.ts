@@ -14,6 +14,7 @@ function when(at: number): string {
 /** A site's line in the settings list: its key, then how its latest load since the start went. */
 export function siteStateText(keyState: KeyState | undefined, health: SiteHealth | undefined): { tone: SiteStateTone; text: string } {
   if (keyState === 'waiting') return { tone: 'pending', text: 'Trousseau en attente' };
+  if (keyState === 'missing') return { tone: 'error', text: 'Clé absente du trousseau' };
   if (keyState !== undefined) return { tone: 'error', text: 'Clé indisponible dans le trousseau' };
   if (!health) return { tone: 'pending', text: 'Pas encore chargé depuis le démarrage' };
   const last = health.lastLoadedAt === null ? null : `dernier chargement réussi le ${when(health.lastLoadedAt)}`;

@@ -13,3 +13,35 @@ test('names too long to filter on stay plain text; the others are buttons', () =
   expect(rows[1].querySelector('.bot-name')!.textContent).toBe('x'.repeat(200) + '…');
   expect(rows[0].querySelector('.http-status')!.className).toBe('http-status status-4xx');
 });
+
+// The night the clocks go back, the two 02:30 are told apart by their offsets.
+test('an ambiguous local time is shown with its offset', () => {
+  const at = (local: string, utc: string) => ({ visited_at: local, visited_at_utc: utc, bot_name: 'Googlebot', category: 'seo', category_label: 'SEO', url: '/' });
+  const { container } = render(
+    <VisitsTable
+      visits={[at('2026-10-25 02:30:00', '2026-10-25T01:30:00Z'), at('2026-10-25 02:30:00', '2026-10-25T00:30:00Z'), at('2026-10-25 01:00:00', '2026-10-24T23:00:00Z')]}
+      onBot={() => undefined}
+      onUrl={() => undefined}
+    />,
+  );
+  expect([...container.querySelectorAll('.visit-time')].map((cell) => cell.textContent)).toEqual([
+    '25/10/2026 02:30:00\u00a0UTC+1',
+    '25/10/2026 02:30:00\u00a0UTC+2',
+    '25/10/2026 01:00:00',
+  ]);
+});
+
+// What a hostile site sends in the time and status columns is cut or set aside like every other text.
+test('a megabyte time is cut; statuses that are no HTTP status show "—"', () => {
+  const visit = (visited_at: string, status?: number) => ({ visited_at, bot_name: 'b', category: 'seo', category_label: 'SEO', url: '/', status });
+  const { container } = render(
+    <VisitsTable
+      visits={[visit('9'.repeat(1 << 20), 1e308), visit('2025-06-15 07:04:09', -5), visit('2025-06-15 07:04:09', 1.5), visit('2025-06-15 07:04:09')]}
+      onBot={() => undefined}
+      onUrl={() => undefined}
+    />,
+  );
+  const cells = (selector: string) => [...container.querySelectorAll(selector)].map((cell) => cell.textContent);
+  expect(cells('.visit-time')[0]).toBe('9'.repeat(200) + '…');
+  expect(cells('td.count')).toEqual(['—', '—', '—', '-']);
+});

@@ -1,8 +1,9 @@
-import type { Visit } from '../../api/visits';
+import { httpStatus, type Visit } from '../../api/visits';
 import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { isFilterText } from './visitFilter';
+import { ambiguousOffsets } from './visitOffset';
 import { visitTime } from './visitTime';
 
 interface Props {
@@ -17,6 +18,13 @@ function statusClass(status: number): string {
   return family >= 2 && family <= 5 ? `http-status status-${family}xx` : 'http-status';
 }
 
+/** The HTTP status, "—" for a value that is none (1e+308, -5, 1.5), "-" when the site records none. */
+function StatusCell({ status }: { status: unknown }) {
+  if (status === undefined || status === null) return <>-</>;
+  const code = httpStatus(status);
+  return code === null ? <>—</> : <span className={statusClass(code)}>{code}</span>;
+}
+
 /** A name that narrows the list when pressed; plain text when it cannot be a filter. */
 function FilterButton({ value, onPress }: { value: string; onPress: (value: string) => void }) {
   if (!isFilterText(value)) return <SiteText value={value} />;
@@ -29,6 +37,7 @@ function FilterButton({ value, onPress }: { value: string; onPress: (value: stri
 
 /** One row per visit as the site sent them, newest first. */
 export function VisitsTable({ visits, onBot, onUrl }: Props) {
+  const offsets = ambiguousOffsets(visits);
   return (
     <table className="visits-table">
       <thead>
@@ -48,7 +57,10 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
         )}
         {visits.map((visit, i) => (
           <tr key={i}>
-            <td className="visit-time">{visitTime(textOf(visit.visited_at))}</td>
+            <td className="visit-time">
+              <SiteText value={visitTime(textOf(visit.visited_at))} />
+              {offsets[i] && <span className="visit-offset">{`\u00a0${offsets[i]}`}</span>}
+            </td>
             <td className="bot-name">
               <FilterButton value={visit.bot_name} onPress={onBot} />
             </td>
@@ -59,7 +71,7 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
               <FilterButton value={visit.url} onPress={onUrl} />
             </td>
             <td className="count">
-              {typeof visit.status === 'number' ? <span className={statusClass(visit.status)}>{visit.status}</span> : '-'}
+              <StatusCell status={visit.status} />
             </td>
           </tr>
         ))}

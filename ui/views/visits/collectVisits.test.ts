@@ -33,6 +33,7 @@ function site(count: number, arrivals: number[] = []) {
         page: query.page,
         per_page: query.perPage,
         total_pages: Math.ceil(all.length / query.perPage),
+        ignored: 0,
       };
     },
   };
@@ -45,19 +46,38 @@ const expected = (from: number, count: number) => Array.from({ length: count }, 
 
 describe('collectVisits', () => {
   test.each([
-    ['a query on no visit', 0, [], 10_000, 0],
-    ['one short page', 120, [], 10_000, 120],
-    ['pages of 200 to the end', 450, [], 10_000, 450],
-    ['visits arriving between the pages, one time more than a page', 450, [0, 3, 250, 1], 10_000, 450],
-    ['the newest visits up to the bound', 1_000, [0, 7], 300, 300],
-  ])('%s', async (_case, count, arrivals, max, length) => {
+    ['a query on no visit', 0, [], 10_000, 0, null],
+    ['one short page', 120, [], 10_000, 120, null],
+    ['pages of 200 to the end', 450, [], 10_000, 450, null],
+    ['visits arriving between the pages, one time more than a page', 450, [0, 3, 250, 1], 10_000, 450, null],
+    ['the newest visits up to the bound', 1_000, [0, 7], 300, 300, 'visits'],
+  ])('%s', async (_case, count, arrivals, max, length, stoppedBy) => {
     const client = site(count, arrivals);
-    const { items, total } = await collectVisits(client, access, query, max);
+    const { items, total, stoppedBy: stopped } = await collectVisits(client, access, query, max);
+    expect(stopped).toBe(stoppedBy);
     // Exactly the visits there were at the start, newest first, none twice.
     expect(names(items)).toEqual(expected(count, length));
     expect(total).toBe(count);
     // Read from the first page, whatever page the explorer shows.
     expect(client.pagesAsked[0]).toBe(1);
+  });
+
+  // Pages whose visits carry huge texts: the export stops at its byte bound, having read only the pages it needed.
+  test('the byte bound stops the export whatever the number of visits', async () => {
+    const client = site(2_000);
+    const big = {
+      pagesAsked: client.pagesAsked,
+      async getVisitPage(s: unknown, q: VisitQuery) {
+        const page = await client.getVisitPage(s, q);
+        return { ...page, items: page.items.map((v) => ({ ...v, url: '/' + 'é'.repeat(999) })) };
+      },
+    };
+    const { items, stoppedBy } = await collectVisits(big, access, query, 10_000, 100_000);
+    // About 2,040 bytes each (the accented address counts two bytes a letter): under 50 fit in 100,000.
+    expect(items.length).toBeGreaterThan(45);
+    expect(items.length).toBeLessThan(50);
+    expect(stoppedBy).toBe('bytes');
+    expect(big.pagesAsked).toEqual([1]);
   });
 
   test('a page that fails fails the export', async () => {

@@ -5,7 +5,7 @@ import { createVisitLoader } from './visitLoader';
 
 const site = { url: 'https://blog.example', apiKey: 'k' };
 const query = (page: number): VisitQuery => ({ start: '', end: '', page, perPage: 50, category: '', bot: '', url: '', search: '' });
-const answer = (page: number): VisitPage => ({ items: [], total: 500, page, per_page: 50, total_pages: 10 });
+const answer = (page: number): VisitPage => ({ items: [], total: 500, page, per_page: 50, total_pages: 10, ignored: 0 });
 
 describe('visit loader', () => {
   // Page 2 is asked for, then page 3; page 2's answer comes last and must not replace page 3's.

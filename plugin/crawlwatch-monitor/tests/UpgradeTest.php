@@ -1,0 +1,101 @@
+<?php
+namespace CrawlwatchMonitor\Tests;
+
+use CrawlwatchMonitor\Address_Migration;
+use CrawlwatchMonitor\Auth;
+use CrawlwatchMonitor\Plugin;
+use CrawlwatchMonitor\Schema;
+
+/**
+ * A site that ran release 1.0.0 (schema 2) keeps every figure through the
+ * upgrade, and the addresses it stored come under the query-value rule.
+ */
+final class UpgradeTest extends Test_Case {
+	private string $hash;
+
+	protected function setUp(): void {
+		parent::setUp();
+		$this->hash = (string) get_option( Auth::HASH_OPTION );
+	}
+
+	protected function tearDown(): void {
+		update_option( Auth::HASH_OPTION, $this->hash );
+		delete_option( Auth::PENDING_OPTION );
+		delete_option( Auth::SALTS_OPTION );
+		wp_unschedule_hook( Auth::FORGET_HOOK );
+		parent::tearDown();
+	}
+
+	public function test_an_upgrade_from_schema_2_keeps_the_figures_and_drops_personal_values(): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		$stored = array(
+			array( '-2 days', '/?email=jane%40example.com&s=neige' ),
+			array( '-2 days', '/?email=john%40example.com&s=neige' ),
+			array( '-2 days', '/?email&s=neige' ), // already in the rule's form
+			array( '-2 days', '/?p=12' ),
+			array( '-1 day', '/contact/?token=9f2c' ),
+			array( '-1 day', '/guide/' ),
+		);
+		foreach ( $stored as [ $when, $url ] ) {
+			$this->record( "$when 10:00", 'Googlebot', 'seo', $url );
+		}
+		$this->roll_up_everything();
+		$this->record( 'today 08:00', 'GPTBot', 'geo_ai', '/contact/?token=77aa' ); // above the mark
+		$done = Plugin::instance()->store()->rolled_up_to();
+
+		// As 1.0.0 left it: no state or counter tables, the mark in an option,
+		// counters as transients, a salted key hash, a clear key never shown.
+		$wpdb->query( "DROP TABLE {$schema->rollup_state()}, {$schema->failures()}" );
+		update_option( Schema::VERSION_OPTION, 2 );
+		update_option( Schema::LEGACY_ROLLUP_OPTION, array( 'done' => $done, 'seen' => $done + 1, 'at' => time() - 100 ), false );
+		set_transient( 'crawlwatch_monitor_fail_0123456789abcdef01234567', array( 'count' => 3, 'until' => time() + 60 ), 60 );
+		$key = 'cwm_' . str_repeat( 'ab', 24 );
+		update_option( Auth::HASH_OPTION, hash_hmac( 'sha256', $key, wp_salt( 'auth' ) . '|crawlwatch-monitor' ) );
+		update_option( Auth::PENDING_OPTION, $key );
+		wp_cache_flush();
+
+		Plugin::instance()->maybe_install();
+		for ( $i = 0; $i < 10 && ! Plugin::instance()->migration()->run( 1 ); $i++ );
+		wp_cache_flush();
+
+		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
+		$this->assertSame( $done, Plugin::instance()->store()->rolled_up_to(), 'the mark carried over' );
+		$this->assertFalse( get_option( Schema::LEGACY_ROLLUP_OPTION ) );
+		$this->assertFalse( get_option( Address_Migration::OPTION ), 'the migration finished' );
+		$this->assertSame( '0', $wpdb->get_var( "SELECT COUNT(*) FROM {$wpdb->options} WHERE option_name LIKE '%crawlwatch\\_monitor\\_fail\\_%'" ) );
+
+		$this->assertSame(
+			array( '/?email&s=neige', '/?email&s=neige', '/?email&s=neige', '/?p=12', '/contact/?token', '/guide/', '/contact/?token' ),
+			$wpdb->get_col( "SELECT url FROM {$schema->visits()} ORDER BY id" )
+		);
+		$day = static fn( $when ) => wp_date( 'Y-m-d', strtotime( $when ) );
+		$this->assertEqualsCanonicalizing(
+			array(
+				array( $day( '-2 days' ), '/?email&s=neige', '3' ),
+				array( $day( '-2 days' ), '/?p=12', '1' ),
+				array( $day( '-1 day' ), '/contact/?token', '1' ),
+				array( $day( '-1 day' ), '/guide/', '1' ),
+			),
+			array_map( 'array_values', $wpdb->get_results( "SELECT day, url, visits FROM {$schema->daily_paths()}", ARRAY_A ) )
+		);
+		$this->assertSame( '0', $wpdb->get_var( "SELECT COUNT(*) FROM {$schema->monthly_paths()} WHERE url LIKE '%jane%' OR url LIKE '%=9f2c%'" ) );
+		$this->assertSame( 6, (int) $wpdb->get_var( "SELECT SUM(visits) FROM {$schema->monthly_paths()}" ) );
+
+		// The key of 1.0.0 still opens the API, and is stored unsalted from its first use.
+		$this->assertFalse( Plugin::instance()->auth()->salts_changed() );
+		$this->assertSame( 200, $this->rest( 'GET', self::NS . '/database', array(), array( 'X-Crawlwatch-API-Key' => $key ) )->get_status() );
+		$this->assertSame( 'sha256:' . hash( 'sha256', $key ), get_option( Auth::HASH_OPTION ) );
+		$pending = get_option( Auth::PENDING_OPTION );
+		$this->assertLessThanOrEqual( time() + DAY_IN_SECONDS, $pending['until'], 'the clear key is kept a day at most' );
+		$this->assertNotFalse( wp_next_scheduled( Auth::FORGET_HOOK ) );
+
+		update_option( Auth::HASH_OPTION, $this->hash );
+		$stats = $this->keyed( '/stats', array( 'start_date' => $day( '-2 days' ) ) );
+		$this->assertSame( 7, $stats['total_visits'] );
+		$this->assertSame(
+			array( array( 'url' => '/?email&s=neige', 'count' => 3 ), array( 'url' => '/contact/?token', 'count' => 2 ) ),
+			array_slice( $stats['top_urls'], 0, 2 )
+		);
+	}
+}
