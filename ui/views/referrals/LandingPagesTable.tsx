@@ -5,6 +5,7 @@ import { shortUrl } from '../dashboard/shortUrl';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
+import { EmptyRow } from '../tables/EmptyRow';
 import { SortableHeader } from '../tables/SortableHeader';
 import { URL_COUNT_COLUMNS } from '../tables/urlCountColumns';
 import { useTableSort } from '../tables/useTableSort';
@@ -28,11 +29,7 @@ export function LandingPagesTable({ report }: { report: ReferralReport | null })
         </tr>
       </thead>
       <tbody>
-        {report && all.length === 0 && (
-          <tr className="more-rows">
-            <td colSpan={3}>{NO_REFERRAL}</td>
-          </tr>
-        )}
+        {report && all.length === 0 && <EmptyRow columns={3} text={NO_REFERRAL} />}
         {sorted.map(({ url, count }, i) => (
           <tr key={i}>
             <td className="url-cell" title={tooltipText(textOf(url))}>

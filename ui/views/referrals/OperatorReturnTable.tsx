@@ -4,6 +4,7 @@ import { formatCount } from '../../format';
 import { entryOf, finiteOrUndefined, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
+import { EmptyRow } from '../tables/EmptyRow';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { NO_AI_OPERATOR, NO_REFERRAL } from './referralTexts';
@@ -54,11 +55,7 @@ export function OperatorReturnTable({ report }: { report: ReferralReport | null 
         </tr>
       </thead>
       <tbody>
-        {report && all.length === 0 && (
-          <tr className="more-rows">
-            <td colSpan={4}>{NO_AI_OPERATOR}</td>
-          </tr>
-        )}
+        {report && all.length === 0 && <EmptyRow columns={4} text={NO_AI_OPERATOR} />}
         {sorted.map(({ operator, crawls, referrals, pages_per_referral }, i) => {
           const ratio = finiteOrUndefined(pages_per_referral);
           return (

@@ -8,6 +8,7 @@ import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { shareText } from '../tables/shareText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
+import { EmptyRow } from '../tables/EmptyRow';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { NO_REFERRAL } from './referralTexts';
@@ -49,11 +50,7 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
         </tr>
       </thead>
       <tbody>
-        {report && all.length === 0 && (
-          <tr className="more-rows">
-            <td colSpan={4}>{NO_REFERRAL}</td>
-          </tr>
-        )}
+        {report && all.length === 0 && <EmptyRow columns={4} text={NO_REFERRAL} />}
         {sorted.map((row, i) => (
           <tr key={i}>
             <td className="name-cell">
