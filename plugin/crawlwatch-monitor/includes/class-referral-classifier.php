@@ -67,12 +67,6 @@ final class Referral_Classifier {
 		);
 	}
 
-	/** @return array<string, string> every source with its operator */
-	public function sources(): array {
-		$this->load();
-		return $this->operators;
-	}
-
 	/** @param array{scheme: string, host: string, path: string} $from */
 	private function by_referrer( array $from ): ?string {
 		if ( 'android-app' === $from['scheme'] ) {

@@ -106,7 +106,7 @@ final class ReferralClassifierTest extends Test_Case {
 			foreach ( $cases as [ $referrer, $utm, $source ] ) {
 				$this->assertSame( $source, $classifier->classify( $referrer, $utm, self::SITE )['source'] ?? null, "$referrer $utm" );
 			}
-			$this->assertSame( 'Acme', $classifier->sources()['Acme AI'] );
+			$this->assertSame( 'Acme', $classifier->classify( '', 'acme-ai', self::SITE )['operator'] ?? null );
 		} finally {
 			remove_filter( Referral_Classifier::FILTER, $change );
 		}
