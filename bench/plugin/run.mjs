@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // What the companion plugin costs a WordPress site: the time it adds to a
-// front-end request (a person's, a crawler's) and the time of its API answers
-// as the stored visits grow. Run by hand on an otherwise quiet machine:
+// front-end request (a person's, by where they come from, a crawler's) and
+// the time of its API answers as the stored visits grow. Run by hand on an otherwise quiet machine:
 //
 //   node bench/plugin/run.mjs [--requests 300] [--runs 15] [--sizes 1000000,10000000]
 //     [--throughput-seconds 15] [--concurrency 16,64] [--name plugin]
@@ -281,14 +281,31 @@ if ( isset( $_SERVER['HTTP_X_BENCH_KIND'] ) ) {
   );
 }
 
+/**
+ * People's requests by where they come from, each with and without the
+ * plugin: only the one an AI assistant sent should cost more than a look at
+ * its referrer (one upsert, after the answer under PHP-FPM).
+ */
+const REFERRED = [
+  ['person from the site itself', () => site.CRAWLWATCH_SITE_URL + '/a-propos/'],
+  ['person from a search engine', () => 'https://www.google.com/'],
+  ['person sent by ChatGPT', () => 'https://chatgpt.com/'],
+];
+const referrals = () => Number(sql('SELECT COALESCE(SUM(visits), 0) FROM wp_crawlwatch_daily_referrals'));
+
 async function recordingCost(send) {
   const kinds = [
     ['person, plugin active', { 'User-Agent': CHROME }],
     ['person, plugin inactive', { 'User-Agent': CHROME, 'X-Bench-Plugin': 'off' }],
     ['crawler, plugin active', { 'User-Agent': GOOGLEBOT }],
     ['crawler, plugin inactive', { 'User-Agent': GOOGLEBOT, 'X-Bench-Plugin': 'off' }],
+    ...REFERRED.flatMap(([name, referer]) => [
+      [`${name}, plugin active`, { 'User-Agent': CHROME, Referer: referer() }],
+      [`${name}, plugin inactive`, { 'User-Agent': CHROME, Referer: referer(), 'X-Bench-Plugin': 'off' }],
+    ]),
   ];
   const before = Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits'));
+  const referredBefore = referrals();
   writeFileSync(cpuLog(), '');
   for (let i = 0; i < 20; i++) for (const [, headers] of kinds) await send(PAGE, headers); // warm-up: OPcache, buffer pool
   const times = kinds.map(() => []);
@@ -303,6 +320,7 @@ async function recordingCost(send) {
   }
   await new Promise((r) => setTimeout(r, 500)); // the last visit may still be on its way in after its answer
   const recorded = Number(sql('SELECT COUNT(*) FROM wp_crawlwatch_visits')) - before;
+  const referred = referrals() - referredBefore;
   const cpu = kinds.map(() => []);
   for (const line of readFileSync(cpuLog(), 'utf8').split('\n').filter(Boolean)) {
     const [kind, micros] = line.split(' ').map(Number);
@@ -310,14 +328,53 @@ async function recordingCost(send) {
   }
   const rows = kinds.map(([name], j) => ({ name, median: median(times[j]), p95: quantile(times[j], 0.95), cpu: median(cpu[j]) }));
   const [pOn, pOff, cOn, cOff] = rows;
+  const referredCpu = REFERRED.map(([name], i) => [name, rows[4 + 2 * i].cpu - rows[5 + 2 * i].cpu]);
   return {
     rows,
     recorded,
+    referred,
+    referredCpu,
     personRatio: pOn.median / pOff.median,
     crawlerExtra: cOn.median - cOff.median,
     personCpu: pOn.cpu - pOff.cpu,
     crawlerCpu: cOn.cpu - cOff.cpu,
   };
+}
+
+/**
+ * The referral check alone, in one PHP process with OPcache as a web server
+ * runs it: each call builds the plugin's referral parts afresh, as each
+ * request does, so reading the assistants' data file is counted whenever a
+ * case needs it. Microseconds per request (taking the queued write off again
+ * included); the ChatGPT case's upsert comes after the answer and is not in it.
+ */
+function referralCheckCost(calls = 20000) {
+  const code = `require '${site.CRAWLWATCH_SITE_ROOT}/wp-load.php';
+    $plugin = CrawlwatchMonitor\\Plugin::instance();
+    $data   = WP_PLUGIN_DIR . '/crawlwatch-monitor/data/ai-referrers.php';
+    $cases  = array(
+      'no referrer'          => '',
+      'from the site itself' => home_url( '/a-propos/' ),
+      'from a search engine' => 'https://www.google.com/',
+      'sent by ChatGPT'      => 'https://chatgpt.com/',
+    );
+    $_SERVER['REQUEST_METHOD'] = 'GET';
+    $_SERVER['REQUEST_URI']    = '/guide-des-robots/';
+    $out = array();
+    foreach ( $cases as $name => $referrer ) {
+      $_SERVER['HTTP_REFERER'] = $referrer;
+      $started = hrtime( true );
+      for ( $i = 0; $i < ${calls}; $i++ ) {
+        $classifier = new CrawlwatchMonitor\\Referral_Classifier( $data );
+        $recorder   = new CrawlwatchMonitor\\Referral_Recorder( $classifier, $plugin->referral_store(), $plugin->settings(), wp_timezone() );
+        $recorder->consider();
+        // A request adds its write once; here it would pile up 20,000 of them.
+        remove_action( 'shutdown', array( $recorder, 'write' ), 1000 );
+      }
+      $out[ $name ] = ( hrtime( true ) - $started ) / ${calls} / 1000;
+    }
+    echo json_encode( $out );`;
+  return JSON.parse(execFileSync('php', ['-d', 'opcache.enable_cli=1', '-d', 'memory_limit=1G', '-r', code], { encoding: 'utf8' }).trim());
 }
 
 // ---- 2. crawler requests per second through PHP-FPM -----------------------------
@@ -377,10 +434,8 @@ async function throughput(concurrency) {
 
 // ---- 3. what the API costs as the data grows -----------------------------------
 const BOTS = () => {
-  const list = JSON.parse(php("echo json_encode( require WP_PLUGIN_DIR . '/crawlwatch-monitor/data/crawlers.php' );"));
-  const seen = new Map();
-  for (const [, name, category] of list) if (!seen.has(name)) seen.set(name, category);
-  return [...seen].slice(0, 60);
+  const bots = JSON.parse(php("echo json_encode( ( require WP_PLUGIN_DIR . '/crawlwatch-monitor/data/crawlers.php' )['bots'] );"));
+  return Object.entries(bots).map(([name, bot]) => [name, bot.category]).slice(0, 60);
 };
 
 /**
@@ -408,6 +463,15 @@ FROM (SELECT seq, @t0 + FLOOR(seq * @span / @n) AS t, FLOOR(${bots.length} * POW
       FROM seq_1_to_${count}) s
 JOIN bench_bots b ON b.k = s.k
 ORDER BY s.seq;
+-- People sent by ten assistants to twenty pages a day over the same two years (146,000 daily rows), once.
+INSERT IGNORE INTO wp_crawlwatch_daily_referrals (day, source, operator, path_hash, path, visits)
+SELECT UTC_DATE() - INTERVAL d.seq DAY, a.source, a.operator, UNHEX(MD5(CONCAT('/articles/article-', p.seq, '/'))),
+  CONCAT('/articles/article-', p.seq, '/'), 1 + CRC32(CONCAT(d.seq, a.source, p.seq)) % 5
+FROM seq_0_to_729 d
+JOIN (SELECT 'ChatGPT' AS source, 'OpenAI' AS operator UNION ALL SELECT 'Perplexity', 'Perplexity' UNION ALL SELECT 'Copilot', 'Microsoft'
+  UNION ALL SELECT 'Gemini', 'Google' UNION ALL SELECT 'Claude', 'Anthropic' UNION ALL SELECT 'Le Chat', 'Mistral AI'
+  UNION ALL SELECT 'DeepSeek', 'DeepSeek' UNION ALL SELECT 'Meta AI', 'Meta' UNION ALL SELECT 'Grok', 'xAI' UNION ALL SELECT 'Poe', 'Quora') a
+JOIN seq_1_to_20 p;
 `);
   const inserted = performance.now() - started;
   // The rollup counts rows up to the highest id seen on its previous run, a
@@ -442,6 +506,8 @@ async function readCost() {
     ['/ping (no key, no data: the floor of any API answer)', `${api}/ping`],
     ['/stats, 30 days', `${api}/stats${q({ start_date: day(-29), end_date: today })}`],
     ['/stats, 365 days', `${api}/stats${q({ start_date: day(-364), end_date: today })}`],
+    ['/referrals, 30 days', `${api}/referrals${q({ start_date: day(-29), end_date: today })}`],
+    ['/referrals, 365 days', `${api}/referrals${q({ start_date: day(-364), end_date: today })}`],
     ['/compare, two 365-day periods', `${api}/compare${q({ period1_start: day(-729), period1_end: day(-365), period2_start: day(-364), period2_end: today })}`],
     ['/visits, 365 days, page 1', `${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100, page: 1 })}`],
     [`/visits, 365 days, page ${deep} (middle)`, `${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100, page: deep })}`],
@@ -529,7 +595,20 @@ try {
         `Crawler: active − inactive = ${ms(r.crawlerExtra)} ms (target ≤ 1.5 ms). Visits recorded: ${r.recorded} (expected ${REQUESTS + 20}). ` +
         `CPU added by the plugin: ${ms(r.personCpu)} ms for a person, ${ms(r.crawlerCpu)} ms for a crawler. ${note}`);
       say();
+      say(`People by where they come from, CPU added by the plugin: ${r.referredCpu.map(([name, cpu]) => `${ms(cpu)} ms for a ${name}`).join(', ')} ` +
+        `(against ${ms(r.personCpu)} ms for a person with no referrer). People counted as sent by an AI assistant: ${r.referred} (expected ${REQUESTS + 20}).`);
+      say();
     }
+  }
+
+  if (!options['skip-recording']) {
+    const micros = referralCheckCost();
+    say('## The referral check alone, per person\'s request (in process, OPcache, 20,000 calls each)');
+    say();
+    say('| request | µs |');
+    say('|---|---|');
+    for (const [name, us] of Object.entries(micros)) say(`| person, ${name} | ${us.toFixed(2)} |`);
+    say();
   }
 
   const bots = BOTS();

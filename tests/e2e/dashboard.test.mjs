@@ -54,14 +54,14 @@ test('the dashboard shows the site’s own figures for the requested range', asy
   assert.equal(digits(await totalCard()), String(stats.total_visits));
   assert.match(await totalCard(), /^\d{1,3}(\u202f\d{3})*$/, 'French grouping with narrow no-break spaces');
 
-  const cardLabels = await textsOf('.stats-grid .stat-card:not(.stat-total):not(.stat-db) .stat-label');
-  const cardValues = await textsOf('.stats-grid .stat-card:not(.stat-total):not(.stat-db) .stat-value');
+  const cardLabels = await textsOf('.stats-grid .stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals) .stat-label');
+  const cardValues = await textsOf('.stats-grid .stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals) .stat-value');
   assert.deepEqual(cardLabels, stats.by_category.map((c) => c.label));
   assert.deepEqual(cardValues.map(digits), stats.by_category.map((c) => String(c.count)));
 
   const botRows = await textsOf('.table-card:first-child tbody tr .bot-name');
   assert.deepEqual(botRows, stats.by_bot.slice(0, 20).map((b) => b.bot_name));
-  const urlCells = await driver.findElements(By.css('.url-cell'));
+  const urlCells = await driver.findElements(By.css('.dashboard > .tables-grid .url-cell'));
   assert.equal(urlCells.length, stats.top_urls.length);
   assert.deepEqual(await Promise.all(urlCells.map((c) => c.getAttribute('title'))), stats.top_urls.map((u) => u.url));
 });

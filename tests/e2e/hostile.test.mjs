@@ -120,8 +120,8 @@ test('10,000 categories: a dozen cards, the window answers and memory stays boun
   await openView(driver, 'Tableau de bord');
   await chooseSite(driver, 'Catégories sans fin');
   await waitFor(async () => (await driver.findElements(By.css('.stat-card'))).length > 2, { timeout: 30000, what: 'the cards' });
-  // The total, the database, the four known categories' slots at most, eight others and one sum of the rest.
-  assert.ok((await driver.findElements(By.css('.stat-card'))).length <= 2 + 4 + 8 + 1);
+  // The total, the database, the visitors sent by AI, the four known categories' slots at most, eight others and one sum of the rest.
+  assert.ok((await driver.findElements(By.css('.stat-card'))).length <= 3 + 4 + 8 + 1);
   await new Promise((r) => setTimeout(r, 1000));
   const latency = await medianLatencyMs(driver);
   assert.ok(latency < 200, `script calls took ${latency} ms`);

@@ -68,12 +68,12 @@ test('no sideways scrolling and no card overflow at 1000, 1280 and 1400 px with 
     await waitFor(async () => (await driver.findElements(By.css('.comparison-results .more-rows'))).length > 0, { what: 'the comparison' });
     assert.deepEqual(await overflow(), { page: 0, wider: [] }, `comparison at ${width} px`);
   }
-  // At 1400 px the six stat cards stand on one row.
+  // At 1400 px the seven stat cards stand on one row.
   await setWidth(1400);
   await openView(driver, 'Tableau de bord');
   await waitFor(async () => (await driver.findElements(By.css('.stat-db'))).length > 0, { what: 'the figures' });
   const tops = await driver.executeScript("return [...document.querySelectorAll('.stat-card')].map((c) => c.getBoundingClientRect().top)");
-  assert.equal(tops.length, 6);
+  assert.equal(tops.length, 7);
   assert.equal(new Set(tops).size, 1);
 });
 

@@ -76,6 +76,9 @@ try {
     await driver.manage().window().setRect({ width, height: 900 });
     await press('Tableau de bord');
     await shoot(`10-dashboard-${width}`);
+    await driver.executeScript('document.querySelector(".referrals-section").scrollIntoView()');
+    await shoot(`10-dashboard-referrals-${width}`, false);
+    await driver.executeScript('window.scrollTo(0, 0)');
     await hoverDailyChart();
     await shoot(`11-dashboard-hover-${width}`, false);
     await press('Comparer');

@@ -1,7 +1,8 @@
 // The real program against a real WordPress with the companion plugin, on a
 // real MariaDB: the site is added in "Paramètres" as a user would, then the
 // dashboard and the comparison show exactly the visits the site recorded from
-// a known mix of crawler and browser requests sent to its front end.
+// a known mix of crawler and browser requests sent to its front end, and the
+// people AI assistants sent beside what their operators' crawlers took.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,6 +20,7 @@ const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.co
 const BINGBOT = 'Mozilla/5.0 (compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm)';
 const GPTBOT = 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; GPTBot/1.2; +https://openai.com/gptbot)';
 const CLAUDEBOT = 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; ClaudeBot/1.0; +claudebot@anthropic.com)';
+const PERPLEXITYBOT = 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; PerplexityBot/1.0; +https://perplexity.ai/perplexitybot)';
 const FACEBOOK = 'facebookexternalhit/1.1 (+http://www.facebook.com/externalhit_uatext.php)';
 const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
 const CHROME = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36';
@@ -35,6 +37,7 @@ const MIX = [
   [GOOGLEBOT, '/contact/', 200, 3, 'Googlebot', 'seo'],
   [GPTBOT, '/feed/', 200, 3, 'GPTBot', 'geo_ai'],
   [BINGBOT, '/guide-des-robots/', 200, 12, 'Bingbot', 'seo'],
+  [PERPLEXITYBOT, '/guide-des-robots/', 200, 2, 'PerplexityBot', 'geo_ai'],
   // The thirty days before: what the comparison holds against.
   [GOOGLEBOT, '/', 200, 40, 'Googlebot', 'seo'],
   [GOOGLEBOT, '/guide-des-robots/', 200, 45, 'Googlebot', 'seo'],
@@ -44,6 +47,18 @@ const MIX = [
   [CHROME, '/guide-des-robots/', 200, 0, null],
   [CHROME, '/page-introuvable/', 404, 1, null],
   [FIREFOX, '/contact/', 200, 3, null],
+];
+
+// People who follow links: [User-Agent, path, Referer, days before today, source sent by or null, its operator].
+const PEOPLE = [
+  [FIREFOX, '/guide-des-robots/?utm_source=chatgpt.com&email=jean.dupont%40example.fr', 'https://chatgpt.com/', 0, 'ChatGPT', 'OpenAI'],
+  [CHROME, '/guide-des-robots/', 'https://chatgpt.com/', 1, 'ChatGPT', 'OpenAI'],
+  [CHROME, '/a-propos/?utm_source=chatgpt.com', '', 2, 'ChatGPT', 'OpenAI'],
+  [FIREFOX, '/a-propos/', 'https://www.perplexity.ai/search?q=robots', 1, 'Perplexity', 'Perplexity'],
+  [CHROME, '/contact/', 'https://gemini.google.com/', 3, 'Gemini', 'Google'],
+  [FIREFOX, '/contact/', 'https://www.google.com/', 0, null],
+  [CHROME, '/a-propos/', '', 1, null],
+  [FIREFOX, '/contact/?utm_source=chatgpt.com', 'SITE/guide-des-robots/', 0, null],
 ];
 
 let site, siteDir, desktop, app, driver;
@@ -73,6 +88,15 @@ before(async () => {
     });
     await res.arrayBuffer();
     assert.equal(res.status, status, `${agent} ${route}`);
+  }
+
+  for (const [agent, route, referer, days] of PEOPLE) {
+    const moment = Date.parse(`${siteDay(days)}T11:00:00Z`) / 1000;
+    const headers = { 'User-Agent': agent, 'X-Crawlwatch-Test-Time': String(moment) };
+    if (referer) headers.Referer = referer.replace('SITE', site.CRAWLWATCH_SITE_URL);
+    const res = await fetch(site.CRAWLWATCH_SITE_URL + route, { headers, redirect: 'manual' });
+    await res.arrayBuffer();
+    assert.equal(res.status, 200, `${referer} ${route}`);
   }
 
   desktop = await startDesktop();
@@ -148,11 +172,11 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
 
   // The window shows the site's answer.
   assert.equal(digits(await totalCard()), String(stats.total_visits));
-  const cards = '.stats-grid .stat-card:not(.stat-total):not(.stat-db)';
+  const cards = '.stats-grid .stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals)';
   assert.deepEqual(await texts(`${cards} .stat-label`), stats.by_category.map((c) => c.label));
   assert.deepEqual((await texts(`${cards} .stat-value`)).map(digits), stats.by_category.map((c) => String(c.count)));
   assert.deepEqual(await texts('.table-card:first-child tbody tr .bot-name'), stats.by_bot.map((b) => b.bot_name));
-  const urlTitles = await driver.executeScript("return [...document.querySelectorAll('.url-cell')].map((e) => e.title)");
+  const urlTitles = await driver.executeScript("return [...document.querySelectorAll('.dashboard > .tables-grid .url-cell')].map((e) => e.title)");
   assert.deepEqual(urlTitles, stats.top_urls.map((u) => u.url));
 });
 
@@ -215,4 +239,47 @@ test('a bot pressed on the dashboard lists its visits as the site recorded them,
   const guide = mine.filter(([, route]) => route.includes('guide'));
   await waitFor(async () => (await rows()).length === guide.length, { timeout: 20000, what: 'the narrowed list' });
   assert.ok((await rows()).every((r) => r[3] === '/guide-des-robots/'));
+});
+
+test('the people AI assistants sent, no query string kept, and each operator’s pages per person', async () => {
+  await press('.nav-item[aria-label="Tableau de bord"]');
+  const card = async () => (await texts('.stat-referrals .stat-value'))[0];
+  await waitFor(async () => ![undefined, '-'].includes(await card()), { timeout: 20000, what: 'the referrals card' });
+  const [start, end] = await inputValues('.date-picker input.date-field');
+  const [sent, stats] = await Promise.all([apiGet('/referrals', { start_date: start, end_date: end }), apiGet('/stats', { start_date: start, end_date: end })]);
+
+  const mine = PEOPLE.filter(([, , , days, source]) => source !== null && siteDay(days) >= start && siteDay(days) <= end);
+  const count = (list, key) => list.reduce((counts, entry) => ({ ...counts, [key(entry)]: (counts[key(entry)] ?? 0) + 1 }), {});
+  assert.equal(sent.total, mine.length);
+  assert.deepEqual(Object.fromEntries(sent.by_source.map((s) => [s.source, s.count])), count(mine, (p) => p[4]));
+  assert.deepEqual(
+    Object.fromEntries(sent.top_pages.map((p) => [p.url, p.count])),
+    count(mine, (p) => p[1].split('?')[0]),
+    'landing paths without their query string',
+  );
+  const stored = (
+    await run('mariadb', ['--no-defaults', '-S', site.CRAWLWATCH_DB_SOCKET, '-u', site.CRAWLWATCH_DB_USER, `-p${site.CRAWLWATCH_DB_PASSWORD}`, '-N', '-B',
+      site.CRAWLWATCH_DB_NAME, '-e', 'SELECT CONCAT_WS(" ", day, source, operator, path) FROM wp_crawlwatch_daily_referrals'])
+  ).stdout;
+  assert.ok(stored.includes('/guide-des-robots/') && !/[?]|email|dupont|utm/.test(stored), stored);
+
+  // Each operator: its crawlers' visits, as /stats counts them, against the people it sent.
+  const crawls = (bots) => stats.by_bot.filter((b) => bots.includes(b.bot_name)).reduce((sum, b) => sum + b.count, 0);
+  const operators = Object.fromEntries(sent.by_operator.map((o) => [o.operator, o]));
+  const openai = crawls(['GPTBot']);
+  assert.deepEqual(operators.OpenAI, { operator: 'OpenAI', crawls: openai, referrals: count(mine, (p) => p[5]).OpenAI, pages_per_referral: Math.round((openai / operators.OpenAI.referrals) * 10) / 10 });
+  assert.equal(operators.Perplexity.crawls, crawls(['PerplexityBot']));
+  assert.equal(operators.Google.crawls, crawls(['Googlebot']));
+  assert.deepEqual(operators.Anthropic, { operator: 'Anthropic', crawls: crawls(['ClaudeBot']), referrals: 0, pages_per_referral: null });
+
+  // The window: the card's total, and the operators' table as the site sent it.
+  assert.equal(digits(await card()), String(sent.total));
+  const rows = await driver.executeScript(
+    "return [...document.querySelectorAll('.operator-return-table tbody tr')].map((r) => [...r.cells].map((c) => c.textContent))",
+  );
+  const french = (n) => (n === null ? '-' : String(n).replace('.', ','));
+  assert.deepEqual(
+    rows.map(([name, taken, given, ratio]) => [name, digits(taken), digits(given), ratio]),
+    sent.by_operator.map((o) => [o.operator, String(o.crawls), String(o.referrals), french(o.pages_per_referral)]),
+  );
 });

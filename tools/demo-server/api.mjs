@@ -3,7 +3,7 @@
 
 import { formatDay, parseDay } from './dates.mjs';
 import { isCategory } from './data.mjs';
-import { authFailure, markup, reshape, transportFailure } from './failures.mjs';
+import { authFailure, markup, missingRoute, reshape, transportFailure } from './failures.mjs';
 
 export const API_PREFIX = '/wp-json/crawlwatch-monitor/v1';
 export const PLUGIN_VERSION = '1.4.2';
@@ -36,6 +36,13 @@ const ROUTES = {
     },
   },
   'GET /visits': { keyed: true, run: visits },
+  'GET /referrals': {
+    keyed: true,
+    run: ({ config, query, today, modes }) => {
+      const [start, end] = readRange(query, 'start_date', 'end_date', today);
+      return config.data.referrals(start, end, today, { large: modes.has('large') });
+    },
+  },
   'GET /compare': { keyed: true, run: compare },
   'GET /database': { keyed: true, run: ({ config, today }) => config.data.database(today) },
   'GET /months': { keyed: true, run: ({ config, today }) => config.data.months(today) },
@@ -48,7 +55,7 @@ const ROUTES = {
  * Returns { status, json } or { status, type, text }.
  */
 export function respond({ method, route, query, headers, body, modes, today, config }) {
-  const entry = ROUTES[`${method} ${route}`];
+  const entry = missingRoute(modes, route) ? undefined : ROUTES[`${method} ${route}`];
   if (!entry) return errorBody(404, 'rest_no_route', 'Aucune route correspondante.');
 
   const broken = transportFailure(modes);

@@ -2,7 +2,16 @@
 // Nothing is stored: the visits of one bot on one day are drawn from a generator
 // seeded by (day, bot), so any range can be answered and every answer repeats.
 
-import { BOTS, CATEGORIES, DEFAULT_HISTORY_START, URLS } from './catalogue.mjs';
+import {
+  AI_SOURCES,
+  BOTS,
+  CATEGORIES,
+  DEFAULT_HISTORY_START,
+  LANDING_PAGES,
+  REFERRAL_GROWTH,
+  REFERRAL_WEEKEND,
+  URLS,
+} from './catalogue.mjs';
 import { formatDay, formatMonth, isWeekend, parseDay } from './dates.mjs';
 import { seededRandom } from './random.mjs';
 
@@ -35,11 +44,12 @@ export class DemoData {
       profile: CATEGORIES[CATEGORY_INDEX.get(bot.category)],
     }));
     this.urls = URLS;
-    const weightSum = URLS.reduce((sum, u) => sum + u.weight, 0);
-    let cumulative = 0;
-    this.urlThresholds = URLS.map((u) => (cumulative += u.weight / weightSum));
+    this.urlThresholds = thresholds(URLS);
+    this.sources = AI_SOURCES.map((source) => ({ ...source, fromDay: source.from ? parseDay(source.from) : -Infinity }));
+    this.landingThresholds = thresholds(LANDING_PAGES);
     this.dayCache = new Map();
     this.urlCache = new Map();
+    this.referralCache = new Map();
     this.historyMemo = null;
   }
 
@@ -287,9 +297,118 @@ export class DemoData {
   }
 
   pickUrl(fraction) {
-    const index = this.urlThresholds.findIndex((threshold) => fraction < threshold);
-    return this.urls[index === -1 ? this.urls.length - 1 : index].path;
+    return this.urls[pick(this.urlThresholds, fraction)].path;
   }
+
+  /**
+   * One day's visitors sent by AI assistants, per source (AI_SOURCES order)
+   * and per landing page (LANDING_PAGES order), ignoring history bounds.
+   */
+  dayReferrals(day) {
+    let sent = this.referralCache.get(day);
+    if (sent) return sent;
+    const date = formatDay(day);
+    const years = (day - this.historyStart) / 365.25;
+    sent = { sources: new Int32Array(this.sources.length), pages: new Int32Array(LANDING_PAGES.length) };
+    this.sources.forEach((source, i) => {
+      if (day < source.fromDay) return;
+      const random = seededRandom(`${date}|referrals|${source.source}`);
+      let mean = source.rate * Math.pow(1 + REFERRAL_GROWTH, years);
+      if (isWeekend(day)) mean *= REFERRAL_WEEKEND;
+      mean *= 0.6 + 0.8 * random();
+      const count = Math.floor(mean + random());
+      sent.sources[i] = count;
+      for (let n = 0; n < count; n++) sent.pages[pick(this.landingThresholds, random())] += 1;
+    });
+    if (this.referralCache.size >= DAY_CACHE_LIMIT) this.referralCache.clear();
+    this.referralCache.set(day, sent);
+    return sent;
+  }
+
+  /**
+   * `/referrals` answer: the visitors the assistants sent, and per operator
+   * what its crawlers took (`/stats`'s visits of its bots) against what its
+   * assistants sent. Operators are listed when they sent visitors or their
+   * AI crawlers came. `large` spreads the visitors of 365 days over 1,000
+   * synthetic sources and operators.
+   */
+  referrals(startDay, endDay, today, { large = false } = {}) {
+    if (large) startDay = endDay - 364;
+    const bound = large ? null : today;
+    const crawled = this.aggregate(startDay, endDay, bound);
+    const bySource = new Array(this.sources.length).fill(0);
+    const byPage = new Array(LANDING_PAGES.length).fill(0);
+    const byDay = [];
+    for (let day = startDay; day <= endDay; day++) {
+      if (bound !== null && !this.inHistory(day, bound)) continue;
+      const { sources, pages } = this.dayReferrals(day);
+      sources.forEach((count, i) => {
+        bySource[i] += count;
+        if (count > 0) byDay.push({ date: formatDay(day), source: this.sources[i].source, count });
+      });
+      pages.forEach((count, i) => (byPage[i] += count));
+    }
+    const total = bySource.reduce((a, b) => a + b, 0);
+
+    const referrals = new Map();
+    this.sources.forEach(({ operator }, i) => referrals.set(operator, (referrals.get(operator) ?? 0) + bySource[i]));
+    const crawls = new Map();
+    const listed = new Set([...referrals].filter(([, count]) => count > 0).map(([operator]) => operator));
+    this.bots.forEach(({ operator, category }, i) => {
+      if (operator === '') return;
+      crawls.set(operator, (crawls.get(operator) ?? 0) + crawled.byBot[i]);
+      if (category === 'geo_ai' && crawled.byBot[i] > 0) listed.add(operator);
+    });
+    let byOperator = [...listed].map((operator) => operatorReturn(operator, crawls.get(operator) ?? 0, referrals.get(operator) ?? 0));
+    let sourceList = this.sources.map(({ source, operator }, i) => ({ source, operator, count: bySource[i] }));
+    if (large) {
+      const weights = Array.from({ length: SYNTHETIC_SOURCES }, (_, rank) => 1 / (rank + 1));
+      const sent = apportion(total, weights);
+      const took = apportion(crawled.total, weights);
+      const name = (prefix, rank) => `${prefix}-${String(rank + 1).padStart(4, '0')}`;
+      sourceList = sent.map((count, rank) => ({ source: name('Assistant', rank), operator: name('Opérateur', rank), count }));
+      byOperator = sent.map((count, rank) => operatorReturn(name('Opérateur', rank), took[rank], count));
+    }
+    return {
+      start_date: formatDay(startDay),
+      end_date: formatDay(endDay),
+      total,
+      by_source: sourceList.filter((s) => s.count > 0).sort(byCountThenName((s) => s.count, (s) => s.source)),
+      by_day: byDay,
+      top_pages: LANDING_PAGES.map(({ path }, i) => ({ url: path, count: byPage[i] }))
+        .filter((page) => page.count > 0)
+        .sort(byCountThenName((page) => page.count, (page) => page.url))
+        .slice(0, 10),
+      by_operator: byOperator.sort(
+        (a, b) => b.referrals - a.referrals || b.crawls - a.crawls || compareText(a.operator, b.operator),
+      ),
+    };
+  }
+}
+
+const SYNTHETIC_SOURCES = 1000;
+
+/** Pages crawled per visitor sent, one decimal; null when none was sent. */
+function operatorReturn(operator, crawls, referrals) {
+  return {
+    operator,
+    crawls,
+    referrals,
+    pages_per_referral: referrals > 0 ? Math.round((crawls / referrals) * 10) / 10 : null,
+  };
+}
+
+/** Cumulative shares of weighted items, for `pick`. */
+function thresholds(items) {
+  const sum = items.reduce((total, item) => total + item.weight, 0);
+  let cumulative = 0;
+  return items.map((item) => (cumulative += item.weight / sum));
+}
+
+/** Index of the item a uniform `fraction` falls on. */
+function pick(cumulative, fraction) {
+  const index = cumulative.findIndex((threshold) => fraction < threshold);
+  return index === -1 ? cumulative.length - 1 : index;
 }
 
 const SYNTHETIC_PER_CATEGORY = 250;

@@ -5,7 +5,7 @@
 export const FAIL_MODES = [
   'html500', 'html200', 'notjson', 'empty-message', 'no-message',
   'wrong-types', 'missing', 'markup', 'slow', 'large', 'null-lists',
-  'auth-true-string', 'auth-one', 'auth-403',
+  'auth-true-string', 'auth-one', 'auth-403', 'no-referrals',
 ];
 
 const RESHAPING_MODES = ['wrong-types', 'missing', 'null-lists'];
@@ -40,6 +40,11 @@ export function transportFailure(modes) {
   return null;
 }
 
+/** A plugin from before referrals: its API has no such route. */
+export function missingRoute(modes, route) {
+  return modes.has('no-referrals') && route === '/referrals';
+}
+
 /** Replacement answers of POST /auth. */
 export function authFailure(modes) {
   if (modes.has('auth-403')) {
@@ -61,7 +66,7 @@ export function reshape(modes, route, body) {
   return result;
 }
 
-const MARKED_KEYS = new Set(['site', 'bot_name', 'label', 'category_label', 'url', 'message']);
+const MARKED_KEYS = new Set(['site', 'bot_name', 'label', 'category_label', 'url', 'message', 'source', 'operator']);
 
 export function markup(text) {
   return `<b>${text}</b>${HOSTILE_MARKUP}`;
@@ -86,6 +91,7 @@ const RESHAPERS = {
     '/stats': (b) => ({ ...b, by_day: null, by_category: null, by_bot: null, top_urls: null }),
     '/compare': (b) => ({ ...b, by_category: null, by_bot: null }),
     '/visits': (b) => ({ ...b, items: null }),
+    '/referrals': (b) => ({ ...b, by_source: null, by_day: null, top_pages: null, by_operator: null }),
     '/months': () => null,
     '/categories': () => null,
   },
@@ -108,6 +114,16 @@ const RESHAPERS = {
     },
     '/database': without('total_rows'),
     '/visits': without('items'),
+    '/referrals': (b) => {
+      delete b.total;
+      return {
+        ...b,
+        by_source: b.by_source.map(without('count')),
+        by_day: b.by_day.map(without('date')),
+        top_pages: b.top_pages.map(without('url')),
+        by_operator: b.by_operator.map(without('operator')),
+      };
+    },
     '/months': (list) => list.map(without('count')),
     '/categories': (list) => list.map(without('label')),
   },
@@ -133,6 +149,12 @@ const RESHAPERS = {
     }),
     '/database': (b) => ({ ...b, size_mb: { value: b.size_mb }, total_rows: String(b.total_rows) }),
     '/visits': (b) => ({ ...b, items: { count: b.items.length }, total: String(b.total) }),
+    '/referrals': (b) => ({
+      ...b,
+      total: String(b.total),
+      by_source: Object.fromEntries(b.by_source.map((s) => [s.source, s.count])),
+      by_operator: b.by_operator.map((o) => ({ ...o, pages_per_referral: String(o.pages_per_referral) })),
+    }),
     '/months': (list) => Object.fromEntries(list.map((m) => [m.month, m.count])),
     '/categories': (list) => list.map((c) => c.key).join(','),
   },

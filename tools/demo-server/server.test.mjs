@@ -1,11 +1,12 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { BOTS } from './catalogue.mjs';
 import { HOSTILE_MARKUP } from './failures.mjs';
 import { DEFAULT_API_KEY, startDemoServer } from './server.mjs';
 
 const PREFIX = '/wp-json/crawlwatch-monitor/v1';
 const TODAY = '2025-06-15';
-const KEYED_ROUTES = ['/stats', '/visits', '/compare', '/database', '/months', '/categories'];
+const KEYED_ROUTES = ['/stats', '/visits', '/referrals', '/compare', '/database', '/months', '/categories'];
 const sum = (list, pick = (x) => x.count) => list.reduce((total, item) => total + pick(item), 0);
 
 let server;
@@ -159,6 +160,40 @@ describe('statistics', () => {
   });
 });
 
+test('referrals: sums agree, and each operator’s crawls are its bots’ visits in /stats', async () => {
+  const range = 'start_date=2025-01-01&end_date=2025-03-31';
+  const { status, json: sent } = await call(`/referrals?${range}`);
+  assert.equal(status, 200);
+  const { json: stats } = await call(`/stats?${range}`);
+  assert.ok(sent.total > 0);
+  assert.equal(sum(sent.by_source), sent.total);
+  assert.equal(sum(sent.by_day), sent.total);
+  assert.ok(sum(sent.top_pages) <= sent.total && sent.top_pages.length === 10);
+  assert.ok(sent.top_pages.every((p) => !/robots\.txt|sitemap|\/feed\//.test(p.url)), 'people land on pages, not feeds');
+  assert.ok(sent.by_day.every((d) => d.date >= '2025-01-01' && d.date <= '2025-03-31' && d.count > 0));
+
+  const operatorOf = new Map(BOTS.map((bot) => [bot.name, bot.operator]));
+  for (const row of sent.by_operator) {
+    const crawls = sum(stats.by_bot.filter((bot) => operatorOf.get(bot.bot_name) === row.operator));
+    const referrals = sum(sent.by_source.filter((s) => s.operator === row.operator));
+    assert.deepEqual(
+      row,
+      { operator: row.operator, crawls, referrals, pages_per_referral: referrals > 0 ? Math.round((crawls / referrals) * 10) / 10 : null },
+      row.operator,
+    );
+  }
+  const listed = sent.by_operator.map((row) => row.operator);
+  // AI crawlers that sent nobody back are listed too: that is what the owner weighs.
+  assert.ok(['OpenAI', 'Anthropic', 'ByteDance', 'Common Crawl'].every((operator) => listed.includes(operator)), listed.join());
+  assert.ok(!listed.includes('Ahrefs') && !listed.includes(''), 'no operator without AI crawler nor assistant');
+  assert.equal(sent.by_operator.find((row) => row.operator === 'ByteDance').pages_per_referral, null);
+
+  // Before the history began, nothing was sent, but the shape stays whole.
+  const { json: before } = await call('/referrals?start_date=2020-01-01&end_date=2020-01-31');
+  assert.deepEqual(before, { start_date: '2020-01-01', end_date: '2020-01-31', total: 0, by_source: [], by_day: [], top_pages: [], by_operator: [] });
+  assert.equal((await call('/referrals?start_date=2025-03-01&end_date=2025-02-01')).status, 400);
+});
+
 test('comparison: totals, differences and percentages', async () => {
   const periods = 'period1_start=2025-01-01&period1_end=2025-01-31&period2_start=2025-02-01&period2_end=2025-02-28';
   const { json: cmp } = await call(`/compare?${periods}`);
@@ -276,10 +311,17 @@ describe('failure modes', () => {
     ['markup', '/ping', (r) => isHostile(r.json.site)],
     ['markup', '/stats', (r) => [...r.json.by_bot.map((b) => b.bot_name), ...r.json.top_urls.map((u) => u.url), r.json.by_category[0].label].every(isHostile)],
     ['null-lists', '/stats', (r) => ['by_day', 'by_category', 'by_bot', 'top_urls'].every((k) => r.json[k] === null) && r.json.total_visits > 0],
+    ['markup', '/referrals', (r) => [...r.json.by_source.flatMap((s) => [s.source, s.operator]), ...r.json.top_pages.map((p) => p.url)].every(isHostile)],
+    ['missing', '/referrals', (r) => !('total' in r.json) && r.json.by_operator.every((o) => !('operator' in o))],
+    ['wrong-types', '/referrals', (r) => typeof r.json.total === 'string' && !Array.isArray(r.json.by_source)],
+    ['null-lists', '/referrals', (r) => ['by_source', 'by_day', 'top_pages', 'by_operator'].every((k) => r.json[k] === null) && r.json.total > 0],
+    ['large', '/referrals', (r) => r.json.by_source.length === 1000 && r.json.by_operator.length === 1000 && sum(r.json.by_source) === r.json.total],
     ['large', '/stats', (r) => r.json.by_day.length === 365 * 4 && r.json.by_bot.length === 1000 && r.json.top_urls.length === 10 && sum(r.json.by_bot) === r.json.total_visits],
     ['auth-true-string', '/auth', (r) => r.json.authenticated === 'true'],
     ['auth-one', '/auth', (r) => r.json.authenticated === 1],
     ['auth-403', '/auth', (r) => r.status === 403],
+    ['no-referrals', '/referrals', (r) => r.status === 404 && r.json.code === 'rest_no_route'],
+    ['no-referrals', '/stats', (r) => r.status === 200],
   ];
   for (const [mode, route, check] of cases) {
     test(`${mode} on ${route}`, async () => {

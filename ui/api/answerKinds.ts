@@ -1,15 +1,17 @@
 // What each keyed answer is read as, by name, so the same reading can run on
 // the page's thread or in the worker (which is handed the name, not a function).
-import { parseDatabaseInfo, parseMonitorStats, parsePeriodComparison } from './parseRecords';
+import { parseDatabaseInfo, parseMonitorStats, parsePeriodComparison, parseReferralReport } from './parseRecords';
 import { parseVisitPage } from './visits';
 
-export type AnswerKind = 'stats' | 'visits' | 'comparison' | 'database' | 'raw';
+export type AnswerKind = 'stats' | 'referrals' | 'visits' | 'comparison' | 'database' | 'raw';
 
 /** Turns a parsed JSON answer into its record; `maxItems` bounds a page of visits. */
 export function readAnswer(kind: AnswerKind, answer: unknown, maxItems?: number): unknown {
   switch (kind) {
     case 'stats':
       return parseMonitorStats(answer);
+    case 'referrals':
+      return parseReferralReport(answer);
     case 'visits':
       return parseVisitPage(answer, maxItems);
     case 'comparison':

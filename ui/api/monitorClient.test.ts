@@ -15,6 +15,7 @@ let site: { url: string; apiKey: string };
 // Well-formed answers for each path, so that every operation can succeed.
 const validAnswers: Record<string, unknown> = {
   '/stats': { total_visits: 0 },
+  '/referrals': { total: 0 },
   '/visits': { items: [] },
   '/compare': {
     period1: { start: '2024-05-01', end: '2024-05-31', total: 10 },
@@ -56,6 +57,7 @@ describe('authenticated requests', () => {
     // Empty dates are left out entirely, not sent as "name=".
     ['getStats without dates', () => client.getStats(site, '', ''), '/stats'],
     ['getStats without end', () => client.getStats(site, '2024-05-01', ''), '/stats?start_date=2024-05-01'],
+    ['getReferrals', () => client.getReferrals(site, '2024-05-01', '2024-05-31'), '/referrals?start_date=2024-05-01&end_date=2024-05-31'],
     ['getVisits defaults', () => client.getVisits(site, '2024-05-01', '2024-05-31'), '/visits?start_date=2024-05-01&end_date=2024-05-31&page=1&per_page=100'],
     [
       'getVisits with a category needing encoding',
@@ -264,6 +266,33 @@ describe('reading records', () => {
     });
   });
 
+  test('referrals: a missing or null ratio reads as null, lists as sent', async () => {
+    const sources = [{ source: 'ChatGPT', operator: 'OpenAI', count: 3 }];
+    answerAll({
+      json: {
+        total: 3,
+        by_source: sources,
+        by_day: null,
+        by_operator: [
+          { operator: 'OpenAI', crawls: 30, referrals: 3, pages_per_referral: 10 },
+          { operator: 'Amazon', crawls: 12, referrals: 0, pages_per_referral: null },
+          { operator: 'Common Crawl', crawls: 5, referrals: 0 },
+        ],
+      },
+    });
+    await expect(client.getReferrals(site, '', '')).resolves.toEqual({
+      total: 3,
+      by_source: sources,
+      by_day: [],
+      top_pages: [],
+      by_operator: [
+        { operator: 'OpenAI', crawls: 30, referrals: 3, pages_per_referral: 10 },
+        { operator: 'Amazon', crawls: 12, referrals: 0, pages_per_referral: null },
+        { operator: 'Common Crawl', crawls: 5, referrals: 0, pages_per_referral: null },
+      ],
+    });
+  });
+
   test.each([
     ['a number', 12.5],
     ['a text', '12.50'],
@@ -275,6 +304,7 @@ describe('reading records', () => {
   const period = { start: '2024-05-01', end: '2024-05-31', total: 1 };
   const read: Record<string, () => Promise<unknown>> = {
     stats: () => client.getStats(site, '', ''),
+    referrals: () => client.getReferrals(site, '', ''),
     comparison: () => client.getComparison(site, '', '', '', ''),
     database: () => client.getDatabaseInfo(site),
     ping: () => client.ping(site.url),
@@ -292,6 +322,14 @@ describe('reading records', () => {
       '« by_bot[1] » doit être un objet',
     ],
     ['stats', { top_urls: [{ url: null, count: 1 }] }, '« top_urls[0].url » doit être un texte'],
+    ['referrals', { total: '3' }, '« total » doit être un nombre'],
+    ['referrals', { by_source: { ChatGPT: 3 } }, '« by_source » doit être une liste'],
+    ['referrals', { by_day: [{ source: 'Claude', count: 1 }] }, '« by_day[0].date » est absent'],
+    [
+      'referrals',
+      { by_operator: [{ operator: 'OpenAI', crawls: 30, referrals: 3, pages_per_referral: '10,0' }] },
+      '« by_operator[0].pages_per_referral » doit être un nombre',
+    ],
     ['comparison', { period2: period, diff: 0 }, '« period1 » est absent'],
     ['comparison', { period1: period, period2: { ...period, total: '1' }, diff: 0 }, '« period2.total » doit être un nombre'],
     ['comparison', { period1: period, period2: period, diff: 0, diff_percent: '12 %' }, '« diff_percent » doit être un nombre'],

@@ -3,7 +3,7 @@ import type { AnswerKind } from './answerKinds';
 import { readOnThisThread, type KeyedReader } from './keyedRead';
 import { offThreadReader } from './offThreadReader';
 import { isAuthenticated, parsePingResult } from './parseRecords';
-import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult } from './records';
+import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult, ReferralReport } from './records';
 import { visitParams, type VisitPage, type VisitQuery } from './visits';
 import { sendKeyed } from './redirects';
 import { parseUrl } from './siteAddress';
@@ -106,6 +106,15 @@ export class MonitorClient {
       ['end_date', endDate],
     ];
     return this.get(site, '/stats', params, 'stats', { signal });
+  }
+
+  /** The visitors AI assistants sent over the range, and what each operator's crawlers took. */
+  getReferrals(site: SiteAccess, startDate: string, endDate: string, signal?: AbortSignal): Promise<ReferralReport> {
+    const params: QueryParams = [
+      ['start_date', startDate],
+      ['end_date', endDate],
+    ];
+    return this.get(site, '/referrals', params, 'referrals', { signal });
   }
 
   /** Shape of the answer left open: no view reads it. */

@@ -8,10 +8,14 @@ import type {
   CategoryCount,
   DatabaseInfo,
   DayCategoryCount,
+  DaySourceCount,
   MonitorStats,
+  OperatorReturn,
   PeriodComparison,
   PeriodSummary,
   PingResult,
+  ReferralReport,
+  SourceCount,
   UrlCount,
 } from './records';
 
@@ -132,6 +136,34 @@ const urlCount: Reader<UrlCount> = (value, path) => {
   return { url: required(o, 'url', path, text), count: required(o, 'count', path, number) };
 };
 
+const sourceCount: Reader<SourceCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    source: required(o, 'source', path, text),
+    operator: required(o, 'operator', path, text),
+    count: required(o, 'count', path, number),
+  };
+};
+
+const daySourceCount: Reader<DaySourceCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    date: required(o, 'date', path, text),
+    source: required(o, 'source', path, text),
+    count: required(o, 'count', path, number),
+  };
+};
+
+const operatorReturn: Reader<OperatorReturn> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    operator: required(o, 'operator', path, text),
+    crawls: required(o, 'crawls', path, number),
+    referrals: required(o, 'referrals', path, number),
+    pages_per_referral: optional(o, 'pages_per_referral', path, number) ?? null,
+  };
+};
+
 const periodSummary: Reader<PeriodSummary> = (value, path) => {
   const o = objectAt(value, path);
   return {
@@ -169,6 +201,18 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
     top_urls: list(o, 'top_urls', ROOT, urlCount),
+  };
+}
+
+export function parseReferralReport(answer: unknown): ReferralReport {
+  const o = answerObject(answer);
+  const total = optional(o, 'total', ROOT, number);
+  return {
+    ...(total === undefined ? {} : { total }),
+    by_source: list(o, 'by_source', ROOT, sourceCount),
+    by_day: list(o, 'by_day', ROOT, daySourceCount),
+    top_pages: list(o, 'top_pages', ROOT, urlCount),
+    by_operator: list(o, 'by_operator', ROOT, operatorReturn),
   };
 }
 

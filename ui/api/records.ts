@@ -34,6 +34,37 @@ export interface MonitorStats {
   top_urls: UrlCount[];
 }
 
+export interface SourceCount {
+  source: string;
+  operator: string;
+  count: number;
+}
+
+export interface DaySourceCount {
+  date: string;
+  source: string;
+  count: number;
+}
+
+/** What an AI operator's crawlers took against the visitors its assistants sent. */
+export interface OperatorReturn {
+  operator: string;
+  crawls: number;
+  referrals: number;
+  /** Crawls per visitor sent, as the site computed it; null when none was sent. */
+  pages_per_referral: number | null;
+}
+
+/** The visitors sent by AI assistants over a range (`/referrals`). */
+export interface ReferralReport {
+  /** Absent when the server did not send it; the card then shows "-". */
+  total?: number;
+  by_source: SourceCount[];
+  by_day: DaySourceCount[];
+  top_pages: UrlCount[];
+  by_operator: OperatorReturn[];
+}
+
 export interface PeriodSummary {
   start: string;
   end: string;

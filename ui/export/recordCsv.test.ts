@@ -1,7 +1,16 @@
 import { parse } from 'csv-parse/sync';
 import { expect, test } from 'vitest';
-import type { MonitorStats, PeriodComparison } from '../api/records';
-import { comparisonCsv, dailySeriesCsv, topBotsCsv, topPagesCsv } from './recordCsv';
+import type { MonitorStats, PeriodComparison, ReferralReport } from '../api/records';
+import {
+  comparisonCsv,
+  dailySeriesCsv,
+  landingPagesCsv,
+  operatorReturnCsv,
+  referralDailyCsv,
+  referralSourcesCsv,
+  topBotsCsv,
+  topPagesCsv,
+} from './recordCsv';
 
 const readBack = (text: string): string[][] => parse(text, { delimiter: ';', bom: true });
 
@@ -60,4 +69,40 @@ test('comparison: both periods, the change and its percentage with a decimal com
     ['New', '0', '4', '4', ''],
   ]);
   expect(readBack(comparisonCsv(comparison, 'by_category'))[1]).toEqual(['SEO', '6', '8', '2', '33,3']);
+});
+
+test('visitors sent by AI: sources, their days in the sources’ order, pages, and each operator’s ratio with an empty cell for none', () => {
+  const report = {
+    total: 12,
+    by_source: [
+      { source: 'ChatGPT', operator: 'OpenAI', count: 9 },
+      { source: '=Claude', operator: 'Anthropic', count: 3 },
+    ],
+    by_day: [
+      { date: '2026-12-02', source: '=Claude', count: 3 },
+      { date: '2026-12-01', source: 'ChatGPT', count: 4 },
+      { date: '2026-12-02', source: 'ChatGPT', count: 5 },
+    ],
+    top_pages: [{ url: '/guide/', count: 7 }],
+    by_operator: [
+      { operator: 'OpenAI', crawls: 95, referrals: 9, pages_per_referral: 10.6 },
+      { operator: 'Amazon', crawls: 40, referrals: 0, pages_per_referral: null },
+    ],
+  } as ReferralReport;
+  expect(readBack(referralSourcesCsv(report))).toEqual([
+    ['Source', 'Opérateur', 'Visiteurs'],
+    ['ChatGPT', 'OpenAI', '9'],
+    ["'=Claude", 'Anthropic', '3'],
+  ]);
+  expect(readBack(referralDailyCsv(report))).toEqual([
+    ['Date', 'ChatGPT', "'=Claude", 'Total'],
+    ['2026-12-01', '4', '', '4'],
+    ['2026-12-02', '5', '3', '8'],
+  ]);
+  expect(readBack(landingPagesCsv(report))).toEqual([['URL', 'Visiteurs'], ['/guide/', '7']]);
+  expect(readBack(operatorReturnCsv(report))).toEqual([
+    ['Opérateur', 'Pages explorées', 'Visiteurs envoyés', 'Pages par visiteur'],
+    ['OpenAI', '95', '9', '10,6'],
+    ['Amazon', '40', '0', ''],
+  ]);
 });

@@ -2,7 +2,7 @@
 // received. Exports hold every row the site sent, not only the rows a table
 // shows; a missing or odd value gives an empty cell.
 
-import type { MonitorStats, PeriodComparison } from '../api/records';
+import type { MonitorStats, PeriodComparison, ReferralReport, UrlCount } from '../api/records';
 import { BOT_CATEGORIES, SERIES_NAMES, isBotCategory } from '../views/categories';
 import { entryOf, finiteOrUndefined, listOf } from '../views/recordValues';
 import { buildCsv, type CsvCell } from './csv';
@@ -22,12 +22,16 @@ export function topBotsCsv(stats: MonitorStats): string {
   return buildCsv(['Robot', 'Catégorie', 'Visites'], rows);
 }
 
-export function topPagesCsv(stats: MonitorStats): string {
-  const rows = listOf(stats.top_urls).map((element) => {
+function pagesCsv(pages: readonly UrlCount[] | null | undefined, counted: string): string {
+  const rows = listOf(pages).map((element) => {
     const { url, count: visits } = entryOf(element);
     return [text(url), count(visits)];
   });
-  return buildCsv(['URL', 'Visites'], rows);
+  return buildCsv(['URL', counted], rows);
+}
+
+export function topPagesCsv(stats: MonitorStats): string {
+  return pagesCsv(stats.top_urls, 'Visites');
 }
 
 export function categoriesCsv(stats: MonitorStats): string {
@@ -45,29 +49,80 @@ export function categoriesCsv(stats: MonitorStats): string {
  * leaves a gap.
  */
 export function dailySeriesCsv(stats: MonitorStats): string {
-  const days = new Map<string, Map<string, number>>();
-  const others: string[] = [];
-  for (const element of listOf(stats.by_day)) {
+  const elements = listOf(stats.by_day).map((element) => {
     const { date, category, count: visits } = entryOf(element);
-    const d = day(date);
-    const c = text(category);
-    const n = count(visits);
-    if (d === null || c === null || n === null) continue;
-    if (!isBotCategory(c) && !others.includes(c)) others.push(c);
+    return { date, key: category, count: visits };
+  });
+  return daySeriesCsv(elements, (keys) => {
+    const others = keys.filter((c) => !isBotCategory(c));
+    return [...BOT_CATEGORIES.filter((c) => keys.includes(c)), ...others];
+  }, (c) => (isBotCategory(c) ? SERIES_NAMES[c] : c));
+}
+
+/**
+ * A daily series: one line per valid day, oldest first, one column per key in
+ * the order `order` gives the keys seen, and the day's total. A key without a
+ * count that day leaves its cell empty; a repeated day and key keeps the later count.
+ */
+function daySeriesCsv(
+  elements: readonly { date: unknown; key: unknown; count: unknown }[],
+  order: (keys: string[]) => string[],
+  heading: (key: string) => string = (key) => key,
+): string {
+  const days = new Map<string, Map<string, number>>();
+  const keys: string[] = [];
+  for (const element of elements) {
+    const d = day(element.date);
+    const k = text(element.key);
+    const n = count(element.count);
+    if (d === null || k === null || n === null) continue;
+    if (!keys.includes(k)) keys.push(k);
     let counts = days.get(d);
     if (!counts) days.set(d, (counts = new Map()));
-    counts.set(c, n);
+    counts.set(k, n);
   }
-  const seen = new Set([...days.values()].flatMap((counts) => [...counts.keys()]));
-  const columns = [...BOT_CATEGORIES.filter((c) => seen.has(c)), ...others];
+  const columns = order(keys);
   const rows = [...days.keys()].sort().map((d): CsvCell[] => {
     const counts = days.get(d)!;
     let total = 0;
     for (const n of counts.values()) total += n;
     return [d, ...columns.map((c) => counts.get(c) ?? null), total];
   });
-  const headings = columns.map((c) => (isBotCategory(c) ? SERIES_NAMES[c] : c));
-  return buildCsv(['Date', ...headings, 'Total'], rows);
+  return buildCsv(['Date', ...columns.map(heading), 'Total'], rows);
+}
+
+export function referralSourcesCsv(report: ReferralReport): string {
+  const rows = listOf(report.by_source).map((element) => {
+    const { source, operator, count: visitors } = entryOf(element);
+    return [text(source), text(operator), count(visitors)];
+  });
+  return buildCsv(['Source', 'Opérateur', 'Visiteurs'], rows);
+}
+
+/** One column per source, the sources in the order the site listed them (most visitors first). */
+export function referralDailyCsv(report: ReferralReport): string {
+  const ranked = listOf(report.by_source).map((element) => entryOf(element).source);
+  const rank = (key: string): number => {
+    const at = ranked.indexOf(key);
+    return at === -1 ? ranked.length : at;
+  };
+  const elements = listOf(report.by_day).map((element) => {
+    const { date, source, count: visitors } = entryOf(element);
+    return { date, key: source, count: visitors };
+  });
+  return daySeriesCsv(elements, (keys) => [...keys].sort((a, b) => rank(a) - rank(b)));
+}
+
+export function landingPagesCsv(report: ReferralReport): string {
+  return pagesCsv(report.top_pages, 'Visiteurs');
+}
+
+export function operatorReturnCsv(report: ReferralReport): string {
+  const rows = listOf(report.by_operator).map((element) => {
+    const { operator, crawls, referrals, pages_per_referral } = entryOf(element);
+    return [text(operator), count(crawls), count(referrals), count(pages_per_referral)];
+  });
+  return buildCsv(['Opérateur', 'Pages explorées', 'Visiteurs envoyés', 'Pages par visiteur'], rows);
 }
 
 /** A comparison table: one line per category or bot with both periods and the change. */

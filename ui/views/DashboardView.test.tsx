@@ -83,7 +83,7 @@ describe('DashboardView', () => {
     expect(dateInputs(container).map((input) => input.dataset.value)).toEqual(['2025-06-01', '2025-06-14']);
     expect(container.querySelector('.header-range')?.textContent).toBe('du 01/06/2025 au 14/06/2025');
     expect(texts(container, '.stat-total .stat-value')).toEqual([formatCount(expected.total_visits)]);
-    const cardTexts = [...container.querySelectorAll('.stat-card:not(.stat-total):not(.stat-db)')].map(
+    const cardTexts = [...container.querySelectorAll('.stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals)')].map(
       (card) => texts(card, '.stat-value, .stat-label').join(''),
     );
     expect(cardTexts).toEqual(
@@ -168,9 +168,11 @@ describe('DashboardView', () => {
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.alert-error')).not.toBeNull());
 
-    expect(texts(container, '.stat-value')).toEqual(['-', '-', '4', '2.5 MB']);
-    expect(texts(container, '.stat-label')).toEqual(['Visites totales', '-', 'Flux', '- enregistrements']);
-    const [seoCard, unknownCard] = container.querySelectorAll<HTMLElement>('.stat-card:not(.stat-total):not(.stat-db)');
+    expect(texts(container, '.stat-value')).toEqual(['-', '-', '4', '-', '2.5 MB']);
+    expect(texts(container, '.stat-label')).toEqual(['Visites totales', '-', 'Flux', 'Visiteurs envoyés par les IA', '- enregistrements']);
+    const [seoCard, unknownCard] = container.querySelectorAll<HTMLElement>(
+      '.stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals)',
+    );
     expect(seoCard.style.borderLeftColor).not.toBe('');
     expect(unknownCard.style.borderLeftColor).toBe('');
     const rows = [...container.querySelectorAll('tbody tr')].map((row) => texts(row, 'td'));

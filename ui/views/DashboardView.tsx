@@ -23,6 +23,9 @@ import { SiteBadge } from './header/SiteBadge';
 import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
 import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
 import { NoSiteSelected } from './NoSiteSelected';
+import { ReferralCard } from './referrals/ReferralCard';
+import { ReferralSection } from './referrals/ReferralSection';
+import { useReferrals } from './referrals/useReferrals';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -153,12 +156,15 @@ function Figures({
   previous: MonitorStats | null;
   exports: ReturnType<typeof dashboardExports>;
 }) {
+  const referrals = useReferrals();
   // Lets a card that failed on one set of records try again with the next.
-  const recordsKey = useMemo(() => ({ stats, databaseInfo, previous }), [stats, databaseInfo, previous]);
+  const recordsKey = useMemo(() => ({ stats, databaseInfo, previous, referrals }), [stats, databaseInfo, previous, referrals]);
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
-        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} />
+        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous}>
+          {stats && <ReferralCard figures={referrals} />}
+        </StatCards>
       </CardBoundary>
 
       <DashboardCharts />
@@ -181,6 +187,8 @@ function Figures({
           </div>
         </div>
       </div>
+
+      {stats && <ReferralSection figures={referrals} />}
     </>
   );
 }

@@ -66,17 +66,23 @@ describe('overview against demo sites', () => {
     expect([fast, broken, refused, late].map((site) => health[site.id]?.reachable)).toEqual([true, false, false, undefined]);
     expect(health[fast.id]?.lastLoadedAt).toEqual(expect.any(Number));
 
-    const [current, previous] = await Promise.all(
-      [['2025-06-01', '2025-06-14'], ['2025-05-18', '2025-05-31']].map(async ([start, end]) => {
-        const answer = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?start_date=${start}&end_date=${end}`, {
+    const [current, previous, sent] = await Promise.all(
+      [
+        ['stats', '2025-06-01', '2025-06-14'],
+        ['stats', '2025-05-18', '2025-05-31'],
+        ['referrals', '2025-06-01', '2025-06-14'],
+      ].map(async ([route, start, end]) => {
+        const answer = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/${route}?start_date=${start}&end_date=${end}`, {
           headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
         });
-        return ((await answer.json()) as { total_visits: number }).total_visits;
+        const json = (await answer.json()) as { total_visits?: number; total?: number };
+        return json.total_visits ?? json.total!;
       }),
     );
-    const [name, , total, change] = cells(fast);
+    const [name, , total, referrals, change] = cells(fast);
     expect(name).toBe('Rapide');
     expect(total).toBe(formatCount(current));
+    expect(referrals).toBe(formatCount(sent));
     expect(change).toContain(`${current > previous ? '+' : ''}${formatCount(current - previous)}`);
     expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
     expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
@@ -105,8 +111,8 @@ describe('overview against demo sites', () => {
       })),
     );
     await waitFor(() => expect(state(restored)).toBe('joignable'));
-    // Only the site whose key came back is asked again.
-    expect(gets() - asked).toBe(2);
+    // Only the site whose key came back is asked again: its two periods and its referrals.
+    expect(gets() - asked).toBe(3);
   });
 });
 

@@ -36,9 +36,10 @@ function stateText(row: RowState): string {
 }
 
 /**
- * Every registered site for the dashboard's range: its state, total, change
- * from the period before, daily line and leading category. Pressing a row
- * makes the site active and opens its dashboard.
+ * Every registered site for the dashboard's range: its state, total, the
+ * visitors AI assistants sent it, change from the period before, daily line
+ * and leading category. Pressing a row makes the site active and opens its
+ * dashboard.
  */
 export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   const allSites = useDashboardStore((state) => state.sites);
@@ -175,6 +176,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
                   <th>Site</th>
                   <th>État</th>
                   <th>Visites</th>
+                  <th title="Visiteurs envoyés par les IA">Visiteurs IA</th>
                   <th>Évolution</th>
                   <th>Par jour</th>
                   <th>Catégorie principale</th>
@@ -184,7 +186,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
                 {sites.map((site) => (
                   <SiteRow key={site.id} site={site} row={rowState(site)} onOpen={() => open(site.id)} />
                 ))}
-                <MoreRows hidden={allSites.length - sites.length} columns={6} />
+                <MoreRows hidden={allSites.length - sites.length} columns={7} />
               </tbody>
             </table>
           </div>
@@ -211,6 +213,7 @@ function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () 
         </span>
       </td>
       <td className="count">{summary ? formatCount(summary.total) : '-'}</td>
+      <td className="count referrals-cell">{summary ? formatCount(summary.referrals) : '-'}</td>
       <td className="number-cell">{summary?.change ? <Variation content={summary.change} /> : '-'}</td>
       <td className="sparkline-cell">{summary && <Sparkline values={summary.daily} />}</td>
       <td className="badge-cell">

@@ -148,6 +148,20 @@ final class Plugin {
 		return $this->part( 'catalogue', fn() => new Catalogue( CRAWLWATCH_MONITOR_DIR . '/data/crawlers.php' ) );
 	}
 
+	/** The AI assistants that send people to the site. */
+	public function referral_classifier(): Referral_Classifier {
+		return $this->part( 'referral_classifier', fn() => new Referral_Classifier( CRAWLWATCH_MONITOR_DIR . '/data/ai-referrers.php' ) );
+	}
+
+	public function referral_store(): Referral_Store {
+		return $this->part( 'referral_store', fn() => new Referral_Store( $this->schema() ) );
+	}
+
+	/** Counts people sent by AI assistants; built with the recorder, its data file read only for a referrer from elsewhere. */
+	public function referral_recorder(): Referral_Recorder {
+		return $this->part( 'referral_recorder', fn() => new Referral_Recorder( $this->referral_classifier(), $this->referral_store(), $this->settings(), wp_timezone() ) );
+	}
+
 	public function settings(): Settings {
 		return $this->part( 'settings', fn() => new Settings() );
 	}
@@ -162,6 +176,10 @@ final class Plugin {
 
 	public function reports(): Reports {
 		return $this->part( 'reports', fn() => new Reports( $this->schema(), $this->store(), $this->catalogue(), wp_timezone() ) );
+	}
+
+	public function referral_report(): Referral_Report {
+		return $this->part( 'referral_report', fn() => new Referral_Report( $this->reports(), $this->referral_store(), $this->catalogue() ) );
 	}
 
 	public function migration(): Address_Migration {
@@ -181,11 +199,11 @@ final class Plugin {
 	}
 
 	public function recorder(): Recorder {
-		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone() ) );
+		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone(), $this->referral_recorder() ) );
 	}
 
 	public function rest(): Rest_Controller {
-		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), wp_timezone() ) );
+		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), $this->referral_report(), wp_timezone() ) );
 	}
 
 	public function crawler_ranges(): Crawler_Ranges {

@@ -6,19 +6,22 @@ defined( 'ABSPATH' ) || exit;
 /**
  * Decides early whether a request comes from a crawler, and writes the visit
  * once the answer has gone. A person's request stops at the User-Agent match:
- * no query, no write. Front-end pages, feeds, sitemaps and robots.txt pass
- * template_redirect; other plugins' REST routes pass rest_post_dispatch.
- * wp-admin, wp-login, cron and Ajax pass neither, and our own API is skipped.
+ * no query, no write; a person's front-end page then goes to the referral
+ * recorder, in case an AI assistant sent them. Front-end pages, feeds,
+ * sitemaps and robots.txt pass template_redirect; other plugins' REST routes
+ * pass rest_post_dispatch. wp-admin, wp-login, cron and Ajax pass neither,
+ * and our own API is skipped.
  */
 final class Recorder {
-	private bool $decided = false;
+	private ?bool $crawler = null;
 	private ?array $pending = null;
 
 	public function __construct(
 		private Catalogue $catalogue,
 		private Settings $settings,
 		private Visit_Store $store,
-		private \DateTimeZone $zone
+		private \DateTimeZone $zone,
+		private ?Referral_Recorder $referrals = null
 	) {}
 
 	public function register(): void {
@@ -31,7 +34,9 @@ final class Recorder {
 		if ( is_admin() || wp_doing_cron() || wp_doing_ajax() ) {
 			return;
 		}
-		$this->consider();
+		if ( ! $this->consider() ) {
+			$this->referrals?->consider();
+		}
 	}
 
 	public function on_rest_dispatch( $result, $server, $request ) {
@@ -43,27 +48,29 @@ final class Recorder {
 	}
 
 	/**
-	 * Notes the visit if a crawler makes it. Robots_Guard calls it too, for a
-	 * refused crawler it answers before template_redirect.
+	 * Notes the visit if a crawler makes it, and says whether one does.
+	 * Robots_Guard calls it too, for a refused crawler it answers before
+	 * template_redirect.
 	 */
-	public function consider(): void {
-		if ( $this->decided ) {
-			return;
+	public function consider(): bool {
+		if ( null !== $this->crawler ) {
+			return $this->crawler;
 		}
-		$this->decided = true;
 		$agent         = $_SERVER['HTTP_USER_AGENT'] ?? '';
 		$bot           = is_string( $agent ) ? $this->catalogue->match( $agent ) : null;
+		$this->crawler = null !== $bot;
 		if ( null === $bot ) {
-			return;
+			return false;
 		}
 		// WordPress has added slashes to $_SERVER: "/?s=l'ete" would be "/?s=l\'ete".
 		$url = wp_unslash( $_SERVER['REQUEST_URI'] ?? '/' );
 		if ( ! is_string( $url ) || $this->settings->is_ignored( $url ) ) {
-			return;
+			return true;
 		}
 		$this->pending = $bot + array( 'url' => $this->settings->query_rule()->apply( $url ) );
 		// Late, after WordPress has flushed its output buffers (priority 1).
 		add_action( 'shutdown', array( $this, 'write' ), 1000 );
+		return true;
 	}
 
 	public function write(): void {
@@ -73,17 +80,21 @@ final class Recorder {
 		$visit         = $this->pending;
 		$this->pending = null;
 		$status        = http_response_code();
-		// Under PHP-FPM the answer goes to the client now and the INSERT happens after.
-		if ( function_exists( 'fastcgi_finish_request' ) ) {
-			fastcgi_finish_request();
-		} elseif ( function_exists( 'litespeed_finish_request' ) ) {
-			litespeed_finish_request();
-		}
+		self::finish_answer();
 		/**
 		 * The moment of the visit as a Unix time; tests use it to place visits
 		 * just before or after local midnight.
 		 */
 		$time = (int) apply_filters( 'crawlwatch_monitor_visit_time', time() );
 		$this->store->record( $time, $visit['name'], $visit['category'], $visit['url'], is_int( $status ) ? $status : 200, $this->zone );
+	}
+
+	/** Under PHP-FPM (or LiteSpeed) the answer goes to the client now, and the write happens after. */
+	public static function finish_answer(): void {
+		if ( function_exists( 'fastcgi_finish_request' ) ) {
+			fastcgi_finish_request();
+		} elseif ( function_exists( 'litespeed_finish_request' ) ) {
+			litespeed_finish_request();
+		}
 	}
 }

@@ -264,6 +264,18 @@ final class Reports {
 		return array( 'categories' => $items );
 	}
 
+	/**
+	 * Visits per crawler name over [$start, $end], the rolled-up sums and the
+	 * tail together, for the referrals' pages per visitor.
+	 *
+	 * @return array<string, int>|\WP_Error
+	 */
+	public function crawls_by_bot( string $start, string $end ) {
+		return $this->in_snapshot(
+			fn( int $done ) => array_map( static fn( $row ) => $row['count'], array_column( $this->counts( array( 'bot_name' ), $start, $end, $done ), null, 'bot_name' ) )
+		);
+	}
+
 	/** Visits of today and of the last seven days, for the settings page. */
 	public function summary() {
 		$today = Dates::today( $this->zone );

@@ -35,6 +35,7 @@ final class Rest_Controller {
 		private Auth $auth,
 		private Rate_Limiter $limiter,
 		private Reports $reports,
+		private Referral_Report $referrals,
 		private \DateTimeZone $zone
 	) {
 		$this->verdicts = new \WeakMap();
@@ -93,6 +94,16 @@ final class Rest_Controller {
 			array(
 				'methods'             => 'GET',
 				'callback'            => array( $this, 'stats' ),
+				'permission_callback' => $keyed,
+				'args'                => $range,
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/referrals',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'referrals' ),
 				'permission_callback' => $keyed,
 				'args'                => $range,
 			)
@@ -209,6 +220,12 @@ final class Rest_Controller {
 	public function stats( \WP_REST_Request $request ) {
 		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
 		return is_wp_error( $range ) ? $range : $this->reports->stats( ...$range );
+	}
+
+	/** People sent by AI assistants, and per operator what its crawlers took. */
+	public function referrals( \WP_REST_Request $request ) {
+		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
+		return is_wp_error( $range ) ? $range : $this->referrals->report( ...$range );
 	}
 
 	public function visits( \WP_REST_Request $request ) {

@@ -8,10 +8,11 @@ defined( 'ABSPATH' ) || exit;
  * the retention period; the daily tables keep their sums for good, so reports
  * over years read a few rows per day instead of every visit. Pages also have
  * monthly sums: a site has thousands of them, and a year of daily rows per
- * page is too many to add up for one answer.
+ * page is too many to add up for one answer. People sent by AI assistants
+ * are counted straight into a daily table: there are no raw rows of them.
  */
 final class Schema {
-	public const VERSION        = 3;
+	public const VERSION        = 4;
 	public const VERSION_OPTION = 'crawlwatch_monitor_db_version';
 	// Where release 1.0.0 kept the rollup's mark.
 	public const LEGACY_ROLLUP_OPTION = 'crawlwatch_monitor_rollup';
@@ -33,6 +34,11 @@ final class Schema {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_monthly_paths';
 	}
 
+	/** People sent by an AI assistant, per day, assistant and landing path. */
+	public function daily_referrals(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_referrals';
+	}
+
 	/**
 	 * One row: how far the daily tables count the raw rows, and who is folding
 	 * them. Kept beside the sums, so the mark moves in the same transaction.
@@ -48,7 +54,7 @@ final class Schema {
 
 	/** @return string[] */
 	public function tables(): array {
-		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures() );
+		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures(), $this->daily_referrals() );
 	}
 
 	public function upgrade(): void {
@@ -94,6 +100,15 @@ final class Schema {
   visits int(10) unsigned NOT NULL DEFAULT 0,
   PRIMARY KEY  (month,url_hash),
   KEY url_hash (url_hash)
+) $charset;",
+				"CREATE TABLE {$this->daily_referrals()} (
+  day date NOT NULL,
+  source varchar(64) NOT NULL,
+  operator varchar(64) NOT NULL,
+  path_hash binary(16) NOT NULL,
+  path $url,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (day,source,operator,path_hash)
 ) $charset;",
 				"CREATE TABLE {$this->rollup_state()} (
   id tinyint(3) unsigned NOT NULL,

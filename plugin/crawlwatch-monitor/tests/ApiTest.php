@@ -77,12 +77,13 @@ final class ApiTest extends Test_Case {
 		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
 		$this->roll_up_everything();
 		$this->record( 'today 00:30', 'GPTBot', 'geo_ai', '/feed/' );
-		$every = array( '/stats', '/visits', '/compare', '/months', '/database' );
+		$every = array( '/stats', '/visits', '/referrals', '/compare', '/months', '/database' );
 		$cases = array(
 			array( $schema->visits(), $every ),
 			array( $schema->rollup_state(), $every ),
-			array( $schema->daily_bots(), array( '/stats', '/compare', '/months', '/database' ) ),
+			array( $schema->daily_bots(), array( '/stats', '/referrals', '/compare', '/months', '/database' ) ),
 			array( $schema->monthly_paths(), array( '/stats' ) ),
+			array( $schema->daily_referrals(), array( '/referrals' ) ),
 		);
 		foreach ( $cases as [ $table, $routes ] ) {
 			$wpdb->query( "RENAME TABLE $table TO {$table}_away" );

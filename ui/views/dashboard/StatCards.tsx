@@ -1,4 +1,5 @@
 import { Database, TrendingUp } from 'lucide-react';
+import type { ReactNode } from 'react';
 import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { formatCount, formatRaw } from '../../format';
 import { knownCategoryColor } from '../categories';
@@ -12,9 +13,11 @@ interface Props {
   databaseInfo: DatabaseInfo | null;
   /** The period of the same length just before; null leaves the changes out. */
   previous?: MonitorStats | null;
+  /** Cards of other records, after the categories'. */
+  children?: ReactNode;
 }
 
-function StatContent({ value, label, change }: { value: string; label: string; change?: VariationContent | null }) {
+export function StatContent({ value, label, change }: { value: string; label: string; change?: VariationContent | null }) {
   return (
     <div className="stat-content">
       <span className="stat-value">{value}</span>
@@ -29,7 +32,7 @@ function StatContent({ value, label, change }: { value: string; label: string; c
 }
 
 /** The total, one card per category in the order received (see boundedCategories), and the database card. */
-export function StatCards({ stats, databaseInfo, previous = null }: Props) {
+export function StatCards({ stats, databaseInfo, previous = null, children }: Props) {
   const total = stats ? orNeutral(formatCount(stats.total_visits)) : '-';
   return (
     <div className="stats-grid">
@@ -56,6 +59,7 @@ export function StatCards({ stats, databaseInfo, previous = null }: Props) {
             </div>
           );
         })}
+      {children}
       {databaseInfo && (
         <div className="stat-card stat-db">
           <div className="stat-icon">

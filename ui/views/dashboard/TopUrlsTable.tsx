@@ -1,31 +1,24 @@
 import { useMemo } from 'react';
-import type { MonitorStats, UrlCount } from '../../api/records';
+import type { MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
 import { tooltipText } from '../../format';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
-import { useTableSort, type SortColumn } from '../tables/useTableSort';
+import { URL_COUNT_COLUMNS } from '../tables/urlCountColumns';
+import { useTableSort } from '../tables/useTableSort';
 import { shortUrl } from './shortUrl';
 import { VisitsLink } from '../visits/VisitsLink';
 
 const SHOWN = 10;
 
-type Column = 'url' | 'count' | 'share';
-type Row = Partial<UrlCount>;
-
-const COLUMNS: Record<Column, SortColumn<Row>> = {
-  url: { valueOf: (row) => row.url, firstDirection: 'ascending' },
-  count: { valueOf: (row) => row.count, firstDirection: 'descending' },
-  share: { valueOf: (row) => row.count, firstDirection: 'descending' },
-};
 
 /** The first ten addresses received, as the heading announces, and how many more there are. */
 export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
   const all = useMemo(() => (stats ? listOf(stats.top_urls) : []), [stats]);
   const urls = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
-  const { sorted, order, sortBy } = useTableSort(urls, COLUMNS);
+  const { sorted, order, sortBy } = useTableSort(urls, URL_COUNT_COLUMNS);
   const total = stats?.total_visits;
   return (
     <table>

@@ -5,7 +5,7 @@ import { createLimiter } from './limiter';
 import { previousPeriod } from '../../format/periods';
 import { siteSummary, type SiteSummary } from './siteSummary';
 
-export type OverviewClient = Pick<MonitorClient, 'getStats'>;
+export type OverviewClient = Pick<MonitorClient, 'getStats' | 'getReferrals'>;
 
 /** Requests under way at once, whatever the number of sites. */
 export const OVERVIEW_CONCURRENCY = 4;
@@ -31,10 +31,13 @@ export interface OverviewSite extends SiteAccess {
 }
 
 /**
- * Asks each site for its statistics over the range and then over the period
- * before it, a few requests at a time, and reports every site as soon as its
- * own answers are in: a slow or failing site never holds back another. A 401
- * or 403 is a refused key; any other failure an unreachable site. Once
+ * Asks each site for its statistics over the range and then, side by side,
+ * over the period before it and for the visitors AI assistants sent it over
+ * the range, a few requests at a time, and reports every site as soon as its own answers
+ * are in: a slow or failing site never holds back another. A 401 or 403 is a
+ * refused key; any other failure an unreachable site. A site that cannot say
+ * who the assistants sent (a plugin from before) keeps its row, without that
+ * figure. Once
  * `signal` is aborted (the view was left, or loaded again) nothing more is
  * sent, what runs is abandoned, and nothing more is reported.
  *
@@ -65,11 +68,13 @@ export function loadOverview(
         return request();
       };
       try {
-        // One request after the other: a site that hangs holds one request, not two. The
-        // second goes ahead of the other sites' first, so each row fills as soon as it can.
+        // The first request alone: a site that hangs holds one request, not three. The
+        // others go ahead of the other sites' first, so each row fills as soon as it can;
+        // a site that answered its first is no hanging one, and the two run side by side.
         const current = await limit(timed(() => client.getStats(site, range.start, range.end, own.signal)), own.signal);
+        const sending = limit(timed(() => client.getReferrals(site, range.start, range.end, own.signal)), own.signal, true).catch(() => null);
         const previous = before ? await limit(timed(() => client.getStats(site, before.start, before.end, own.signal)), own.signal, true) : null;
-        outcome = { state: 'ok', summary: siteSummary(current, previous, range.start, range.end) };
+        outcome = { state: 'ok', summary: siteSummary(current, previous, range.start, range.end, await sending) };
       } catch (error) {
         if (signal?.aborted) {
           if (began !== null && performance.now() - began > OVERVIEW_SLOT_MS) slow.add(site.id);

@@ -15,22 +15,29 @@ const stats = (total: number, byDay: MonitorStats['by_day'] = [], byCategory: Mo
 });
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+const NO_REFERRALS = { total: 0, by_source: [], by_day: [], top_pages: [], by_operator: [] };
 
 describe('loading every site', () => {
   test('at most four requests at once; a site that never answers holds back no other', async () => {
     let inFlight = 0;
     let most = 0;
+    const answer = <T>(site: { url: string }, value: T): Promise<T> => {
+      inFlight += 1;
+      most = Math.max(most, inFlight);
+      const done = <R>(promise: Promise<R>) => promise.finally(() => (inFlight -= 1));
+      if (site.url === 'slow') return new Promise(() => undefined);
+      if (site.url === 'refused') return done(Promise.reject(new SiteRefusal('Clé API invalide', 401)));
+      if (site.url === 'broken') return done(Promise.reject(new SiteRefusal('HTTP 500', 500)));
+      if (site.url === 'offline') return done(Promise.reject(new TypeError('Failed to fetch')));
+      return done(new Promise((resolve) => setTimeout(() => resolve(value), 5)));
+    };
     const client = {
-      getStats(site: { url: string }): Promise<MonitorStats> {
-        inFlight += 1;
-        most = Math.max(most, inFlight);
-        const done = <T>(value: Promise<T>) => value.finally(() => (inFlight -= 1));
-        if (site.url === 'slow') return new Promise(() => undefined);
-        if (site.url === 'refused') return done(Promise.reject(new SiteRefusal('Clé API invalide', 401)));
-        if (site.url === 'broken') return done(Promise.reject(new SiteRefusal('HTTP 500', 500)));
-        if (site.url === 'offline') return done(Promise.reject(new TypeError('Failed to fetch')));
-        return done(new Promise((resolve) => setTimeout(() => resolve(stats(10)), 5)));
-      },
+      getStats: (site: { url: string }) => answer(site, stats(10)),
+      // A plugin from before referrals has no such route: its site stays reachable.
+      getReferrals: (site: { url: string }) =>
+        site.url === 'a'
+          ? Promise.reject(new SiteRefusal('Aucune route', 404))
+          : answer(site, { ...NO_REFERRALS, total: 3 }),
     };
     const sites = ['slow', 'a', 'refused', 'b', 'broken', 'c', 'offline', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
     const outcomes = new Map<string, SiteOutcome>();
@@ -42,6 +49,7 @@ describe('loading every site', () => {
       a: 'ok', b: 'ok', c: 'ok', d: 'ok', refused: 'refused', broken: 'unreachable', offline: 'unreachable',
     });
     expect(outcomes.get('refused')).toMatchObject({ message: 'Clé API invalide' });
+    expect(['a', 'b'].map((id) => (outcomes.get(id) as { summary: { referrals: number | null } }).summary.referrals)).toEqual([null, 3]);
   });
 
   // Sites that hang fill every place at first; each lets the next go after a while, so the healthy ones
@@ -52,14 +60,16 @@ describe('loading every site', () => {
       vi.useRealTimers();
     });
     const asked: string[] = [];
+    const answer = <T>(site: { url: string }, value: T, signal?: AbortSignal): Promise<T> => {
+      asked.push(site.url);
+      if (site.url.startsWith('hang')) {
+        return new Promise((_, reject) => signal?.addEventListener('abort', () => reject(new Error('Requête abandonnée'))));
+      }
+      return new Promise((resolve) => setTimeout(() => resolve(value), 100));
+    };
     const client = {
-      getStats(site: { url: string }, _s: string, _e: string, signal?: AbortSignal): Promise<MonitorStats> {
-        asked.push(site.url);
-        if (site.url.startsWith('hang')) {
-          return new Promise((_, reject) => signal?.addEventListener('abort', () => reject(new Error('Requête abandonnée'))));
-        }
-        return new Promise((resolve) => setTimeout(() => resolve(stats(1)), 100));
-      },
+      getStats: (site: { url: string }, _s: string, _e: string, signal?: AbortSignal) => answer(site, stats(1), signal),
+      getReferrals: (site: { url: string }, _s: string, _e: string, signal?: AbortSignal) => answer(site, NO_REFERRALS, signal),
     };
     const sites = [...['hang1', 'hang2', 'hang3', 'hang4', 'hang5', 'hang6'], ...Array.from({ length: 20 }, (_, i) => `ok${i}`)].map(
       (url) => ({ id: url, url, apiKey: 'k' }),
@@ -84,6 +94,7 @@ describe('loading every site', () => {
         asked.push(site.url);
         return Promise.resolve(stats(1));
       },
+      getReferrals: () => Promise.resolve(NO_REFERRALS),
     };
     const sites = ['a', 'b', 'c', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
     await loadOverview(sites, { start: '2025-06-01', end: '2025-06-01' }, client, () => undefined, createLimiter(1), undefined, new Set(['a', 'c']));
@@ -130,14 +141,16 @@ describe('a site row', () => {
         { category: 'geo_ai', label: 'GEO / IA', count: 5 },
       ],
     );
-    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04')).toEqual({
+    const sent = { total: 7, by_source: [], by_day: [], top_pages: [], by_operator: [] };
+    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', sent)).toEqual({
       total: 60,
       change: { tone: 'positive', text: '+20 (+50%)' },
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
+      referrals: 7,
     });
     // A previous period without visits has no percentage; no visits at all, no leading category.
     expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ tone: 'positive', text: '+3' });
-    expect(siteSummary(stats(0), null, '2025-06-01', '2025-06-01')).toMatchObject({ change: null, topCategory: null, daily: [0] });
+    expect(siteSummary(stats(0), null, '2025-06-01', '2025-06-01')).toMatchObject({ change: null, topCategory: null, daily: [0], referrals: null });
   });
 });

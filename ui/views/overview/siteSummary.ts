@@ -1,17 +1,8 @@
-import type { MonitorStats } from '../../api/records';
-import { parseCalendarDate } from '../../format';
-import { differenceInCalendarDays } from '../../format/calendar';
+import type { MonitorStats, ReferralReport } from '../../api/records';
 import type { VariationContent } from '../compare/variation';
 import { cardChange } from '../dashboard/cardChange';
+import { dailyTotals } from '../dailyTotals';
 import { entryOf, finiteOrUndefined, listOf } from '../recordValues';
-
-/** A "yyyy-MM-dd" text as a count of days, null when it is no calendar day. */
-function dayNumber(text: string): number | null {
-  const date = parseCalendarDate(text);
-  return date === null ? null : differenceInCalendarDays(date, EPOCH);
-}
-
-const EPOCH = new Date(1970, 0, 1);
 
 export interface SiteSummary {
   total: number | null;
@@ -20,6 +11,8 @@ export interface SiteSummary {
   /** Visits of each day of the range, oldest first; a day without figures counts 0. */
   daily: number[];
   topCategory: { key: string; label: string } | null;
+  /** Visitors sent by AI assistants over the range; null when the site did not say. */
+  referrals: number | null;
 }
 
 /** The total a site gave, or the sum of its categories when it sent none. */
@@ -31,21 +24,18 @@ function totalOf(stats: MonitorStats): number | null {
 }
 
 /** One overview row's figures from the range's statistics and those of the period before it. */
-export function siteSummary(current: MonitorStats, previous: MonitorStats | null, start: string, end: string): SiteSummary {
+export function siteSummary(
+  current: MonitorStats,
+  previous: MonitorStats | null,
+  start: string,
+  end: string,
+  sent: ReferralReport | null = null,
+): SiteSummary {
   const total = totalOf(current);
   const before = previous ? totalOf(previous) : null;
   const change = cardChange(total, before);
 
-  const first = dayNumber(start);
-  const last = dayNumber(end);
-  const daily = first !== null && last !== null && last >= first ? new Array<number>(last - first + 1).fill(0) : [];
-  for (const element of listOf(current.by_day)) {
-    const { date, count } = entryOf(element);
-    const day = typeof date === 'string' ? dayNumber(date) : null;
-    const value = finiteOrUndefined(count);
-    if (day === null || value === undefined || first === null || day < first || day - first >= daily.length) continue;
-    daily[day - first] += value;
-  }
+  const daily = dailyTotals(current.by_day, start, end);
 
   let topCategory: SiteSummary['topCategory'] = null;
   let best = 0;
@@ -57,5 +47,5 @@ export function siteSummary(current: MonitorStats, previous: MonitorStats | null
       topCategory = { key: category, label: typeof label === 'string' ? label : category };
     }
   }
-  return { total, change, daily, topCategory };
+  return { total, change, daily, topCategory, referrals: finiteOrUndefined(sent?.total) ?? null };
 }

@@ -53,6 +53,7 @@ beforeEach(() => {
     return new Promise((resolve) => calls.push({ site: target.url, resolve: (total) => resolve(stats(total)) }));
   });
   vi.spyOn(monitorClient, 'getDatabaseInfo').mockResolvedValue({ size_mb: 1, total_rows: 10 });
+  vi.spyOn(monitorClient, 'getReferrals').mockResolvedValue({ total: 0, by_source: [], by_day: [], top_pages: [], by_operator: [] });
   dashboardStore.setState({
     sites: [site('a'), site('b')],
     activeSiteId: 'a',

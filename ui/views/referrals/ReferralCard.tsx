@@ -1,0 +1,39 @@
+import { MousePointerClick } from 'lucide-react';
+import { useMemo } from 'react';
+import { formatCount } from '../../format';
+import { useDashboardStore } from '../../state/store';
+import { cardChange } from '../dashboard/cardChange';
+import { StatContent } from '../dashboard/StatCards';
+import { dailyTotals } from '../dailyTotals';
+import { Sparkline } from '../overview/Sparkline';
+import { orNeutral } from '../recordValues';
+import { NOT_PUBLISHED } from './referralTexts';
+import type { ReferralFigures } from './loadReferrals';
+
+export const REFERRAL_CARD_LABEL = 'Visiteurs envoyés par les IA';
+
+/**
+ * The visitors AI assistants sent over the range, the change from the period
+ * before, and a small line of their days. "-" while they are asked for, and
+ * for a site that does not publish them (its title says why).
+ */
+export function ReferralCard({ figures }: { figures: ReferralFigures }) {
+  const range = useDashboardStore((state) => state.dateRange);
+  const report = figures.state === 'ready' ? figures.report : null;
+  const previous = figures.state === 'ready' ? figures.previous : null;
+  const daily = useMemo(() => (report ? dailyTotals(report.by_day, range.start, range.end) : []), [report, range]);
+  const title = figures.state === 'unsupported' ? NOT_PUBLISHED : figures.state === 'failed' ? figures.message : undefined;
+  return (
+    <div className="stat-card stat-referrals" title={title}>
+      <div className="stat-icon">
+        <MousePointerClick size={24} />
+      </div>
+      <StatContent
+        value={report ? orNeutral(formatCount(report.total)) : '-'}
+        label={REFERRAL_CARD_LABEL}
+        change={report && previous ? cardChange(report.total, previous.total) : null}
+      />
+      {daily.length > 1 && <Sparkline values={daily} />}
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+import type { ReferralReport } from '../../api/records';
+import { exportFileName } from '../../export/fileName';
+import { landingPagesCsv, operatorReturnCsv, referralDailyCsv, referralSourcesCsv } from '../../export/recordCsv';
+import type { ExportItem } from '../ExportMenu';
+
+interface Target {
+  site: { name: string; url?: string };
+  /** The range the report was loaded for. */
+  range: { start: string; end: string };
+}
+
+/** The referral section's exports of one report; none while there is none. */
+export function referralExports({ site, range }: Target, report: ReferralReport | null) {
+  if (!report) return null;
+  const csv = (label: string, what: string, build: () => string): ExportItem => ({
+    label,
+    fileName: () => exportFileName(site, what, range, 'csv'),
+    content: build,
+  });
+  return {
+    sources: [
+      csv('Tableau (CSV)', 'visiteurs-ia-sources', () => referralSourcesCsv(report)),
+      csv('Série quotidienne (CSV)', 'visiteurs-ia-serie-quotidienne', () => referralDailyCsv(report)),
+    ],
+    pages: [csv('Tableau (CSV)', 'visiteurs-ia-pages', () => landingPagesCsv(report))],
+    operators: [csv('Tableau (CSV)', 'pages-par-visiteur-ia', () => operatorReturnCsv(report))],
+  };
+}
