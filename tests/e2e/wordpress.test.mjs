@@ -182,7 +182,10 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
 
 test('the comparison shows the site’s totals, difference and per-bot changes', async () => {
   await press('.nav-item[aria-label="Comparer"]');
-  const dates = await inputValues('.compare-form input.date-field');
+  const dates = await waitFor(async () => {
+    const values = await inputValues('.compare-form input.date-field');
+    return values.length === 4 && values.every(Boolean) && values;
+  }, { what: 'the comparison’s periods' });
   await press('.btn-compare');
   await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 20000);
   const answer = await apiGet('/compare', {
