@@ -3,6 +3,8 @@
 
 import { formatDay, parseDay } from './dates.mjs';
 import { isCategory } from './data.mjs';
+import { ACTIONS, FILE_REFUSAL, REMOTE_REFUSAL, UNKNOWN_ACTION, UNKNOWN_TOKEN } from './robots.mjs';
+import { VERDICTS } from './trust.mjs';
 import { authFailure, markup, missingRoute, reshape, transportFailure } from './failures.mjs';
 
 export const API_PREFIX = '/wp-json/crawlwatch-monitor/v1';
@@ -43,6 +45,8 @@ const ROUTES = {
       return config.data.referrals(start, end, today, { large: modes.has('large') });
     },
   },
+  'GET /robots': { keyed: true, run: robots },
+  'POST /robots/rules': { keyed: true, run: changeRobotsRule },
   'GET /compare': { keyed: true, run: compare },
   'GET /database': { keyed: true, run: ({ config, today }) => config.data.database(today) },
   'GET /months': { keyed: true, run: ({ config, today }) => config.data.months(today) },
@@ -80,15 +84,44 @@ export function respond({ method, route, query, headers, body, modes, today, con
 }
 
 function authenticate({ config, body, modes }) {
-  let parsed;
-  try {
-    parsed = JSON.parse(body || 'null');
-  } catch {
-    throw new ApiError(400, 'rest_invalid_json', 'Le corps de la requête n’est pas du JSON valide.');
-  }
+  const parsed = parseJsonBody(body);
   const replaced = authFailure(modes);
   if (replaced) return { ...replaced, [WHOLE_ANSWER]: true };
   return { authenticated: typeof parsed?.api_key === 'string' && parsed.api_key === config.apiKey };
+}
+
+function robots({ config, query, today, modes }) {
+  const [start, end] = readRange(query, 'start_date', 'end_date', today);
+  return config.data.robots(start, end, today, { rules: config.robotsRules, file: modes.has('robots-file') });
+}
+
+/**
+ * Sets or clears the owner's rule for a token and answers the robots.txt
+ * record as it now stands. Refused as the plugin refuses: the site does not
+ * let the dashboard change rules (403), a robots.txt file can't take a group
+ * (409, `refuse` still works), an unknown token or action (400).
+ */
+function changeRobotsRule({ config, query, body, today, modes }) {
+  const [start, end] = readRange(query, 'start_date', 'end_date', today);
+  const parsed = parseJsonBody(body);
+  if (modes.has('remote-rules-off')) throw new ApiError(403, 'crawlwatch_remote_rules_off', REMOTE_REFUSAL);
+  const token = typeof parsed?.token === 'string' ? config.data.canonicalToken(parsed.token) : null;
+  if (token === null) throw new ApiError(400, 'crawlwatch_unknown_token', UNKNOWN_TOKEN);
+  const action = parsed.action;
+  if (!ACTIONS.includes(action)) throw new ApiError(400, 'crawlwatch_unknown_action', UNKNOWN_ACTION);
+  const file = modes.has('robots-file');
+  if (file && (action === 'block' || action === 'allow')) throw new ApiError(409, 'crawlwatch_robots_file', FILE_REFUSAL);
+  if (action === 'clear') config.robotsRules.delete(token);
+  else config.robotsRules.set(token, action);
+  return config.data.robots(start, end, today, { rules: config.robotsRules, file });
+}
+
+function parseJsonBody(body) {
+  try {
+    return JSON.parse(body || 'null');
+  } catch {
+    throw new ApiError(400, 'rest_invalid_json', 'Le corps de la requête n’est pas du JSON valide.');
+  }
 }
 
 function compare({ config, query, today, modes }) {
@@ -109,7 +142,21 @@ function visits({ config, query, today }) {
   const bot = readFilter(query, 'bot_name');
   const url = readFilter(query, 'url');
   const search = readFilter(query, 'search');
-  return config.data.visits(start, end, today, { page, perPage, category, bot, url, search });
+  const verification = readChoice(query, 'verification', VERDICTS);
+  const robots = readChoice(query, 'robots', ['disallowed']);
+  return config.data.visits(start, end, today, { page, perPage, category, bot, url, search, verification, robots });
+}
+
+/** One of a few words; absent or empty means none. */
+function readChoice(query, name, choices) {
+  const value = query.get(name);
+  if (!value) return null;
+  if (!choices.includes(value)) {
+    const last = choices.at(-1);
+    const listed = choices.length > 1 ? `${choices.slice(0, -1).join(', ')} ou ${last}` : last;
+    throw invalidParam(`Le paramètre ${name} doit valoir ${listed}.`);
+  }
+  return value;
 }
 
 /** A text filter: absent or empty means none. */

@@ -14,6 +14,8 @@ import {
 } from './catalogue.mjs';
 import { formatDay, formatMonth, isWeekend, parseDay } from './dates.mjs';
 import { seededRandom } from './random.mjs';
+import { DISALLOWED_PATHS, FILE_ROBOTS, VIRTUAL_ROBOTS, parseRobots, rootStatus, withRules } from './robots.mjs';
+import { UNSEEN_CRAWLERS, trustOf } from './trust.mjs';
 
 const LABELS = new Map(CATEGORIES.map((c) => [c.key, c.label]));
 const CATEGORY_INDEX = new Map(CATEGORIES.map((c, i) => [c.key, i]));
@@ -37,17 +39,28 @@ export class DemoData {
   constructor({ historyStart = DEFAULT_HISTORY_START } = {}) {
     this.historyStart = parseDay(historyStart);
     if (this.historyStart === null) throw new Error(`Invalid history start: ${historyStart}`);
-    this.bots = BOTS.map((bot) => ({
-      ...bot,
-      fromDay: bot.from ? parseDay(bot.from) : -Infinity,
-      categoryIndex: CATEGORY_INDEX.get(bot.category),
-      profile: CATEGORIES[CATEGORY_INDEX.get(bot.category)],
-    }));
+    // Crawlers the site's own robots.txt has always sent away: every visit of theirs broke the rules.
+    const served = parseRobots(VIRTUAL_ROBOTS);
+    this.bots = BOTS.map((bot) => {
+      const trust = trustOf(bot.name);
+      return {
+        ...bot,
+        ...trust,
+        alwaysDisallowed: rootStatus(served, trust.token) === 'blocked',
+        fromDay: bot.from ? parseDay(bot.from) : -Infinity,
+        categoryIndex: CATEGORY_INDEX.get(bot.category),
+        profile: CATEGORIES[CATEGORY_INDEX.get(bot.category)],
+      };
+    });
+    this.tokens = new Map(
+      [...this.bots, ...UNSEEN_CRAWLERS].filter((b) => b.token !== '').map((b) => [b.token.toLowerCase(), b.token]),
+    );
     this.urls = URLS;
     this.urlThresholds = thresholds(URLS);
     this.sources = AI_SOURCES.map((source) => ({ ...source, fromDay: source.from ? parseDay(source.from) : -Infinity }));
     this.landingThresholds = thresholds(LANDING_PAGES);
     this.dayCache = new Map();
+    this.checkCache = new Map();
     this.urlCache = new Map();
     this.referralCache = new Map();
     this.historyMemo = null;
@@ -74,6 +87,43 @@ export class DemoData {
     if (this.dayCache.size >= DAY_CACHE_LIMIT) this.dayCache.clear();
     this.dayCache.set(day, counts);
     return counts;
+  }
+
+  /**
+   * One day's checks per bot (catalogue order): visits verified, from
+   * impostors, and to paths robots.txt disallowed. In a bot's day, its first
+   * `impostor` visits (in the order drawn) are the impostors and the
+   * `verified` after them the genuine ones checked; half the impostors and a
+   * share of the rude bots' visits went where robots.txt said not to.
+   */
+  dayChecks(day) {
+    let checks = this.checkCache.get(day);
+    if (checks) return checks;
+    const date = formatDay(day);
+    const counts = this.botCounts(day);
+    checks = {
+      verified: new Int32Array(this.bots.length),
+      impostor: new Int32Array(this.bots.length),
+      impostorDisallowed: new Int32Array(this.bots.length),
+      rudeDisallowed: new Int32Array(this.bots.length),
+      disallowed: new Int32Array(this.bots.length),
+    };
+    this.bots.forEach((bot, i) => {
+      const count = counts[i];
+      if (count === 0) return;
+      const random = seededRandom(`${date}|${bot.name}|checks`);
+      const impostor = bot.check ? Math.min(count, Math.floor(count * bot.impostors * (0.5 + random()) + random())) : 0;
+      // A DNS check that times out or is over the minute's cap leaves a visit unverified.
+      const unchecked = bot.check === 'dns' ? Math.floor((count - impostor) * 0.03 + random()) : 0;
+      checks.impostor[i] = impostor;
+      checks.verified[i] = bot.check ? Math.max(0, count - impostor - unchecked) : 0;
+      checks.impostorDisallowed[i] = Math.ceil(impostor / 2);
+      checks.rudeDisallowed[i] = bot.rude ? Math.min(count, Math.floor(count * 0.04 + random())) : 0;
+      checks.disallowed[i] = bot.alwaysDisallowed ? count : checks.impostorDisallowed[i] + checks.rudeDisallowed[i];
+    });
+    if (this.checkCache.size >= DAY_CACHE_LIMIT) this.checkCache.clear();
+    this.checkCache.set(day, checks);
+    return checks;
   }
 
   /** One day's visits per listed page (catalogue order); they add up to less than the day's total. */
@@ -104,9 +154,13 @@ export class DemoData {
    * Sums a range. `today` bounds the recorded history; pass null to ignore the
    * bounds (synthetic large answers want data on every day).
    */
-  aggregate(startDay, endDay, today, { urls = false } = {}) {
+  aggregate(startDay, endDay, today, { urls = false, checks = false } = {}) {
     const days = [];
     const byBot = new Array(this.bots.length).fill(0);
+    const verified = new Array(this.bots.length).fill(0);
+    const impostor = new Array(this.bots.length).fill(0);
+    const disallowed = new Array(this.bots.length).fill(0);
+    const lastDay = new Array(this.bots.length).fill(null);
     const byCategory = new Array(CATEGORIES.length).fill(0);
     const byUrl = new Array(this.urls.length).fill(0);
     for (let day = startDay; day <= endDay; day++) {
@@ -116,19 +170,26 @@ export class DemoData {
       counts.forEach((count, i) => {
         byBot[i] += count;
         perCategory[this.bots[i].categoryIndex] += count;
+        if (count > 0) lastDay[i] = day;
       });
+      if (checks) {
+        const day_ = this.dayChecks(day);
+        day_.verified.forEach((n, i) => (verified[i] += n));
+        day_.impostor.forEach((n, i) => (impostor[i] += n));
+        day_.disallowed.forEach((n, i) => (disallowed[i] += n));
+      }
       perCategory.forEach((count, c) => (byCategory[c] += count));
       days.push({ day, perCategory });
       if (urls) this.urlCounts(day).forEach((count, i) => (byUrl[i] += count));
     }
     const total = byCategory.reduce((a, b) => a + b, 0);
-    return { days, byBot, byCategory, byUrl, total };
+    return { days, byBot, byCategory, byUrl, total, verified, impostor, disallowed, lastDay };
   }
 
   /** `/stats` answer. `large` replaces the bots with 1,000 synthetic ones over 365 days. */
   stats(startDay, endDay, today, { large = false } = {}) {
     if (large) startDay = endDay - 364;
-    const sums = this.aggregate(startDay, endDay, large ? null : today, { urls: true });
+    const sums = this.aggregate(startDay, endDay, large ? null : today, { urls: true, checks: true });
     const byDay = [];
     for (const { day, perCategory } of sums.days) {
       perCategory.forEach((count, c) => {
@@ -136,16 +197,18 @@ export class DemoData {
       });
     }
     const byBot = large
-      ? syntheticBots(sums.byCategory).map(({ bot_name, category, counts }) => ({
-          bot_name, category, category_label: categoryLabel(category), count: counts[0],
+      ? syntheticBots(sums.byCategory).map(({ bot_name, category, counts }, rank) => ({
+          bot_name, category, category_label: categoryLabel(category), count: counts[0], ...syntheticTrust(rank, counts[0]),
         }))
       : this.bots.map((bot, i) => ({
           bot_name: bot.name, category: bot.category, category_label: categoryLabel(bot.category), count: sums.byBot[i],
+          operator: bot.operator, purpose: bot.purpose, verified_count: sums.verified[i], impostor_count: sums.impostor[i],
         }));
     return {
       start_date: formatDay(startDay),
       end_date: formatDay(endDay),
       total_visits: sums.total,
+      impostor_visits: byBot.reduce((sum, b) => sum + b.impostor_count, 0),
       by_day: byDay,
       by_category: CATEGORIES.map((c, i) => ({ category: c.key, label: c.label, count: sums.byCategory[i] })),
       by_bot: byBot.filter((b) => b.count > 0).sort(byCountThenName((b) => b.count, (b) => b.bot_name)),
@@ -233,13 +296,29 @@ export class DemoData {
    * name) null mean all bots; `url` (an exact address) and `search` (a part of
    * the address, any case) null mean all pages.
    */
-  visits(startDay, endDay, today, { page, perPage, category = null, bot = null, url = null, search = null }) {
+  visits(startDay, endDay, today, { page, perPage, category = null, bot = null, url = null, search = null, verification = null, robots = null }) {
     const matches = (b) => (category === null || b.category === category) && (bot === null || b.name === bot);
     const needle = search === null ? null : search.toLowerCase();
-    const pageFilter =
-      url === null && needle === null
-        ? null
-        : (visit) => (url === null || visit.url === url) && (needle === null || visit.url.toLowerCase().includes(needle));
+    // One check alone is counted from the day's checks; a page, or both checks, only by drawing the visits.
+    const counted = url === null && needle === null && (verification === null || robots === null);
+    const pageFilter = counted
+      ? null
+      : (visit) =>
+          (url === null || visit.url === url) &&
+          (needle === null || visit.url.toLowerCase().includes(needle)) &&
+          (verification === null || visit.verification === verification) &&
+          (robots === null || visit.disallowed);
+    const countOf = (day, counts, i) => {
+      if (verification === null && robots === null) return counts[i];
+      const checks = this.dayChecks(day);
+      if (robots !== null) return checks.disallowed[i];
+      if (verification === 'verified') return checks.verified[i];
+      if (verification === 'impostor') return checks.impostor[i];
+      return counts[i] - checks.verified[i] - checks.impostor[i];
+    };
+    const keep = counted && (verification !== null || robots !== null)
+      ? (visit) => (verification === null || visit.verification === verification) && (robots === null || visit.disallowed)
+      : () => true;
     const items = [];
     let skip = (page - 1) * perPage;
     let total = 0;
@@ -249,7 +328,7 @@ export class DemoData {
       let dayCount;
       if (pageFilter === null) {
         const counts = this.botCounts(day);
-        dayCount = this.bots.reduce((sum, b, i) => sum + (matches(b) ? counts[i] : 0), 0);
+        dayCount = this.bots.reduce((sum, b, i) => sum + (matches(b) ? countOf(day, counts, i) : 0), 0);
       } else {
         // Which visits hit an address is known only by drawing them.
         dayItems = this.dayVisits(day, matches).filter(pageFilter);
@@ -262,28 +341,42 @@ export class DemoData {
         continue;
       }
       const wanted = perPage - items.length;
-      items.push(...(dayItems ?? this.dayVisits(day, matches)).slice(skip, skip + wanted));
+      items.push(...(dayItems ?? this.dayVisits(day, matches).filter(keep)).slice(skip, skip + wanted));
       skip = 0;
     }
-    return { items, total, page, per_page: perPage, total_pages: Math.ceil(total / perPage) };
+    return {
+      items: items.map(({ disallowed, ...visit }) => visit),
+      total,
+      page,
+      per_page: perPage,
+      total_pages: Math.ceil(total / perPage),
+    };
   }
 
   /** The single visits of one day, latest first, for the bots that `matches` accepts. */
   dayVisits(day, matches) {
     const date = formatDay(day);
     const counts = this.botCounts(day);
+    const checks = this.dayChecks(day);
     const visits = [];
     this.bots.forEach((bot, i) => {
       if (!matches(bot)) return;
       const random = seededRandom(`${date}|${bot.name}|visits`);
+      const impostors = checks.impostor[i];
+      const genuine = impostors + checks.verified[i];
+      const rudeFrom = counts[i] - checks.rudeDisallowed[i];
       for (let n = 0; n < counts[i]; n++) {
         const second = Math.floor(random() * 86400);
-        const url = this.pickUrl(random());
-        visits.push({ second, bot, url, status: pickStatus(random()) });
+        let url = this.pickUrl(random());
+        const status = pickStatus(random());
+        const verification = n < impostors ? 'impostor' : n < genuine ? 'verified' : 'unverified';
+        const disallowed = bot.alwaysDisallowed || n < checks.impostorDisallowed[i] || n >= rudeFrom;
+        if (disallowed && !bot.alwaysDisallowed) url = DISALLOWED_PATHS[n % DISALLOWED_PATHS.length];
+        visits.push({ second, bot, url, status, verification, disallowed });
       }
     });
     visits.sort((a, b) => b.second - a.second || compareText(a.bot.name, b.bot.name));
-    return visits.map(({ second, bot, url, status }) => ({
+    return visits.map(({ second, bot, url, status, verification, disallowed }) => ({
       visited_at: `${date} ${clock(second)}`,
       // The demo site keeps its days in UTC: the local time is the UTC one.
       visited_at_utc: `${date}T${clock(second)}Z`,
@@ -293,7 +386,52 @@ export class DemoData {
       category_label: categoryLabel(bot.category),
       url,
       status,
+      user_agent: bot.agent,
+      verification,
+      disallowed,
     }));
+  }
+
+  /** The token of a crawler as the catalogue writes it, from any case; null when no crawler has it. */
+  canonicalToken(token) {
+    return this.tokens.get(String(token).toLowerCase()) ?? null;
+  }
+
+  /**
+   * `/robots` answer: the robots.txt served (WordPress's, with the owner's
+   * rules, or the site's own file) and per crawler what it says of the
+   * whole site, with its visits and disallowed visits in the range. Listed:
+   * every crawler seen, and the search and AI crawlers even unseen.
+   */
+  robots(startDay, endDay, today, { rules, file }) {
+    const content = file ? FILE_ROBOTS : withRules(VIRTUAL_ROBOTS, rules);
+    const groups = parseRobots(content);
+    const sums = this.aggregate(startDay, endDay, today, { checks: true });
+    const row = (bot, visits, disallowed, last) => ({
+      bot_name: bot.name,
+      token: bot.token,
+      operator: bot.operator,
+      category: bot.category,
+      purpose: bot.purpose,
+      root: rootStatus(groups, bot.token),
+      visits,
+      disallowed_visits: disallowed,
+      last_seen: last === null ? null : formatDay(last),
+      rule: bot.token === '' ? null : (rules.get(bot.token) ?? null),
+    });
+    const bots = [
+      ...this.bots
+        .map((bot, i) => ({ bot, i }))
+        .filter(({ bot, i }) => sums.byBot[i] > 0 || (bot.token !== '' && (bot.category === 'seo' || bot.category === 'geo_ai')))
+        .map(({ bot, i }) => row(bot, sums.byBot[i], sums.disallowed[i], sums.lastDay[i])),
+      ...UNSEEN_CRAWLERS.map((bot) => row(bot, 0, 0, null)),
+    ];
+    return {
+      source: file ? 'file' : 'virtual',
+      editable: !file,
+      content,
+      bots: bots.sort(byCountThenName((b) => b.visits, (b) => b.bot_name)),
+    };
   }
 
   pickUrl(fraction) {
@@ -429,6 +567,20 @@ function syntheticBots(...periods) {
       counts: shares.map((share) => share[rank]),
     }));
   });
+}
+
+const LONG_OPERATOR = 'Société d’exploration et d’indexation automatisée du Web européen';
+const SYNTHETIC_PURPOSES = ['search', 'ai_training', 'ai_search', 'preview', 'monitor', 'library'];
+
+/** Operator, purpose and checks of the large answer's synthetic bots: every fifth one faked now and then. */
+function syntheticTrust(rank, count) {
+  const verified = rank % 3 === 0 ? Math.floor(count * 0.9) : 0;
+  return {
+    operator: rank % 7 === 0 ? `${LONG_OPERATOR} n° ${rank + 1}` : `Opérateur-${String(rank + 1).padStart(4, '0')}`,
+    purpose: SYNTHETIC_PURPOSES[rank % SYNTHETIC_PURPOSES.length],
+    verified_count: verified,
+    impostor_count: rank % 5 === 0 ? Math.min(count - verified, Math.floor(count * 0.05)) : 0,
+  };
 }
 
 /** Largest-remainder split of a whole number in proportion to `weights`. */

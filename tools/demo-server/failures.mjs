@@ -6,6 +6,7 @@ export const FAIL_MODES = [
   'html500', 'html200', 'notjson', 'empty-message', 'no-message',
   'wrong-types', 'missing', 'markup', 'slow', 'large', 'null-lists',
   'auth-true-string', 'auth-one', 'auth-403', 'no-referrals',
+  'remote-rules-off', 'robots-file',
 ];
 
 const RESHAPING_MODES = ['wrong-types', 'missing', 'null-lists'];
@@ -66,7 +67,7 @@ export function reshape(modes, route, body) {
   return result;
 }
 
-const MARKED_KEYS = new Set(['site', 'bot_name', 'label', 'category_label', 'url', 'message', 'source', 'operator']);
+const MARKED_KEYS = new Set(['site', 'bot_name', 'label', 'category_label', 'url', 'message', 'source', 'operator', 'user_agent', 'content']);
 
 export function markup(text) {
   return `<b>${text}</b>${HOSTILE_MARKUP}`;
@@ -92,6 +93,7 @@ const RESHAPERS = {
     '/compare': (b) => ({ ...b, by_category: null, by_bot: null }),
     '/visits': (b) => ({ ...b, items: null }),
     '/referrals': (b) => ({ ...b, by_source: null, by_day: null, top_pages: null, by_operator: null }),
+    '/robots': (b) => ({ ...b, bots: null }),
     '/months': () => null,
     '/categories': () => null,
   },
@@ -126,6 +128,10 @@ const RESHAPERS = {
     },
     '/months': (list) => list.map(without('count')),
     '/categories': (list) => list.map(without('label')),
+    '/robots': (b) => {
+      delete b.content;
+      return { ...b, bots: b.bots.map(without('bot_name')) };
+    },
   },
   'wrong-types': {
     '/ping': (b) => ({ ...b, site: 42 }),
@@ -133,6 +139,7 @@ const RESHAPERS = {
     '/stats': (b) => ({
       ...b,
       total_visits: String(b.total_visits),
+      impostor_visits: String(b.impostor_visits),
       by_day: Object.fromEntries(b.by_day.map((d) => [`${d.date}/${d.category}`, d.count])),
       by_category: b.by_category.map((c) => ({ ...c, count: String(c.count) })),
       by_bot: b.by_bot.map((bot) => ({ ...bot, bot_name: { name: bot.bot_name }, count: String(bot.count) })),
@@ -154,6 +161,11 @@ const RESHAPERS = {
       total: String(b.total),
       by_source: Object.fromEntries(b.by_source.map((s) => [s.source, s.count])),
       by_operator: b.by_operator.map((o) => ({ ...o, pages_per_referral: String(o.pages_per_referral) })),
+    }),
+    '/robots': (b) => ({
+      ...b,
+      editable: 'true',
+      bots: b.bots.map((bot) => ({ ...bot, visits: String(bot.visits), root: 1, purpose: ['ai_training'] })),
     }),
     '/months': (list) => Object.fromEntries(list.map((m) => [m.month, m.count])),
     '/categories': (list) => list.map((c) => c.key).join(','),

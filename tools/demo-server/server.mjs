@@ -48,7 +48,8 @@ export async function startDemoServer({
   const fixedToday = today === null ? null : parseDay(today);
   if (today !== null && fixedToday === null) throw new Error(`Invalid date for "today": ${today}`);
 
-  const config = { apiKey, siteName, data: new DemoData({ historyStart }) };
+  // The owner's robots.txt rules, token → action, for as long as the server runs.
+  const config = { apiKey, siteName, data: new DemoData({ historyStart }), robotsRules: new Map() };
   let globalModes = parseFailModes(failMode);
   const requests = [];
   const timers = new Set();
@@ -132,6 +133,10 @@ export async function startDemoServer({
     },
     setFailMode(mode) {
       globalModes = parseFailModes(mode);
+    },
+    /** Forgets the robots.txt rules set through the API. */
+    clearRobotsRules() {
+      config.robotsRules.clear();
     },
     close() {
       closing ??= new Promise((resolve) => {

@@ -6,7 +6,7 @@ import { DEFAULT_API_KEY, startDemoServer } from './server.mjs';
 
 const PREFIX = '/wp-json/crawlwatch-monitor/v1';
 const TODAY = '2025-06-15';
-const KEYED_ROUTES = ['/stats', '/visits', '/referrals', '/compare', '/database', '/months', '/categories'];
+const KEYED_ROUTES = ['/stats', '/visits', '/referrals', '/robots', '/compare', '/database', '/months', '/categories'];
 const sum = (list, pick = (x) => x.count) => list.reduce((total, item) => total + pick(item), 0);
 
 let server;
@@ -194,6 +194,105 @@ test('referrals: sums agree, and each operator’s crawls are its bots’ visits
   assert.equal((await call('/referrals?start_date=2025-03-01&end_date=2025-02-01')).status, 400);
 });
 
+describe('trust and robots.txt', () => {
+  const range = 'start_date=2025-06-01&end_date=2025-06-15';
+  const post = (body, query = '') =>
+    call(`/robots/rules?${range}${query}`, { method: 'POST', body: JSON.stringify(body), headers: { 'Content-Type': 'application/json' } });
+
+  test('each bot’s verified and impostor counts are the visits /visits lists under that verdict', async () => {
+    const { json: stats } = await call(`/stats?${range}`);
+    assert.equal(stats.impostor_visits, sum(stats.by_bot, (b) => b.impostor_count));
+    assert.ok(stats.impostor_visits > 0, 'some impostors');
+    const claimed = stats.by_bot.filter((b) => b.impostor_count > 0).map((b) => b.bot_name);
+    assert.ok(claimed.includes('Googlebot') && claimed.includes('GPTBot'));
+    assert.ok(stats.by_bot.every((b) => typeof b.operator === 'string' && typeof b.purpose === 'string'));
+    assert.ok(stats.by_bot.every((b) => b.verified_count + b.impostor_count <= b.count));
+
+    const googlebot = stats.by_bot.find((b) => b.bot_name === 'Googlebot');
+    for (const [verdict, expected] of [
+      ['impostor', googlebot.impostor_count],
+      ['verified', googlebot.verified_count],
+      ['unverified', googlebot.count - googlebot.verified_count - googlebot.impostor_count],
+    ]) {
+      const page = (await call(`/visits?${range}&bot_name=Googlebot&verification=${verdict}&per_page=200`)).json;
+      assert.equal(page.total, expected, verdict);
+      assert.ok(page.items.every((v) => v.verification === verdict && v.user_agent.includes('Googlebot/2.1')), verdict);
+    }
+    const everyImpostor = (await call(`/visits?${range}&verification=impostor&per_page=10`)).json;
+    assert.equal(everyImpostor.total, stats.impostor_visits);
+    assert.equal((await call(`/visits?${range}&verification=fake`)).status, 400);
+  });
+
+  test('disallowed visits: /visits lists what /robots counts, and a page filter draws the same visits', async () => {
+    const { json: robots } = await call(`/robots?${range}`);
+    assert.equal(robots.source, 'virtual');
+    assert.equal(robots.editable, true);
+    const bytespider = robots.bots.find((b) => b.bot_name === 'Bytespider');
+    assert.deepEqual([bytespider.root, bytespider.disallowed_visits], ['blocked', bytespider.visits], 'its own group disallows it all');
+    const gptbot = robots.bots.find((b) => b.bot_name === 'GPTBot');
+    assert.equal(gptbot.root, 'partial');
+    assert.equal(gptbot.last_seen, TODAY);
+    assert.ok(robots.bots.some((b) => b.bot_name === 'Claude-User' && b.visits === 0 && b.last_seen === null), 'main crawlers even unseen');
+    assert.ok(robots.bots.every((b, i) => i === 0 || robots.bots[i - 1].visits >= b.visits));
+
+    const disallowed = (await call(`/visits?${range}&robots=disallowed&per_page=200`)).json;
+    assert.equal(disallowed.total, sum(robots.bots, (b) => b.disallowed_visits));
+    const rude = (await call(`/visits?${range}&robots=disallowed&bot_name=python-requests&per_page=200`)).json;
+    assert.ok(rude.total > 0 && rude.items.every((v) => v.url.startsWith('/wp-admin/') || v.url.startsWith('/brouillons/')));
+    // Two checks at once are drawn visit by visit: the same answer as counting them.
+    const both = (await call(`/visits?${range}&robots=disallowed&verification=impostor&per_page=200`)).json;
+    assert.ok(both.total > 0 && both.items.every((v) => v.verification === 'impostor'));
+    assert.equal((await call(`/visits?${range}&robots=allowed`)).status, 400);
+  });
+
+  test('rules change the robots.txt served and each crawler’s status, and clear takes them back', async () => {
+    server.clearRobotsRules();
+    const before = (await call(`/robots?${range}`)).json;
+    const blocked = await post({ token: 'gptbot', action: 'block' });
+    assert.equal(blocked.status, 200);
+    assert.match(blocked.json.content, /^# Crawlwatch Monitor\nUser-agent: GPTBot\nDisallow: \/\n/);
+    assert.ok(blocked.json.content.endsWith(before.content), 'the site’s own lines stay, after ours');
+    const gptbot = blocked.json.bots.find((b) => b.bot_name === 'GPTBot');
+    assert.deepEqual([gptbot.root, gptbot.rule], ['blocked', 'block']);
+
+    const allowed = (await post({ token: 'Bytespider', action: 'allow' })).json.bots.find((b) => b.bot_name === 'Bytespider');
+    assert.deepEqual([allowed.root, allowed.rule], ['allowed', 'allow'], 'its own Allow: / ties the Disallow: / and wins');
+    await post({ token: 'GPTBot', action: 'clear' });
+    const cleared = await post({ token: 'Bytespider', action: 'clear' });
+    assert.equal(cleared.json.content, before.content);
+    assert.deepEqual(cleared.json.bots, before.bots);
+  });
+
+  test('refusals: remote changes off, a robots.txt file, unknown token or action, a body that is not JSON', async () => {
+    server.clearRobotsRules();
+    const cases = [
+      [{ token: 'GPTBot', action: 'block' }, '&_fail=remote-rules-off', 403, /Autoriser le tableau de bord à modifier les règles robots\.txt/],
+      [{ token: 'GPTBot', action: 'block' }, '&_fail=robots-file', 409, /^robots\.txt est un fichier du site : modifiez-le sur le serveur$/],
+      [{ token: 'GPTBot', action: 'allow' }, '&_fail=robots-file', 409, /fichier du site/],
+      [{ token: 'NoSuchBot', action: 'block' }, '', 400, /jeton robots\.txt/],
+      [{ token: 'GPTBot', action: 'forbid' }, '', 400, /block, allow, refuse ou clear/],
+      [{ action: 'block' }, '', 400, /jeton/],
+    ];
+    for (const [body, query, status, message] of cases) {
+      const answer = await post(body, query);
+      assert.equal(answer.status, status, JSON.stringify(body) + query);
+      assert.match(answer.json.message, message);
+    }
+    const notJson = await call(`/robots/rules?${range}`, { method: 'POST', body: '{token' });
+    assert.equal(notJson.status, 400);
+    assert.equal((await call(`/robots?${range}`)).json.bots.find((b) => b.bot_name === 'GPTBot').rule, null, 'nothing changed');
+
+    // Refusing needs no file: it still works on a site that has one, whose text stays as it is.
+    const refused = await post({ token: 'GPTBot', action: 'refuse' }, '&_fail=robots-file');
+    assert.equal(refused.status, 200);
+    assert.deepEqual([refused.json.source, refused.json.editable], ['file', false]);
+    assert.doesNotMatch(refused.json.content, /Crawlwatch Monitor/);
+    assert.equal(refused.json.bots.find((b) => b.bot_name === 'GPTBot').rule, 'refuse');
+    assert.equal((await call(`/robots/rules?${range}`, { key: 'wrong', method: 'POST', body: '{}' })).status, 401);
+    server.clearRobotsRules();
+  });
+});
+
 test('comparison: totals, differences and percentages', async () => {
   const periods = 'period1_start=2025-01-01&period1_end=2025-01-31&period2_start=2025-02-01&period2_end=2025-02-28';
   const { json: cmp } = await call(`/compare?${periods}`);
@@ -322,6 +421,11 @@ describe('failure modes', () => {
     ['auth-403', '/auth', (r) => r.status === 403],
     ['no-referrals', '/referrals', (r) => r.status === 404 && r.json.code === 'rest_no_route'],
     ['no-referrals', '/stats', (r) => r.status === 200],
+    ['markup', '/robots', (r) => isHostile(r.json.content) && r.json.bots.every((b) => isHostile(b.bot_name) && isHostile(b.operator))],
+    ['markup', '/visits', (r) => r.json.items.every((v) => isHostile(v.user_agent))],
+    ['wrong-types', '/robots', (r) => r.json.editable === 'true' && r.json.bots.every((b) => typeof b.visits === 'string')],
+    ['null-lists', '/robots', (r) => r.json.bots === null && r.json.source === 'virtual'],
+    ['large', '/stats', (r) => r.json.impostor_visits === sum(r.json.by_bot, (b) => b.impostor_count) && r.json.by_bot.some((b) => b.operator.length > 60)],
   ];
   for (const [mode, route, check] of cases) {
     test(`${mode} on ${route}`, async () => {
