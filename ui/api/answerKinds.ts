@@ -1,9 +1,10 @@
 // What each keyed answer is read as, by name, so the same reading can run on
 // the page's thread or in the worker (which is handed the name, not a function).
 import { parseDatabaseInfo, parseMonitorStats, parsePeriodComparison, parseReferralReport } from './parseRecords';
+import { parseRobotsRecord } from './robots';
 import { parseVisitPage } from './visits';
 
-export type AnswerKind = 'stats' | 'referrals' | 'visits' | 'comparison' | 'database' | 'raw';
+export type AnswerKind = 'stats' | 'referrals' | 'visits' | 'robots' | 'comparison' | 'database' | 'raw';
 
 /** Turns a parsed JSON answer into its record; `maxItems` bounds a page of visits. */
 export function readAnswer(kind: AnswerKind, answer: unknown, maxItems?: number): unknown {
@@ -14,6 +15,8 @@ export function readAnswer(kind: AnswerKind, answer: unknown, maxItems?: number)
       return parseReferralReport(answer);
     case 'visits':
       return parseVisitPage(answer, maxItems);
+    case 'robots':
+      return parseRobotsRecord(answer);
     case 'comparison':
       return parsePeriodComparison(answer);
     case 'database':

@@ -53,8 +53,9 @@ async function refusalMessage(response: Response, apiKey: string, limits: Reques
 
 /**
  * GETs one API path with the site's key in its header and yields the parsed
- * JSON answer. The key never goes into the address, no cookies are sent, and
- * the request never follows the site to another origin.
+ * JSON answer; with a `body`, POSTs it as JSON instead. The key never goes
+ * into the address, no cookies are sent, and the request never follows the
+ * site to another origin.
  */
 export async function fetchWithAuth(
   site: SiteAccess,
@@ -63,6 +64,7 @@ export async function fetchWithAuth(
   fetchImpl: FetchLike = platformFetch,
   limits: RequestLimits = DEFAULT_LIMITS,
   abandon?: AbortSignal,
+  body?: string,
 ): Promise<unknown> {
   const url = requestUrl(apiAddress(site.url, path));
   for (const [name, value] of params) {
@@ -72,7 +74,9 @@ export async function fetchWithAuth(
     const response = await sendKeyed(
       fetchImpl,
       url,
-      { method: 'GET', headers: { [API_KEY_HEADER]: site.apiKey }, signal },
+      body === undefined
+        ? { method: 'GET', headers: { [API_KEY_HEADER]: site.apiKey }, signal }
+        : { method: 'POST', headers: { [API_KEY_HEADER]: site.apiKey, 'Content-Type': 'application/json' }, body, signal },
       site.apiKey,
     );
     if (!response.ok) throw new SiteRefusal(await refusalMessage(response, site.apiKey, limits, signal), response.status);

@@ -4,6 +4,7 @@ import { readOnThisThread, type KeyedReader } from './keyedRead';
 import { offThreadReader } from './offThreadReader';
 import { isAuthenticated, parsePingResult } from './parseRecords';
 import type { DatabaseInfo, MonitorStats, PeriodComparison, PingResult, ReferralReport } from './records';
+import type { RobotsAction, RobotsRecord } from './robots';
 import { visitParams, type VisitPage, type VisitQuery } from './visits';
 import { sendKeyed } from './redirects';
 import { parseUrl } from './siteAddress';
@@ -45,7 +46,7 @@ export class MonitorClient {
     path: string,
     params: QueryParams,
     kind: AnswerKind,
-    options: { signal?: AbortSignal; maxItems?: number } = {},
+    options: { signal?: AbortSignal; maxItems?: number; body?: string } = {},
   ): Promise<T> {
     const read = {
       site: { url: site.url, apiKey: site.apiKey },
@@ -53,6 +54,7 @@ export class MonitorClient {
       params,
       kind,
       maxItems: options.maxItems,
+      body: options.body,
       timeLimitMs: this.limits.timeLimitMs(),
       maxBodyBytes: this.limits.maxBodyBytes,
     };
@@ -115,6 +117,34 @@ export class MonitorClient {
       ['end_date', endDate],
     ];
     return this.get(site, '/referrals', params, 'referrals', { signal });
+  }
+
+  /** What the site's robots.txt says to each crawler seen over the range (and to the main ones), and its text. */
+  getRobots(site: SiteAccess, startDate: string, endDate: string, signal?: AbortSignal): Promise<RobotsRecord> {
+    const params: QueryParams = [
+      ['start_date', startDate],
+      ['end_date', endDate],
+    ];
+    return this.get(site, '/robots', params, 'robots', { signal });
+  }
+
+  /**
+   * Sets or clears the owner's rule for a robots.txt token and yields the
+   * record as it now stands. A refusal (the site does not allow remote
+   * changes, 403; its robots.txt is a file, 409) rejects with a SiteRefusal
+   * carrying the site's message and status.
+   */
+  setRobotsRule(
+    site: SiteAccess,
+    token: string,
+    action: RobotsAction,
+    range: { start: string; end: string },
+  ): Promise<RobotsRecord> {
+    const params: QueryParams = [
+      ['start_date', range.start],
+      ['end_date', range.end],
+    ];
+    return this.get(site, '/robots/rules', params, 'robots', { body: JSON.stringify({ token, action }) });
   }
 
   /** Shape of the answer left open: no view reads it. */

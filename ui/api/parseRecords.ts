@@ -18,6 +18,7 @@ import type {
   SourceCount,
   UrlCount,
 } from './records';
+import { purposeOf } from './trust';
 
 type JsonObject = Record<string, unknown>;
 /**
@@ -65,6 +66,15 @@ const text: Reader<string> = (value, path) => {
   return read.length > MAX_TEXT ? read.slice(0, MAX_TEXT) : read;
 };
 const number = typed((v): v is number => typeof v === 'number', 'un nombre');
+/**
+ * A count, as a whole number from 0 to `max`: a site may send 1e308, -5 or
+ * 2.5, and the page must neither draw it nor add it up into nonsense.
+ */
+export function boundedCount(value: number, max: number = Number.MAX_SAFE_INTEGER): number {
+  if (!Number.isFinite(value) || value <= 0) return 0;
+  return Math.min(Math.floor(value), Math.max(0, Math.floor(max)));
+}
+
 const numberOrText = typed(
   (v): v is number | string => typeof v === 'number' || typeof v === 'string',
   'un nombre ou un texte',
@@ -123,11 +133,18 @@ const categoryCount: Reader<CategoryCount> = (value, path) => {
 
 const botCount: Reader<BotCount> = (value, path) => {
   const o = objectAt(value, path);
+  const count = required(o, 'count', path, number);
+  // The trust members came later: a plugin without them counts nothing verified.
+  const checked = (key: string) => boundedCount(optional(o, key, path, number) ?? 0, count);
   return {
     bot_name: required(o, 'bot_name', path, text),
     category: required(o, 'category', path, text),
     category_label: required(o, 'category_label', path, text),
-    count: required(o, 'count', path, number),
+    count,
+    operator: optional(o, 'operator', path, text) ?? '',
+    purpose: purposeOf(o.purpose),
+    verified_count: checked('verified_count'),
+    impostor_count: checked('impostor_count'),
   };
 };
 
@@ -195,8 +212,10 @@ const botComparison: Reader<BotComparison> = (value, path) => {
 export function parseMonitorStats(answer: unknown): MonitorStats {
   const o = answerObject(answer);
   const totalVisits = optional(o, 'total_visits', ROOT, number);
+  const impostors = optional(o, 'impostor_visits', ROOT, number);
   return {
     ...(totalVisits === undefined ? {} : { total_visits: totalVisits }),
+    ...(impostors === undefined ? {} : { impostor_visits: boundedCount(impostors, totalVisits) }),
     by_day: list(o, 'by_day', ROOT, dayCategoryCount),
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),

@@ -1,5 +1,6 @@
 // What the page reads from the companion plugin's answers. Names are the wire
 // names. Lists are always present here: an absent or null list arrives as [].
+import type { Purpose } from './trust';
 
 export interface DayCategoryCount {
   date: string;
@@ -18,6 +19,15 @@ export interface BotCount {
   category: string;
   category_label: string;
   count: number;
+  // The reader always sets the four below, with what claims nothing when a
+  // plugin from before the checks leaves them out.
+  /** Who runs the bot; '' when the site does not say (older plugins, HTTP libraries). */
+  operator?: string;
+  purpose?: Purpose;
+  /** Visits whose address passed the operator's published check; at most `count`. */
+  verified_count?: number;
+  /** Visits that claimed the bot from an address its operator does not use; at most `count`. */
+  impostor_count?: number;
 }
 
 export interface UrlCount {
@@ -28,6 +38,8 @@ export interface UrlCount {
 export interface MonitorStats {
   /** Absent when the server did not send it; the dashboard then shows "-". */
   total_visits?: number;
+  /** Visits from impostors over the range; absent from plugins without the checks. */
+  impostor_visits?: number;
   by_day: DayCategoryCount[];
   by_category: CategoryCount[];
   by_bot: BotCount[];

@@ -2,6 +2,7 @@
 // whole or refused, like every other answer; failures name the member at
 // fault and never quote what the site sent.
 import { MAX_TEXT } from './parseRecords';
+import { verdictOf, type Verdict } from './trust';
 
 /** One recorded visit. `visited_at` is "yyyy-MM-dd HH:mm:ss" in the site's own time zone. */
 export interface Visit {
@@ -14,6 +15,10 @@ export interface Visit {
   url: string;
   /** The HTTP status the site answered the bot with; absent when the site does not record it. */
   status?: number;
+  /** The crawler's own User-Agent; '' for visits recorded before sites kept it. Always set by the reader. */
+  user_agent?: string;
+  /** Always set by the reader: `unverified` when the site sent none or a word the page does not know. */
+  verification?: Verdict;
 }
 
 export interface VisitPage {
@@ -50,6 +55,10 @@ export interface VisitQuery {
   url: string;
   /** A part of the address, any case. */
   search: string;
+  /** `verified`, `impostor` or `unverified`; absent or empty filters nothing. */
+  verification?: string;
+  /** `disallowed`: only the visits robots.txt did not allow. */
+  robots?: string;
 }
 
 type JsonObject = Record<string, unknown>;
@@ -89,6 +98,10 @@ function visitAt(value: unknown, path: string): Visit {
   if (utc !== undefined && utc !== null && typeof utc !== 'string') {
     throw invalid(`« ${path}.visited_at_utc » doit être un texte`);
   }
+  const agent = value.user_agent;
+  if (agent !== undefined && agent !== null && typeof agent !== 'string') {
+    throw invalid(`« ${path}.user_agent » doit être un texte`);
+  }
   return {
     visited_at: textAt(value, 'visited_at', path),
     ...(typeof utc === 'string' ? { visited_at_utc: utc } : {}),
@@ -97,6 +110,8 @@ function visitAt(value: unknown, path: string): Visit {
     category_label: textAt(value, 'category_label', path),
     url: textAt(value, 'url', path),
     ...(typeof status === 'number' ? { status } : {}),
+    user_agent: typeof agent === 'string' ? agent.slice(0, MAX_VISIT_TEXT) : '',
+    verification: verdictOf(value.verification),
   };
 }
 
@@ -132,5 +147,7 @@ export function visitParams(query: VisitQuery): Array<[string, string]> {
     ['bot_name', query.bot],
     ['url', query.url],
     ['search', query.search],
+    ['verification', query.verification ?? ''],
+    ['robots', query.robots ?? ''],
   ];
 }

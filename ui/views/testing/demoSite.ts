@@ -16,6 +16,7 @@ export interface DemoSite {
   requests: DemoRequest[];
   clearRequests(): void;
   setFailMode(mode: string | null): void;
+  clearRobotsRules(): void;
   close(): Promise<void>;
 }
 
