@@ -7,6 +7,8 @@ import { SettingsView } from './SettingsView';
 import { Sidebar } from './Sidebar';
 import { ViewErrorBoundary } from './ViewErrorBoundary';
 import { VisitsView } from './VisitsView';
+import { ConfirmHost } from './dialog/ConfirmHost';
+import { RobotsView } from './robots/RobotsView';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
@@ -15,7 +17,7 @@ import type { ViewId } from './viewId';
 /** Any value other than the known ids shows the dashboard; so does the overview once fewer than two sites are left. */
 function shownView(view: ViewId, siteCount: number): ViewId {
   if (view === 'overview') return siteCount >= 2 ? view : 'dashboard';
-  return view === 'compare' || view === 'settings' || view === 'visits' ? view : 'dashboard';
+  return view === 'compare' || view === 'settings' || view === 'visits' || view === 'robots' ? view : 'dashboard';
 }
 
 function renderView(view: ViewId, visitFilter: Partial<VisitFilter>, openDashboard: () => void): ReactNode {
@@ -26,6 +28,8 @@ function renderView(view: ViewId, visitFilter: Partial<VisitFilter>, openDashboa
       return <CompareView />;
     case 'visits':
       return <VisitsView initialFilter={visitFilter} />;
+    case 'robots':
+      return <RobotsView />;
     case 'settings':
       return <SettingsView />;
     default:
@@ -65,6 +69,7 @@ export function App() {
           <ViewErrorBoundary key={shown}>{renderView(shown, visitFilter, openDashboard)}</ViewErrorBoundary>
         </OpenVisitsContext.Provider>
       </main>
+      <ConfirmHost />
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Bot, ChevronDown, GitCompare, Globe, Layers, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
+import { Bot, ChevronDown, FileText, GitCompare, Globe, Layers, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
 import { truncateForDisplay } from '../format';
 import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
@@ -19,6 +19,7 @@ const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'dashboard', label: 'Tableau de bord', Icon: LayoutDashboard },
   { id: 'compare', label: 'Comparer', Icon: GitCompare },
   { id: 'visits', label: 'Visites', Icon: List },
+  { id: 'robots', label: 'Robots.txt', Icon: FileText },
   { id: 'settings', label: 'Paramètres', Icon: Settings },
 ];
 

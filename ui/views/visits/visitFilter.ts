@@ -6,6 +6,10 @@ export interface VisitFilter {
   bot: string;
   url: string;
   search: string;
+  /** `verified`, `impostor` or `unverified`. */
+  verification: string;
+  /** `disallowed`: the visits robots.txt did not allow. */
+  robots: string;
 }
 
 /** The longest name or address the plugin filters on; a site's longer text is shown but not offered as a filter. */
@@ -15,7 +19,7 @@ export function isFilterText(value: unknown): value is string {
   return typeof value === 'string' && value !== '' && value.length <= MAX_FILTER_TEXT;
 }
 
-export const NO_FILTER: VisitFilter = { category: '', bot: '', url: '', search: '' };
+export const NO_FILTER: VisitFilter = { category: '', bot: '', url: '', search: '', verification: '', robots: '' };
 
 export const PAGE_SIZES = [50, 100, 200] as const;
 export type PageSize = (typeof PAGE_SIZES)[number];
@@ -30,12 +34,12 @@ export const CATEGORY_CHOICES: ReadonlyArray<readonly [key: string, label: strin
 ];
 
 export function hasFilter(filter: VisitFilter): boolean {
-  return filter.category !== '' || filter.bot !== '' || filter.url !== '' || filter.search !== '';
+  return Object.values(filter).some((value) => value !== '');
 }
 
 /** Texts typed by hand lose surrounding spaces, which no bot name or address has. */
 export function cleanFilter(filter: VisitFilter): VisitFilter {
-  return { category: filter.category, bot: filter.bot.trim(), url: filter.url, search: filter.search.trim() };
+  return { ...filter, bot: filter.bot.trim(), search: filter.search.trim() };
 }
 
 export function visitQuery(range: { start: string; end: string }, filter: VisitFilter, page: number, perPage: number): VisitQuery {
