@@ -26,6 +26,7 @@ import { NoSiteSelected } from './NoSiteSelected';
 import { ReferralCard } from './referrals/ReferralCard';
 import { ReferralSection } from './referrals/ReferralSection';
 import { useReferrals } from './referrals/useReferrals';
+import { ImpostorNotice } from './trust/ImpostorNotice';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -166,6 +167,7 @@ function Figures({
           {stats && <ReferralCard figures={referrals} />}
         </StatCards>
       </CardBoundary>
+      {stats && <ImpostorNotice stats={stats} />}
 
       <DashboardCharts />
 

@@ -3,14 +3,15 @@ import { tooltipText, truncateForDisplay } from '../format';
 import { textOf } from './recordValues';
 
 /**
- * A text from a site, cut for display with the whole text in its tooltip.
+ * A text from a site, cut for display with the whole text in its tooltip
+ * (or the `title` given, which should hold it too).
  * The element carries the theme's one-line ellipsis, so it never widens its cell.
  */
-export function SiteText({ value, className, style }: { value: unknown; className?: string; style?: CSSProperties }) {
+export function SiteText({ value, className, style, title }: { value: unknown; className?: string; style?: CSSProperties; title?: string }) {
   const text = textOf(value);
   const shown = truncateForDisplay(text);
   return (
-    <span className={className ? `site-text ${className}` : 'site-text'} title={tooltipText(text)} style={style}>
+    <span className={className ? `site-text ${className}` : 'site-text'} title={title ?? tooltipText(text)} style={style}>
       {shown}
     </span>
   );

@@ -33,6 +33,8 @@ import { NoSiteSelected } from './NoSiteSelected';
 import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
 import { exportStopNote } from './visits/exportStopNote';
 import { rangeProblem } from '../format/periods';
+import { VERDICTS } from '../api/trust';
+import { VERDICT_LABELS, botAbout } from './trust/trustTexts';
 
 const BOT_SUGGESTIONS = 200;
 const BOT_LIST_ID = 'visits-bot-names';
@@ -77,6 +79,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
   const [loading, setLoading] = useState(false);
   const loader = useMemo(() => createVisitLoader(monitorClient), []);
   const botNames = useBotNames();
+  const aboutBot = useAboutBot();
 
   useEffect(() => {
     if (!ready) return;
@@ -204,6 +207,17 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             ))}
           </datalist>
         </label>
+        <label>
+          Authenticité
+          <select value={draft.verification} onChange={(event) => applyFilter({ ...draft, verification: event.target.value })}>
+            <option value="">Toutes</option>
+            {VERDICTS.map((verdict) => (
+              <option key={verdict} value={verdict}>
+                {VERDICT_LABELS[verdict]}
+              </option>
+            ))}
+          </select>
+        </label>
         <label className="visit-search">
           Adresse contenant
           <input
@@ -235,6 +249,14 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             </button>
           </span>
         )}
+        {applied.filter.robots !== '' && (
+          <span className="filter-chip">
+            <span className="site-text">Hors règles robots.txt</span>
+            <button type="button" aria-label="Retirer le filtre robots.txt" onClick={() => applyFilter({ ...applied.filter, robots: '' })}>
+              <X size={14} />
+            </button>
+          </span>
+        )}
       </form>
 
       <div className="table-card">
@@ -246,6 +268,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
               visits={result?.items ?? []}
               onBot={(bot) => applyFilter({ ...applied.filter, bot })}
               onUrl={(url) => applyFilter({ ...applied.filter, url })}
+              aboutBot={aboutBot}
             />
           </CardBoundary>
         </div>
@@ -267,5 +290,18 @@ function useBotNames(): readonly string[] {
       .map((bot) => bot?.bot_name)
       .filter((name): name is string => typeof name === 'string' && name !== '' && name.length <= 200);
     return [...new Set(names)].slice(0, BOT_SUGGESTIONS);
+  }, [stats]);
+}
+
+/** « OpenAI · Entraînement d’IA » for a bot of the dashboard's figures, when they are this site's; '' for the others. */
+function useAboutBot(): (name: string) => string {
+  const stats = useDashboardStore((state) => (figuresAreOwn(state) ? state.stats : null));
+  return useMemo(() => {
+    const about = new Map<string, string>();
+    for (const bot of listOf(stats?.by_bot)) {
+      if (typeof bot?.bot_name !== 'string' || about.has(bot.bot_name)) continue;
+      about.set(bot.bot_name, botAbout(bot.operator, bot.purpose));
+    }
+    return (name: string) => about.get(name) ?? '';
   }, [stats]);
 }

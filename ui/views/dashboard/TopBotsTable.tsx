@@ -9,10 +9,12 @@ import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { VisitsLink } from '../visits/VisitsLink';
+import { TrustMark } from '../trust/TrustMark';
+import { botAbout } from '../trust/trustTexts';
 
 const SHOWN = 20;
 
-type Column = 'bot' | 'category' | 'count' | 'share';
+type Column = 'bot' | 'category' | 'count' | 'share' | 'trust';
 type Row = Partial<BotCount>;
 
 const COLUMNS: Record<Column, SortColumn<Row>> = {
@@ -20,7 +22,16 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
   category: { valueOf: (row) => row.category_label, firstDirection: 'ascending' },
   count: { valueOf: (row) => row.count, firstDirection: 'descending' },
   share: { valueOf: (row) => row.count, firstDirection: 'descending' },
+  // By the verified share; bots that could not be checked at all come last.
+  trust: {
+    valueOf: (row) =>
+      typeof row.count === 'number' && row.count > 0 && ((row.verified_count ?? 0) > 0 || (row.impostor_count ?? 0) > 0)
+        ? (row.verified_count ?? 0) / row.count
+        : null,
+    firstDirection: 'descending',
+  },
 };
+
 
 /**
  * The first twenty bots as received ("Top 20"), or all of them once asked;
@@ -41,26 +52,34 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
           <SortableHeader label="Catégorie" column="category" order={order} onSort={sortBy} />
           <SortableHeader label="Visites" column="count" order={order} onSort={sortBy} />
           <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visites totales" />
+          <SortableHeader label="Vérifiées" column="trust" order={order} onSort={sortBy} title="Part des visites dont l’adresse appartient bien à l’opérateur du robot" />
         </tr>
       </thead>
       <tbody>
-        {sorted.map(({ bot_name, category, category_label, count }, i) => (
-          <tr key={i}>
-            <td className="bot-name">
-              <VisitsLink filter={{ bot: bot_name }}>
-                <SiteText value={bot_name} />
-              </VisitsLink>
-            </td>
-            <td className="badge-cell">
-              <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
-            </td>
-            <td className="count">{orNeutral(formatCount(count))}</td>
-            <td className="share">{shareText(count, total)}</td>
-          </tr>
-        ))}
+        {sorted.map((row, i) => {
+          const { bot_name, category, category_label, count } = row;
+          return (
+            <tr key={i}>
+              <td className="bot-name">
+                <VisitsLink filter={{ bot: bot_name }}>
+                  <SiteText value={bot_name} />
+                </VisitsLink>
+                <SiteText className="bot-about" value={botAbout(row.operator, row.purpose)} />
+              </td>
+              <td className="badge-cell">
+                <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
+              </td>
+              <td className="count">{orNeutral(formatCount(count))}</td>
+              <td className="share">{shareText(count, total)}</td>
+              <td className="trust-cell">
+                <TrustMark visits={count} verified={row.verified_count} impostor={row.impostor_count} />
+              </td>
+            </tr>
+          );
+        })}
         <ShowAllRows
           hidden={all.length - shown.length}
-          columns={4}
+          columns={5}
           expanded={expanded}
           onToggle={() => setExpanded((on) => !on)}
         />

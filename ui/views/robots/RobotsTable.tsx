@@ -4,7 +4,7 @@ import { SiteText } from '../SiteText';
 import { EmptyRow } from '../tables/EmptyRow';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
-import { purposeLabel } from '../trust/trustTexts';
+import { botAbout } from '../trust/trustTexts';
 import { VisitsLink } from '../visits/VisitsLink';
 import { ACTION_LABELS, FILE_HINT, NO_TOKEN_HINT, ROOT_HINTS, ROOT_LABELS, RULE_LABELS } from './robotsChanges';
 
@@ -72,7 +72,6 @@ export function RobotsTable({ bots, selected, onSelect, onChange, limits }: Prop
         {sorted.length === 0 && <EmptyRow columns={7} text="Aucun robot pour ces filtres." />}
         {sorted.map((bot, i) => {
           const isSelected = bot.bot_name === selected;
-          const about = [bot.operator, purposeLabel(bot.purpose)].filter((part) => part !== '').join(' · ');
           return (
             <tr key={i} className={isSelected ? 'selected' : undefined}>
               <td className="bot-name robots-bot">
@@ -85,7 +84,7 @@ export function RobotsTable({ bots, selected, onSelect, onChange, limits }: Prop
                 >
                   <SiteText value={bot.bot_name} />
                 </button>
-                <SiteText className="bot-about" value={about} />
+                <SiteText className="bot-about" value={botAbout(bot.operator, bot.purpose)} />
               </td>
               <td>
                 {bot.root === null ? (

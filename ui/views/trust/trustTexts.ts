@@ -33,6 +33,16 @@ export const VERDICT_HINTS: Readonly<Record<Verdict, string>> = {
 export const purposeLabel = (value: unknown): string => PURPOSE_LABELS[purposeOf(value)];
 export const verdictLabel = (value: unknown): string => VERDICT_LABELS[verdictOf(value)];
 
+/**
+ * « OpenAI · Entraînement d’IA »: who runs a bot and what for, what its name
+ * alone does not say; '' when the site says neither (« Autre usage » tells nothing).
+ */
+export function botAbout(operator: unknown, purpose: unknown): string {
+  const by = typeof operator === 'string' ? operator : '';
+  const what = purposeOf(purpose) === 'other' ? '' : purposeLabel(purpose);
+  return [by, what].filter((part) => part !== '').join(' · ');
+}
+
 export type TrustMark = 'verified' | 'mixed' | 'impostor' | 'unchecked';
 
 export interface TrustSummary {

@@ -1,4 +1,9 @@
+import { ScanText } from 'lucide-react';
+import { Fragment, useState } from 'react';
+import { verdictOf } from '../../api/trust';
 import { httpStatus, type Visit } from '../../api/visits';
+import { tooltipText } from '../../format';
+import { VERDICT_HINTS, VERDICT_LABELS } from '../trust/trustTexts';
 import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
@@ -11,7 +16,11 @@ interface Props {
   /** Narrows the list to a bot or a page when its name is pressed. */
   onBot: (bot: string) => void;
   onUrl: (url: string) => void;
+  /** What is known of a bot beyond its name (« OpenAI · Entraînement d’IA »), for its tooltip; '' when nothing. */
+  aboutBot?: (name: string) => string;
 }
+
+const COLUMNS = 6;
 
 function statusClass(status: number): string {
   const family = Math.floor(status / 100);
@@ -26,18 +35,35 @@ function StatusCell({ status }: { status: unknown }) {
 }
 
 /** A name that narrows the list when pressed; plain text when it cannot be a filter. */
-function FilterButton({ value, onPress }: { value: string; onPress: (value: string) => void }) {
-  if (!isFilterText(value)) return <SiteText value={value} />;
+function FilterButton({ value, onPress, title }: { value: string; onPress: (value: string) => void; title?: string }) {
+  if (!isFilterText(value)) return <SiteText value={value} title={title} />;
   return (
     <button type="button" className="link-button" onClick={() => onPress(value)}>
-      <SiteText value={value} />
+      <SiteText value={value} title={title} />
     </button>
   );
 }
 
-/** One row per visit as the site sent them, newest first. */
-export function VisitsTable({ visits, onBot, onUrl }: Props) {
+function Verdict({ value }: { value: unknown }) {
+  const verdict = verdictOf(value);
+  return (
+    <span className={`verdict verdict-${verdict}`} title={VERDICT_HINTS[verdict]}>
+      {VERDICT_LABELS[verdict]}
+    </span>
+  );
+}
+
+/** One row per visit as the site sent them, newest first; a visit's user agent shown under it on demand. */
+export function VisitsTable({ visits, onBot, onUrl, aboutBot }: Props) {
   const offsets = ambiguousOffsets(visits);
+  // Opened rows belong to the page of visits they were opened on.
+  const [opened, setOpened] = useState<{ visits: readonly Visit[]; rows: ReadonlySet<number> }>({ visits, rows: new Set() });
+  const openRows = opened.visits === visits ? opened.rows : new Set<number>();
+  const toggle = (i: number): void => {
+    const rows = new Set(openRows);
+    if (!rows.delete(i)) rows.add(i);
+    setOpened({ visits, rows });
+  };
   return (
     <table className="visits-table">
       <thead>
@@ -47,34 +73,65 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
           <th>Catégorie</th>
           <th>Adresse</th>
           <th>Statut</th>
+          <th title="Si l’adresse de la visite appartient bien à l’opérateur du robot">Authenticité</th>
         </tr>
       </thead>
       <tbody>
         {visits.length === 0 && (
           <tr className="more-rows">
-            <td colSpan={5}>Aucune visite pour ces critères.</td>
+            <td colSpan={COLUMNS}>Aucune visite pour ces critères.</td>
           </tr>
         )}
-        {visits.map((visit, i) => (
-          <tr key={i}>
-            <td className="visit-time">
-              <SiteText value={visitTime(textOf(visit.visited_at))} />
-              {offsets[i] && <span className="visit-offset">{`\u00a0${offsets[i]}`}</span>}
-            </td>
-            <td className="bot-name">
-              <FilterButton value={visit.bot_name} onPress={onBot} />
-            </td>
-            <td className="badge-cell">
-              <SiteText className="category-badge" value={visit.category_label} style={{ background: categoryColor(visit.category) }} />
-            </td>
-            <td className="url-cell">
-              <FilterButton value={visit.url} onPress={onUrl} />
-            </td>
-            <td className="count">
-              <StatusCell status={visit.status} />
-            </td>
-          </tr>
-        ))}
+        {visits.map((visit, i) => {
+          const about = typeof visit.bot_name === 'string' ? (aboutBot?.(visit.bot_name) ?? '') : '';
+          const agent = typeof visit.user_agent === 'string' ? visit.user_agent : '';
+          return (
+            <Fragment key={i}>
+              <tr>
+                <td className="visit-time">
+                  <SiteText value={visitTime(textOf(visit.visited_at))} />
+                  {offsets[i] && <span className="visit-offset">{`\u00a0${offsets[i]}`}</span>}
+                </td>
+                <td className="bot-name">
+                  <FilterButton
+                    value={visit.bot_name}
+                    onPress={onBot}
+                    title={about === '' ? undefined : tooltipText(`${visit.bot_name}\n${about}`)}
+                  />
+                </td>
+                <td className="badge-cell">
+                  <SiteText className="category-badge" value={visit.category_label} style={{ background: categoryColor(visit.category) }} />
+                </td>
+                <td className="url-cell">
+                  <FilterButton value={visit.url} onPress={onUrl} />
+                </td>
+                <td className="count">
+                  <StatusCell status={visit.status} />
+                </td>
+                <td className="badge-cell">
+                  <Verdict value={visit.verification} />
+                  <button
+                    type="button"
+                    className="agent-toggle"
+                    aria-expanded={openRows.has(i)}
+                    aria-label="Agent utilisateur de la visite"
+                    title={openRows.has(i) ? 'Masquer l’agent utilisateur' : 'Afficher l’agent utilisateur'}
+                    onClick={() => toggle(i)}
+                  >
+                    <ScanText size={16} aria-hidden="true" />
+                  </button>
+                </td>
+              </tr>
+              {openRows.has(i) && (
+                <tr className="user-agent-row">
+                  <td colSpan={COLUMNS}>
+                    <code>{agent === '' ? 'Agent utilisateur non conservé pour cette visite (enregistrée avant que le site ne le garde).' : `User-Agent : ${tooltipText(agent)}`}</code>
+                  </td>
+                </tr>
+              )}
+            </Fragment>
+          );
+        })}
       </tbody>
     </table>
   );
