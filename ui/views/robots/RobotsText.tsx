@@ -39,8 +39,9 @@ export function RobotsText({ content, token, botName }: Props) {
           <span className="robots-line empty">(robots.txt vide)</span>
         ) : (
           lines.map((line, i) => (
+            // The line break stays in the text, so that what is copied from the panel is the file.
             <span key={i} className={marked.has(i) ? 'robots-line applies' : 'robots-line'}>
-              {neutraliseControls(line) || '\u200b'}
+              {`${neutraliseControls(line)}\n`}
             </span>
           ))
         )}

@@ -28,7 +28,7 @@ const rowOf = (name: string) => {
   return row;
 };
 const cell = (name: string, n: number) => rowOf(name).children[n].textContent;
-const markedLines = () => [...document.querySelectorAll('.robots-line.applies')].map((line) => line.textContent);
+const markedLines = () => [...document.querySelectorAll('.robots-line.applies')].map((line) => line.textContent?.trimEnd());
 const posts = () => demo.requests.filter((r) => r.method === 'POST').map((r) => JSON.parse(r.body) as { token: string; action: string });
 const dialog = () => screen.getByRole('dialog');
 
