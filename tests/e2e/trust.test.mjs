@@ -44,17 +44,17 @@ async function press(css) {
   await element.click();
 }
 
-/** Presses a button of a bot's row in the Robots.txt view. */
-async function pressInRow(bot, label) {
+/** Chooses an action in the « Modifier » menu of a bot's row in the Robots.txt view. */
+async function chooseInRow(bot, label) {
   const row = await driver.wait(
     until.elementLocated(By.xpath(`//table[contains(@class,"robots-table")]//tr[.//td[contains(@class,"robots-bot")]//button[normalize-space(.)=${JSON.stringify(bot)}]]`)),
     15000,
   );
-  const button = await row.findElement(By.xpath(`.//td[contains(@class,"robots-actions")]//button[normalize-space(.)=${JSON.stringify(label)}]`));
-  await driver.wait(until.elementIsEnabled(button), 10000);
-  // The actions are the table's last column, which may sit beyond a narrow window's edge.
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", inline: "center" })', button);
-  await button.click();
+  const opener = await row.findElement(By.css('.rule-menu > button'));
+  await driver.wait(until.elementIsEnabled(opener), 10000);
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', opener);
+  await opener.click();
+  await (await row.findElement(By.xpath(`.//button[@role="menuitem"][normalize-space(.)=${JSON.stringify(label)}]`))).click();
   return row;
 }
 
@@ -77,12 +77,12 @@ test('the impostor notice says who was claimed and opens the explorer on those v
 test('a rule is changed in the Robots.txt view after its confirmation, and the new robots.txt is shown', async () => {
   await openView(driver, 'Robots.txt');
   demo.clearRequests();
-  const row = await pressInRow('GPTBot', 'Bloquer');
+  const row = await chooseInRow('GPTBot', 'Bloquer');
   const dialog = await driver.wait(until.elementLocated(By.css('.dialog')), 10000);
   assert.match(await dialog.getText(), /entraîner les modèles d’IA de OpenAI/);
   await dialog.findElement(By.xpath('.//div[contains(@class,"dialog-actions")]//button[normalize-space(.)="Bloquer"]')).click();
 
-  await waitFor(async () => (await row.findElement(By.css('.robots-rule')).getText().catch(() => '')) === 'Bloqué', { what: 'our rule shown' });
+  await waitFor(async () => (await row.findElement(By.css('.rule-current')).getText().catch(() => '')) === 'Bloqué', { what: 'our rule shown' });
   const [post] = demo.requests.filter((r) => r.method === 'POST');
   assert.deepEqual(JSON.parse(post.body), { token: 'GPTBot', action: 'block' });
   assert.equal(post.headers['x-crawlwatch-api-key'], demo.apiKey);
@@ -94,11 +94,11 @@ test('a rule is changed in the Robots.txt view after its confirmation, and the n
 
 test('a site that refuses changes from the dashboard: its message, and buttons that say where to allow them', async () => {
   await chooseSite(driver, 'Fermé');
-  await pressInRow('ClaudeBot', 'Refuser (403)');
+  await chooseInRow('ClaudeBot', 'Refuser (403)');
   const dialog = await driver.wait(until.elementLocated(By.css('.dialog')), 10000);
   await dialog.findElement(By.xpath('.//div[contains(@class,"dialog-actions")]//button[normalize-space(.)="Refuser"]')).click();
   await waitFor(async () => (await texts('.robots-remote-off')).length === 1, { what: 'the refusal' });
   assert.match((await texts('.robots-remote-off'))[0], /Réglages → Crawlwatch Monitor/);
-  const titles = await driver.executeScript('return [...document.querySelectorAll(".robots-actions button")].map((b) => [b.disabled, b.title])');
+  const titles = await driver.executeScript('return [...document.querySelectorAll(".rule-menu > button")].map((b) => [b.disabled, b.title])');
   assert.ok(titles.length > 20 && titles.every(([disabled, title]) => disabled && /Autoriser le tableau de bord à modifier les règles robots\.txt/.test(title)));
 });

@@ -92,7 +92,7 @@ function authenticate({ config, body, modes }) {
 
 function robots({ config, query, today, modes }) {
   const [start, end] = readRange(query, 'start_date', 'end_date', today);
-  return config.data.robots(start, end, today, { rules: config.robotsRules, file: modes.has('robots-file') });
+  return config.data.robots(start, end, today, { rules: config.robotsRules, file: modes.has('robots-file'), large: modes.has('large') });
 }
 
 /**

@@ -403,7 +403,7 @@ export class DemoData {
    * whole site, with its visits and disallowed visits in the range. Listed:
    * every crawler seen, and the search and AI crawlers even unseen.
    */
-  robots(startDay, endDay, today, { rules, file }) {
+  robots(startDay, endDay, today, { rules, file, large = false }) {
     const content = file ? FILE_ROBOTS : withRules(VIRTUAL_ROBOTS, rules);
     const groups = parseRobots(content);
     const sums = this.aggregate(startDay, endDay, today, { checks: true });
@@ -425,6 +425,7 @@ export class DemoData {
         .filter(({ bot, i }) => sums.byBot[i] > 0 || (bot.token !== '' && (bot.category === 'seo' || bot.category === 'geo_ai')))
         .map(({ bot, i }) => row(bot, sums.byBot[i], sums.disallowed[i], sums.lastDay[i])),
       ...UNSEEN_CRAWLERS.map((bot) => row(bot, 0, 0, null)),
+      ...(large ? syntheticRobots().map((bot, rank) => row(bot, bot.visits, bot.disallowed, endDay - (rank % 40))) : []),
     ];
     return {
       source: file ? 'file' : 'virtual',
@@ -581,6 +582,19 @@ function syntheticTrust(rank, count) {
     verified_count: verified,
     impostor_count: rank % 5 === 0 ? Math.min(count - verified, Math.floor(count * 0.05)) : 0,
   };
+}
+
+/** 1,000 crawlers with long names and operators, some with eight-digit counts, for the large robots.txt record. */
+function syntheticRobots() {
+  return Array.from({ length: 1000 }, (_, rank) => ({
+    name: `Robot d’indexation expérimental n° ${String(rank + 1).padStart(4, '0')} de la ${LONG_OPERATOR}`,
+    token: `ExperimentalIndexer${rank + 1}`,
+    operator: `${LONG_OPERATOR} n° ${rank + 1}`,
+    category: CATEGORIES[rank % CATEGORIES.length].key,
+    purpose: SYNTHETIC_PURPOSES[rank % SYNTHETIC_PURPOSES.length],
+    visits: Math.floor(98_765_432 / (rank + 1)),
+    disallowed: rank % 3 === 0 ? Math.floor(12_345_678 / (rank + 1)) : 0,
+  }));
 }
 
 /** Largest-remainder split of a whole number in proportion to `weights`. */

@@ -425,6 +425,7 @@ describe('failure modes', () => {
     ['markup', '/visits', (r) => r.json.items.every((v) => isHostile(v.user_agent))],
     ['wrong-types', '/robots', (r) => r.json.editable === 'true' && r.json.bots.every((b) => typeof b.visits === 'string')],
     ['null-lists', '/robots', (r) => r.json.bots === null && r.json.source === 'virtual'],
+    ['large', '/robots', (r) => r.json.bots.length > 1000 && r.json.bots[0].visits >= 10_000_000 && r.json.bots[0].bot_name.length > 100],
     ['large', '/stats', (r) => r.json.impostor_visits === sum(r.json.by_bot, (b) => b.impostor_count) && r.json.by_bot.some((b) => b.operator.length > 60)],
   ];
   for (const [mode, route, check] of cases) {

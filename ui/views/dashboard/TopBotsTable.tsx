@@ -64,7 +64,7 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
                 <VisitsLink filter={{ bot: bot_name }}>
                   <SiteText value={bot_name} />
                 </VisitsLink>
-                <SiteText className="bot-about" value={botAbout(row.operator, row.purpose)} />
+                <SiteText className="bot-about" value={typeof row.operator === 'string' ? row.operator : ''} title={botAbout(row.operator, row.purpose)} />
               </td>
               <td className="badge-cell">
                 <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />

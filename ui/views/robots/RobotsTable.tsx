@@ -1,12 +1,15 @@
 import type { RobotsAction, RobotsBot } from '../../api/robots';
-import { formatCount, toFrenchDate } from '../../format';
+import { formatCount, toFrenchDate, truncateForDisplay } from '../../format';
 import { SiteText } from '../SiteText';
 import { EmptyRow } from '../tables/EmptyRow';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { botAbout } from '../trust/trustTexts';
 import { VisitsLink } from '../visits/VisitsLink';
-import { ACTION_LABELS, FILE_HINT, NO_TOKEN_HINT, ROOT_HINTS, ROOT_LABELS, RULE_LABELS } from './robotsChanges';
+import { FILE_HINT, NO_TOKEN_HINT, ROOT_HINTS, ROOT_LABELS, RULE_LABELS } from './robotsChanges';
+import { RuleMenu, type RuleChoice } from './RuleMenu';
+
+const NO_RULE = 'Aucune';
 
 type Column = 'bot' | 'root' | 'visits' | 'disallowed' | 'last' | 'rule';
 
@@ -45,11 +48,17 @@ function actionsFor(bot: RobotsBot): RobotsAction[] {
   return bot.rule === null ? actions : [...actions, 'clear'];
 }
 
-function whyNot(bot: RobotsBot, action: RobotsAction, limits: ChangeLimits): string | null {
+/** Why nothing can be changed for this bot: the site refuses every change, or the bot has no token to give a rule. */
+function blockedFor(bot: RobotsBot, limits: ChangeLimits): string | null {
   if (limits.remoteOff !== null) return limits.remoteOff;
-  if (bot.token === '') return NO_TOKEN_HINT;
-  if (limits.file && (action === 'block' || action === 'allow')) return FILE_HINT;
-  return null;
+  return bot.token === '' ? NO_TOKEN_HINT : null;
+}
+
+function choicesFor(bot: RobotsBot, limits: ChangeLimits): RuleChoice[] {
+  return actionsFor(bot).map((action) => ({
+    action,
+    whyNot: limits.file && (action === 'block' || action === 'allow') ? FILE_HINT : null,
+  }));
 }
 
 /** The site's crawlers with what robots.txt says to each, how each obeyed, and the owner's own rule. */
@@ -65,11 +74,10 @@ export function RobotsTable({ bots, selected, onSelect, onChange, limits }: Prop
           <SortableHeader label="Hors règles" column="disallowed" order={order} onSort={sortBy} title="Visites d’adresses que robots.txt interdisait à ce robot" />
           <SortableHeader label="Dernière visite" column="last" order={order} onSort={sortBy} />
           <SortableHeader label="Notre règle" column="rule" order={order} onSort={sortBy} title="La règle ajoutée depuis le tableau de bord ou l’administration du site" />
-          <th>Actions</th>
         </tr>
       </thead>
       <tbody>
-        {sorted.length === 0 && <EmptyRow columns={7} text="Aucun robot pour ces filtres." />}
+        {sorted.length === 0 && <EmptyRow columns={6} text="Aucun robot pour ces filtres." />}
         {sorted.map((bot, i) => {
           const isSelected = bot.bot_name === selected;
           return (
@@ -106,23 +114,15 @@ export function RobotsTable({ bots, selected, onSelect, onChange, limits }: Prop
                 )}
               </td>
               <td className="robots-date">{bot.last_seen === null ? '—' : toFrenchDate(bot.last_seen)}</td>
-              <td>{bot.rule === null ? '—' : <span className={`robots-rule rule-${bot.rule}`}>{RULE_LABELS[bot.rule]}</span>}</td>
-              <td className="robots-actions">
-                {actionsFor(bot).map((action) => {
-                  const reason = whyNot(bot, action, limits);
-                  return (
-                    <button
-                      key={action}
-                      type="button"
-                      className={action === 'refuse' ? 'btn btn-small btn-secondary robots-refuse' : 'btn btn-small btn-secondary'}
-                      disabled={limits.busy || reason !== null}
-                      title={reason ?? undefined}
-                      onClick={() => onChange(bot, action)}
-                    >
-                      {ACTION_LABELS[action]}
-                    </button>
-                  );
-                })}
+              <td className={bot.rule === null ? 'robots-actions' : `robots-actions has-rule rule-${bot.rule}`}>
+                <RuleMenu
+                  botName={truncateForDisplay(bot.bot_name, 60)}
+                  current={bot.rule === null ? NO_RULE : RULE_LABELS[bot.rule]}
+                  choices={choicesFor(bot, limits)}
+                  blocked={blockedFor(bot, limits)}
+                  busy={limits.busy}
+                  onChoose={(action) => onChange(bot, action)}
+                />
               </td>
             </tr>
           );

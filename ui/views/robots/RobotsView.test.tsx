@@ -28,6 +28,12 @@ const rowOf = (name: string) => {
   return row;
 };
 const cell = (name: string, n: number) => rowOf(name).children[n].textContent;
+const ruleOf = (name: string) => rowOf(name).querySelector('.rule-current')?.textContent;
+/** Opens a bot's « Modifier » menu and chooses an action in it. */
+function choose(name: string, action: string) {
+  fireEvent.click(within(rowOf(name)).getByRole('button', { name: new RegExp(`^Modifier la règle de ${name} `) }));
+  fireEvent.click(within(rowOf(name)).getByRole('menuitem', { name: action }));
+}
 const markedLines = () => [...document.querySelectorAll('.robots-line.applies')].map((line) => line.textContent?.trimEnd());
 const posts = () => demo.requests.filter((r) => r.method === 'POST').map((r) => JSON.parse(r.body) as { token: string; action: string });
 const dialog = () => screen.getByRole('dialog');
@@ -75,23 +81,23 @@ describe('the Robots.txt view against the demo site', () => {
 
   test('a rule is changed only once confirmed, and the view shows the robots.txt the site now serves', async () => {
     await show();
-    fireEvent.click(within(rowOf('Googlebot')).getByRole('button', { name: 'Bloquer' }));
+    choose('Googlebot', 'Bloquer');
     expect(dialog().textContent).toMatch(/disparaîtront peu à peu des résultats de Google/);
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Annuler' }));
     expect(posts()).toEqual([]);
 
-    fireEvent.click(within(rowOf('GPTBot')).getByRole('button', { name: 'Bloquer' }));
+    choose('GPTBot', 'Bloquer');
     expect(dialog().textContent).toMatch(/ne collectera plus les pages du site pour entraîner les modèles d’IA de OpenAI/);
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Bloquer' }));
-    await waitFor(() => expect(cell('GPTBot', 5)).toBe('Bloqué'));
+    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Bloqué'));
     expect(posts()).toEqual([{ token: 'GPTBot', action: 'block' }]);
     expect(cell('GPTBot', 1)).toBe('Bloqué');
     expect(markedLines()).toEqual(['User-agent: GPTBot', 'Disallow: /']);
     expect(screen.getByRole('status').textContent).toMatch(/GPTBot : bloqué/);
 
-    fireEvent.click(within(rowOf('GPTBot')).getByRole('button', { name: 'Rétablir' }));
+    choose('GPTBot', 'Rétablir');
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Rétablir' }));
-    await waitFor(() => expect(cell('GPTBot', 5)).toBe('—'));
+    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Aucune'));
     expect(document.querySelector('.robots-content')?.textContent).not.toMatch(/Crawlwatch Monitor/);
   });
 
@@ -101,7 +107,8 @@ describe('the Robots.txt view against the demo site', () => {
     expect(dialog().textContent).toMatch(/restent autorisés/);
     expect(dialog().textContent).toMatch(/OAI-SearchBot/);
     fireEvent.click(within(dialog()).getByRole('button', { name: /^Bloquer \d/ }));
-    await waitFor(() => expect(screen.getByRole('status').textContent).toMatch(/entraînement des IA sont bloqués/));
+    // One request per crawler, one after the other.
+    await waitFor(() => expect(screen.getByRole('status').textContent).toMatch(/entraînement des IA sont bloqués/), { timeout: 10_000 });
     const blocked = posts().map((p) => p.token);
     expect(blocked).toEqual(expect.arrayContaining(['GPTBot', 'ClaudeBot', 'CCBot', 'Google-Extended', 'Meta-ExternalAgent']));
     expect(blocked).not.toContain('Bytespider'); // the site had blocked it already
@@ -113,25 +120,31 @@ describe('the Robots.txt view against the demo site', () => {
 
   test('a site that refuses changes: its message, and every button off saying where to allow them', async () => {
     await show('/_fail/remote-rules-off');
-    fireEvent.click(within(rowOf('GPTBot')).getByRole('button', { name: 'Refuser (403)' }));
+    choose('GPTBot', 'Refuser (403)');
     expect(dialog().textContent).toMatch(/même au véritable GPTBot/);
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Refuser' }));
     await waitFor(() => expect(document.querySelector('.robots-remote-off')).not.toBeNull());
     expect(document.querySelector('.robots-remote-off')?.textContent).toMatch(/Réglages → Crawlwatch Monitor/);
-    const buttons = [...document.querySelectorAll<HTMLButtonElement>('.robots-actions button')];
+    const buttons = [...document.querySelectorAll<HTMLButtonElement>('.rule-menu > button')];
+    expect(buttons.length).toBe(rows().length);
     expect(buttons.every((button) => button.disabled && /Autoriser le tableau de bord à modifier les règles robots\.txt/.test(button.title))).toBe(true);
-    expect(cell('GPTBot', 5)).toBe('—');
+    expect(ruleOf('GPTBot')).toBe('Aucune');
   });
 
   test('a robots.txt file: blocking and allowing are off and say why, refusing still works', async () => {
     await show('/_fail/robots-file');
     expect(document.querySelector('.robots-text-card h3')?.textContent).toBe('Fichier robots.txt du site');
-    const block = within(rowOf('GPTBot')).getByRole<HTMLButtonElement>('button', { name: 'Bloquer' });
-    expect([block.disabled, block.title]).toEqual([true, expect.stringMatching(/^robots\.txt est un fichier du site : modifiez-le sur le serveur/)]);
-    fireEvent.click(within(rowOf('GPTBot')).getByRole('button', { name: 'Refuser (403)' }));
+    fireEvent.click(within(rowOf('GPTBot')).getByRole('button', { name: 'Modifier la règle de GPTBot (Aucune)' }));
+    for (const name of ['Bloquer', 'Autoriser']) {
+      const item = within(rowOf('GPTBot')).getByRole<HTMLButtonElement>('menuitem', { name: new RegExp(`^${name}`) });
+      expect(item.disabled).toBe(true);
+      expect(item.textContent).toMatch(/robots\.txt est un fichier du site : modifiez-le sur le serveur/);
+    }
+    fireEvent.click(within(rowOf('GPTBot')).getByRole('menuitem', { name: 'Refuser (403)' }));
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Refuser' }));
-    await waitFor(() => expect(cell('GPTBot', 5)).toBe('Refusé (403)'));
+    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Refusé (403)'));
     // Bots without a token of their own have nothing to change.
-    expect(within(rowOf('curl')).getByRole<HTMLButtonElement>('button', { name: 'Refuser (403)' }).disabled).toBe(true);
+    const curl = within(rowOf('curl')).getByRole<HTMLButtonElement>('button', { name: 'Modifier la règle de curl (Aucune)' });
+    expect([curl.disabled, curl.title]).toEqual([true, 'Ce robot n’a pas de jeton robots.txt : il suit le groupe « * ».']);
   });
 });

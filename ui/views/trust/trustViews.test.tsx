@@ -39,7 +39,7 @@ describe('trust in the page', () => {
     // The top bots table: each bot's operator and purpose, and its verified share with every count on hover.
     const googlebot = expected.by_bot.find((b) => b.bot_name === 'Googlebot')!;
     const row = [...document.querySelectorAll<HTMLElement>('.tables-grid tbody tr')].find((tr) => tr.querySelector('.bot-name .link-button')?.textContent === 'Googlebot')!;
-    expect(row.querySelector('.bot-about')?.textContent).toBe('Google · Moteur de recherche');
+    expect([row.querySelector('.bot-about')?.textContent, row.querySelector<HTMLElement>('.bot-about')?.title]).toEqual(['Google', 'Google · Moteur de recherche']);
     const mark = row.querySelector<HTMLElement>('.trust-mark')!;
     const summary = trustSummary(googlebot.count, googlebot.verified_count, googlebot.impostor_count);
     expect([mark.className, mark.textContent, mark.title]).toEqual(['trust-mark trust-mixed', summary.text, summary.tooltip]);
