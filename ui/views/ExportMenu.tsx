@@ -1,5 +1,6 @@
 import { ChevronDown, Download } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useMenuDismiss } from './useMenuDismiss';
 import { saveFile } from '../bridge/saveFile';
 
 /** A file's content: CSV text or image bytes, with what the user should know of it (where a bounded export stopped). */
@@ -40,21 +41,7 @@ export function ExportMenu({ items, disabled = false, save = saveFile }: Props) 
     return () => clearTimeout(timer);
   }, [status]);
 
-  useEffect(() => {
-    if (!open) return undefined;
-    const away = (event: MouseEvent) => {
-      if (root.current && !root.current.contains(event.target as Node)) setOpen(false);
-    };
-    const escape = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setOpen(false);
-    };
-    document.addEventListener('mousedown', away);
-    document.addEventListener('keydown', escape);
-    return () => {
-      document.removeEventListener('mousedown', away);
-      document.removeEventListener('keydown', escape);
-    };
-  }, [open]);
+  useMenuDismiss(open, useCallback(() => setOpen(false), []), root);
 
   const run = async (item: ExportItem) => {
     setOpen(false);

@@ -34,9 +34,11 @@ import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
 import { exportStopNote } from './visits/exportStopNote';
 import { rangeProblem } from '../format/periods';
 import { VERDICTS } from '../api/trust';
+import { ChoiceSelect } from './ChoiceSelect';
 import { VERDICT_LABELS, botAbout } from './trust/trustTexts';
 
 const BOT_SUGGESTIONS = 200;
+const VERDICT_CHOICES = VERDICTS.map((verdict) => [verdict, VERDICT_LABELS[verdict]] as const);
 const BOT_LIST_ID = 'visits-bot-names';
 
 interface Applied {
@@ -178,20 +180,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       )}
 
       <form className="visit-filters" onSubmit={submit} role="search" aria-label="Filtres des visites">
-        <label>
-          Catégorie
-          <select
-            value={draft.category}
-            onChange={(event) => applyFilter({ ...draft, category: event.target.value })}
-          >
-            <option value="">Toutes</option>
-            {CATEGORY_CHOICES.map(([key, label]) => (
-              <option key={key} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </label>
+        <ChoiceSelect label="Catégorie" allLabel="Toutes" choices={CATEGORY_CHOICES} value={draft.category} onChange={(category) => applyFilter({ ...draft, category })} />
         <label>
           Robot
           <input
@@ -207,17 +196,13 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             ))}
           </datalist>
         </label>
-        <label>
-          Authenticité
-          <select value={draft.verification} onChange={(event) => applyFilter({ ...draft, verification: event.target.value })}>
-            <option value="">Toutes</option>
-            {VERDICTS.map((verdict) => (
-              <option key={verdict} value={verdict}>
-                {VERDICT_LABELS[verdict]}
-              </option>
-            ))}
-          </select>
-        </label>
+        <ChoiceSelect
+          label="Authenticité"
+          allLabel="Toutes"
+          choices={VERDICT_CHOICES}
+          value={draft.verification}
+          onChange={(verification) => applyFilter({ ...draft, verification })}
+        />
         <label className="visit-search">
           Adresse contenant
           <input

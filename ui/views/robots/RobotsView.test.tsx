@@ -1,25 +1,10 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { ConfirmHost } from '../dialog/ConfirmHost';
-import type { DemoSite } from '../testing/demoSite';
-import { DEMO_NOW, addDemoSite, resetDashboardStore, startTodayDemoSite } from '../testing/demoDashboard';
+import { addDemoSite, demoSiteForTests } from '../testing/demoDashboard';
 import { RobotsView } from './RobotsView';
 
-let demo: DemoSite;
-
-beforeAll(async () => {
-  vi.setSystemTime(DEMO_NOW);
-  demo = await startTodayDemoSite();
-});
-afterAll(async () => {
-  await demo.close();
-  vi.useRealTimers();
-});
-beforeEach(() => {
-  demo.clearRequests();
-  demo.clearRobotsRules();
-  resetDashboardStore({ start: '2025-06-01', end: '2025-06-14' });
-});
+const site = demoSiteForTests({ start: '2025-06-01', end: '2025-06-14' });
 
 const rows = () => [...document.querySelectorAll<HTMLElement>('.robots-table tbody tr')];
 const rowOf = (name: string) => {
@@ -35,11 +20,11 @@ function choose(name: string, action: string) {
   fireEvent.click(within(rowOf(name)).getByRole('menuitem', { name: action }));
 }
 const markedLines = () => [...document.querySelectorAll('.robots-line.applies')].map((line) => line.textContent?.trimEnd());
-const posts = () => demo.requests.filter((r) => r.method === 'POST').map((r) => JSON.parse(r.body) as { token: string; action: string });
+const posts = () => site().requests.filter((r) => r.method === 'POST').map((r) => JSON.parse(r.body) as { token: string; action: string });
 const dialog = () => screen.getByRole('dialog');
 
 function show(prefix = '') {
-  addDemoSite(demo, 'Blog', prefix);
+  addDemoSite(site(), 'Blog', prefix);
   render(
     <>
       <RobotsView />
@@ -52,7 +37,7 @@ function show(prefix = '') {
 describe('the Robots.txt view against the demo site', () => {
   test('each crawler’s status, visits out of the rules and last visit, sorted and filtered; its lines marked', async () => {
     await show();
-    const [request] = demo.requests.filter((r) => r.path.endsWith('/robots'));
+    const [request] = site().requests.filter((r) => r.path.endsWith('/robots'));
     expect(request.query).toEqual([['start_date', '2025-06-01'], ['end_date', '2025-06-14']]);
     expect([cell('Bytespider', 1), cell('GPTBot', 1), cell('Claude-User', 1)]).toEqual(['Bloqué', 'Partiel', 'Partiel']);
     expect(cell('Bytespider', 3)).toBe(cell('Bytespider', 2));

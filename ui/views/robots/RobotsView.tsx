@@ -8,6 +8,7 @@ import { dashboardStore, useDashboardStore } from '../../state/store';
 import type { Site } from '../../state/site';
 import { activeSiteOf } from '../activeSite';
 import { askConfirmation } from '../dialog/confirm';
+import { ChoiceSelect } from '../ChoiceSelect';
 import { ErrorAlert } from '../ErrorAlert';
 import { ReloadButton } from '../header/ReloadButton';
 import { SiteBadge } from '../header/SiteBadge';
@@ -19,6 +20,8 @@ import { aiTrainingQuestion, aiTrainingTargets, changeQuestion, FILE_HINT, REMOT
 import { createRobotsLoader } from './robotsLoader';
 import { RobotsTable } from './RobotsTable';
 import { RobotsText } from './RobotsText';
+
+const PURPOSE_CHOICES = PURPOSES.map((key) => [key, PURPOSE_LABELS[key]] as const);
 
 /**
  * What the active site's robots.txt says to each crawler, whether each
@@ -156,28 +159,8 @@ function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
       )}
 
       <div className="visit-filters robots-filters" role="group" aria-label="Filtres des robots">
-        <label>
-          Catégorie
-          <select value={category} onChange={(event) => setCategory(event.target.value)}>
-            <option value="">Toutes</option>
-            {CATEGORY_CHOICES.map(([key, label]) => (
-              <option key={key} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Usage
-          <select value={purpose} onChange={(event) => setPurpose(event.target.value)}>
-            <option value="">Tous</option>
-            {PURPOSES.map((key) => (
-              <option key={key} value={key}>
-                {PURPOSE_LABELS[key]}
-              </option>
-            ))}
-          </select>
-        </label>
+        <ChoiceSelect label="Catégorie" allLabel="Toutes" choices={CATEGORY_CHOICES} value={category} onChange={setCategory} />
+        <ChoiceSelect label="Usage" allLabel="Tous" choices={PURPOSE_CHOICES} value={purpose} onChange={setPurpose} />
         <button
           type="button"
           className="btn btn-secondary robots-ai-training"

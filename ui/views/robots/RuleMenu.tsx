@@ -1,5 +1,6 @@
 import { ChevronDown } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useMenuDismiss } from '../useMenuDismiss';
 import type { RobotsAction } from '../../api/robots';
 import { ACTION_LABELS } from './robotsChanges';
 
@@ -29,21 +30,7 @@ export function RuleMenu({ botName, current, choices, blocked, busy, onChoose }:
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return undefined;
-    const away = (event: MouseEvent) => {
-      if (root.current && !root.current.contains(event.target as Node)) setOpen(false);
-    };
-    const escape = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setOpen(false);
-    };
-    document.addEventListener('mousedown', away);
-    document.addEventListener('keydown', escape);
-    return () => {
-      document.removeEventListener('mousedown', away);
-      document.removeEventListener('keydown', escape);
-    };
-  }, [open]);
+  useMenuDismiss(open, useCallback(() => setOpen(false), []), root);
 
   return (
     <div className="rule-menu" ref={root}>

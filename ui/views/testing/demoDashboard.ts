@@ -1,6 +1,7 @@
 // The set-up the view tests share: a demo site whose "today" the page's clock
 // agrees with, and the store emptied between tests.
 import { act } from '@testing-library/react';
+import { afterAll, beforeAll, beforeEach, vi } from 'vitest';
 import type { MonitorStats } from '../../api/records';
 import type { DateRange } from '../../state/dateRange';
 import { createSite } from '../../state/site';
@@ -48,4 +49,27 @@ export async function serverStats(demo: DemoSite, start: string, end: string): P
     headers: { 'X-Crawlwatch-API-Key': demo.apiKey },
   });
   return (await response.json()) as MonitorStats;
+}
+
+/**
+ * For a test file: the demo site on DEMO_TODAY with the page's clock at
+ * DEMO_NOW, and before each test no requests recorded, no robots.txt rules
+ * and an empty store on `range`. Gives the site to the tests.
+ */
+export function demoSiteForTests(range?: DateRange): () => DemoSite {
+  let demo: DemoSite;
+  beforeAll(async () => {
+    vi.setSystemTime(DEMO_NOW);
+    demo = await startTodayDemoSite();
+  });
+  afterAll(async () => {
+    await demo.close();
+    vi.useRealTimers();
+  });
+  beforeEach(() => {
+    demo.clearRequests();
+    demo.clearRobotsRules();
+    resetDashboardStore(range);
+  });
+  return () => demo;
 }

@@ -3,35 +3,21 @@
 // « Authenticité » and a visit's user agent, and the explorer opened from the
 // robots.txt view on the visits that broke the rules.
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { App } from '../App';
-import type { DemoSite } from '../testing/demoSite';
-import { DEMO_NOW, addDemoSite, resetDashboardStore, serverStats, startTodayDemoSite } from '../testing/demoDashboard';
+import { addDemoSite, demoSiteForTests, serverStats } from '../testing/demoDashboard';
 import { impostorNotice, trustSummary } from './trustTexts';
 
-let demo: DemoSite;
+const site = demoSiteForTests({ start: '2025-06-01', end: '2025-06-14' });
 
-beforeAll(async () => {
-  vi.setSystemTime(DEMO_NOW);
-  demo = await startTodayDemoSite();
-});
-afterAll(async () => {
-  await demo.close();
-  vi.useRealTimers();
-});
-beforeEach(() => {
-  demo.clearRequests();
-  resetDashboardStore({ start: '2025-06-01', end: '2025-06-14' });
-});
-
-const lastVisitQuery = () => Object.fromEntries(demo.requests.filter((r) => r.path.endsWith('/visits')).at(-1)?.query ?? []);
+const lastVisitQuery = () => Object.fromEntries(site().requests.filter((r) => r.path.endsWith('/visits')).at(-1)?.query ?? []);
 const explorerRows = () => [...document.querySelectorAll<HTMLElement>('.visits-table tbody tr:not(.user-agent-row)')];
 
 describe('trust in the page', () => {
   test('the impostor notice names the claimed bots and opens the explorer on their visits, with each visit’s verdict and user agent', async () => {
-    addDemoSite(demo, 'Blog');
+    addDemoSite(site(), 'Blog');
     render(<App />);
-    const expected = await serverStats(demo, '2025-06-01', '2025-06-14');
+    const expected = await serverStats(site(), '2025-06-01', '2025-06-14');
     const claimed = expected.by_bot.filter((b) => (b.impostor_count ?? 0) > 0).sort((a, b) => b.impostor_count! - a.impostor_count!);
     const notice = await screen.findByRole('note');
     expect(notice.textContent).toBe(impostorNotice(expected.impostor_visits!, claimed.map((b) => b.bot_name)));
@@ -66,7 +52,7 @@ describe('trust in the page', () => {
   });
 
   test('« hors règles » in the robots.txt view opens the explorer on those visits of that bot', async () => {
-    addDemoSite(demo, 'Blog');
+    addDemoSite(site(), 'Blog');
     render(<App />);
     fireEvent.click(screen.getByRole('button', { name: 'Robots.txt' }));
     const row = await waitFor(() => {
