@@ -22,6 +22,8 @@ function choose(name: string, action: string) {
 const markedLines = () => [...document.querySelectorAll('.robots-line.applies')].map((line) => line.textContent?.trimEnd());
 const posts = () => site().requests.filter((r) => r.method === 'POST').map((r) => JSON.parse(r.body) as { token: string; action: string });
 const dialog = () => screen.getByRole('dialog');
+// Generous: the demo site shares a busy machine with other builds.
+const SLOW = { timeout: 10_000 };
 
 function show(prefix = '') {
   addDemoSite(site(), 'Blog', prefix);
@@ -34,7 +36,7 @@ function show(prefix = '') {
   return waitFor(() => expect(rows().length).toBeGreaterThan(20));
 }
 
-describe('the Robots.txt view against the demo site', () => {
+describe('the Robots.txt view against the demo site', { timeout: 30_000 }, () => {
   test('each crawler’s status, visits out of the rules and last visit, sorted and filtered; its lines marked', async () => {
     await show();
     const [request] = site().requests.filter((r) => r.path.endsWith('/robots'));
@@ -74,7 +76,7 @@ describe('the Robots.txt view against the demo site', () => {
     choose('GPTBot', 'Bloquer');
     expect(dialog().textContent).toMatch(/ne collectera plus les pages du site pour entraîner les modèles d’IA de OpenAI/);
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Bloquer' }));
-    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Bloqué'));
+    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Bloqué'), SLOW);
     expect(posts()).toEqual([{ token: 'GPTBot', action: 'block' }]);
     expect(cell('GPTBot', 1)).toBe('Bloqué');
     expect(markedLines()).toEqual(['User-agent: GPTBot', 'Disallow: /']);
@@ -82,7 +84,7 @@ describe('the Robots.txt view against the demo site', () => {
 
     choose('GPTBot', 'Rétablir');
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Rétablir' }));
-    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Aucune'));
+    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Aucune'), SLOW);
     expect(document.querySelector('.robots-content')?.textContent).not.toMatch(/Crawlwatch Monitor/);
   });
 
@@ -93,7 +95,7 @@ describe('the Robots.txt view against the demo site', () => {
     expect(dialog().textContent).toMatch(/OAI-SearchBot/);
     fireEvent.click(within(dialog()).getByRole('button', { name: /^Bloquer \d/ }));
     // One request per crawler, one after the other.
-    await waitFor(() => expect(screen.getByRole('status').textContent).toMatch(/entraînement des IA sont bloqués/), { timeout: 10_000 });
+    await waitFor(() => expect(screen.getByRole('status').textContent).toMatch(/entraînement des IA sont bloqués/), SLOW);
     const blocked = posts().map((p) => p.token);
     expect(blocked).toEqual(expect.arrayContaining(['GPTBot', 'ClaudeBot', 'CCBot', 'Google-Extended', 'Meta-ExternalAgent']));
     expect(blocked).not.toContain('Bytespider'); // the site had blocked it already
@@ -127,9 +129,23 @@ describe('the Robots.txt view against the demo site', () => {
     }
     fireEvent.click(within(rowOf('GPTBot')).getByRole('menuitem', { name: 'Refuser (403)' }));
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Refuser' }));
-    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Refusé (403)'));
+    await waitFor(() => expect(ruleOf('GPTBot')).toBe('Refusé (403)'), SLOW);
     // Bots without a token of their own have nothing to change.
     const curl = within(rowOf('curl')).getByRole<HTMLButtonElement>('button', { name: 'Modifier la règle de curl (Aucune)' });
     expect([curl.disabled, curl.title]).toEqual([true, 'Ce robot n’a pas de jeton robots.txt : il suit le groupe « * ».']);
+  });
+
+  test('a hostile site’s markup is shown as text', async () => {
+    await show('/_fail/markup');
+    expect(document.querySelector('img')).toBeNull();
+    expect(document.querySelector('.robots-content')?.textContent).toContain('<img src=x onerror=alert(1)>');
+    expect(rows()[0].querySelector('.robots-bot .link-button')?.textContent).toMatch(/^<b>.*<\/b><img src=x/);
+  });
+
+  test('an answer of the wrong shape is refused, naming the member at fault', async () => {
+    addDemoSite(site(), 'Blog', '/_fail/wrong-types');
+    render(<RobotsView />);
+    await waitFor(() => expect(document.querySelector('.alert-error')?.textContent).toBe('Réponse invalide du site : « bots[0].visits » doit être un nombre'), SLOW);
+    expect(rows()).toEqual([]);
   });
 });

@@ -1,4 +1,4 @@
-import { FileText, ShieldBan } from 'lucide-react';
+import { FileText, RefreshCw, ShieldBan } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { monitorClient } from '../../api/monitorClient';
 import type { RobotsAction, RobotsBot, RobotsRecord } from '../../api/robots';
@@ -175,25 +175,29 @@ function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
 
       {file && <p className="robots-file-note">{FILE_HINT}</p>}
 
-      <div className="robots-layout">
-        <div className="table-card">
-          <div className={loading ? 'table-container is-loading' : 'table-container'}>
-            <RobotsTable bots={bots} selected={selected} onSelect={(bot) => setSelected(bot.bot_name)} onChange={(bot, action) => void change(bot, action)} limits={limits} />
-          </div>
+      {record === null && loading && (
+        <div className="figures-loading" role="status">
+          <RefreshCw size={24} className="spinning" />
+          <span>Chargement du robots.txt…</span>
         </div>
-        <div className="table-card robots-text-card">
-          <h3 className="card-title-text">
-            {record === null ? 'robots.txt' : record.source === 'file' ? 'Fichier robots.txt du site' : 'robots.txt servi par WordPress'}
-          </h3>
-          {record !== null && (
+      )}
+      {record !== null && (
+        <div className="robots-layout">
+          <div className="table-card">
+            <div className={loading ? 'table-container is-loading' : 'table-container'}>
+              <RobotsTable bots={bots} selected={selected} onSelect={(bot) => setSelected(bot.bot_name)} onChange={(bot, action) => void change(bot, action)} limits={limits} />
+            </div>
+          </div>
+          <div className="table-card robots-text-card">
+            <h3 className="card-title-text">{record.source === 'file' ? 'Fichier robots.txt du site' : 'robots.txt servi par WordPress'}</h3>
             <RobotsText
               content={record.content}
               token={selectedBot?.token ?? null}
               botName={selectedBot ? truncateForDisplay(selectedBot.bot_name, 60) : null}
             />
-          )}
+          </div>
         </div>
-      </div>
+      )}
     </div>
   );
 }

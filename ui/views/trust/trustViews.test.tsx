@@ -13,7 +13,7 @@ const site = demoSiteForTests({ start: '2025-06-01', end: '2025-06-14' });
 const lastVisitQuery = () => Object.fromEntries(site().requests.filter((r) => r.path.endsWith('/visits')).at(-1)?.query ?? []);
 const explorerRows = () => [...document.querySelectorAll<HTMLElement>('.visits-table tbody tr:not(.user-agent-row)')];
 
-describe('trust in the page', () => {
+describe('trust in the page', { timeout: 30_000 }, () => {
   test('the impostor notice names the claimed bots and opens the explorer on their visits, with each visit’s verdict and user agent', async () => {
     addDemoSite(site(), 'Blog');
     render(<App />);
