@@ -71,7 +71,7 @@ test('the impostor notice says who was claimed and opens the explorer on those v
 
   await press('.visits-table tbody tr .agent-toggle');
   const [agent] = await texts('.user-agent-row code');
-  assert.match(agent, /^User-Agent : \S/);
+  assert.match(agent, /^User-Agent\u202F: \S/);
 });
 
 test('a rule is changed in the Robots.txt view after its confirmation, and the new robots.txt is shown', async () => {

@@ -31,7 +31,7 @@ export function RobotsText({ content, token, botName }: Props) {
         {botName === null
           ? 'Choisissez un robot dans le tableau pour marquer les lignes qui s’appliquent à lui.'
           : marked.size === 0
-            ? `Aucune ligne ne s’applique à ${botName} : il peut explorer tout le site.`
+            ? `Aucune ligne ne s’applique à ${botName}\u202F: il peut explorer tout le site.`
             : `Lignes qui s’appliquent à ${botName}`}
       </p>
       <pre ref={panel} className="robots-content" aria-label="Contenu du robots.txt">

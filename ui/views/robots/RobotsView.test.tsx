@@ -80,7 +80,7 @@ describe('the Robots.txt view against the demo site', { timeout: 30_000 }, () =>
     expect(posts()).toEqual([{ token: 'GPTBot', action: 'block' }]);
     expect(cell('GPTBot', 1)).toBe('Bloqué');
     expect(markedLines()).toEqual(['User-agent: GPTBot', 'Disallow: /']);
-    expect(screen.getByRole('status').textContent).toMatch(/GPTBot : bloqué/);
+    expect(screen.getByRole('status').textContent).toMatch(/GPTBot\u202F: bloqué/);
 
     choose('GPTBot', 'Rétablir');
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Rétablir' }));
@@ -125,14 +125,14 @@ describe('the Robots.txt view against the demo site', { timeout: 30_000 }, () =>
     for (const name of ['Bloquer', 'Autoriser']) {
       const item = within(rowOf('GPTBot')).getByRole<HTMLButtonElement>('menuitem', { name: new RegExp(`^${name}`) });
       expect(item.disabled).toBe(true);
-      expect(item.textContent).toMatch(/robots\.txt est un fichier du site : modifiez-le sur le serveur/);
+      expect(item.textContent).toMatch(/robots\.txt est un fichier du site\u202F: modifiez-le sur le serveur/);
     }
     fireEvent.click(within(rowOf('GPTBot')).getByRole('menuitem', { name: 'Refuser (403)' }));
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Refuser' }));
     await waitFor(() => expect(ruleOf('GPTBot')).toBe('Refusé (403)'), SLOW);
     // Bots without a token of their own have nothing to change.
     const curl = within(rowOf('curl')).getByRole<HTMLButtonElement>('button', { name: 'Modifier la règle de curl (Aucune)' });
-    expect([curl.disabled, curl.title]).toEqual([true, 'Ce robot n’a pas de jeton robots.txt : il suit le groupe « * ».']);
+    expect([curl.disabled, curl.title]).toEqual([true, 'Ce robot n’a pas de jeton robots.txt\u202F: il suit le groupe «\u202F*\u202F».']);
   });
 
   test('a hostile site’s markup is shown as text', async () => {

@@ -100,7 +100,7 @@ function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
     setSelected(bot.bot_name);
     const name = truncateForDisplay(bot.bot_name, 60);
     const now = action === 'clear' ? 'sans règle du tableau de bord' : RULE_LABELS[action].toLowerCase();
-    await apply([{ bot, action }], `${name} : ${now}. Le robots.txt ci-dessous est celui que le site sert désormais.`);
+    await apply([{ bot, action }], `${name}\u202F: ${now}. Le robots.txt ci-dessous est celui que le site sert désormais.`);
   };
 
   const blockAiTraining = async (): Promise<void> => {
@@ -154,7 +154,7 @@ function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
       )}
       {!ready && (
         <div className="alert alert-info" role="status">
-          La clé de ce site est attendue du trousseau ; le robots.txt s’affichera dès son arrivée.
+          {'La clé de ce site est attendue du trousseau\u202F; le robots.txt s’affichera dès son arrivée.'}
         </div>
       )}
 

@@ -29,11 +29,11 @@ export const ACTION_LABELS: Readonly<Record<RobotsAction, string>> = {
 
 /** What the buttons say when the site refuses changes from the dashboard; the site's own message is shown above the table. */
 export const REMOTE_OFF_HINT =
-  'Ce site n’autorise pas les modifications depuis le tableau de bord. Sur le site, activez « Autoriser le tableau de bord à modifier les règles robots.txt » dans Réglages → Crawlwatch Monitor (ou la constante CRAWLWATCH_MONITOR_REMOTE_RULES de wp-config.php).';
+  'Ce site n’autorise pas les modifications depuis le tableau de bord. Sur le site, activez «\u202FAutoriser le tableau de bord à modifier les règles robots.txt\u202F» dans Réglages → Crawlwatch Monitor (ou la constante CRAWLWATCH_MONITOR_REMOTE_RULES de wp-config.php).';
 
-export const FILE_HINT = 'robots.txt est un fichier du site : modifiez-le sur le serveur. « Refuser (403) » reste possible.';
+export const FILE_HINT = 'robots.txt est un fichier du site\u202F: modifiez-le sur le serveur. «\u202FRefuser (403)\u202F» reste possible.';
 
-export const NO_TOKEN_HINT = 'Ce robot n’a pas de jeton robots.txt : il suit le groupe « * ».';
+export const NO_TOKEN_HINT = 'Ce robot n’a pas de jeton robots.txt\u202F: il suit le groupe «\u202F*\u202F».';
 
 export interface ChangeQuestion {
   title: string;
@@ -51,23 +51,23 @@ function blockConsequence(bot: RobotsBot): string {
   const operator = bot.operator === '' ? 'son opérateur' : truncateForDisplay(bot.operator, 60);
   switch (bot.purpose) {
     case 'search':
-      return `${name} n’explorera plus le site : ses pages disparaîtront peu à peu des résultats de ${operator}.`;
+      return `${name} n’explorera plus le site\u202F: ses pages disparaîtront peu à peu des résultats de ${operator}.`;
     case 'ai_training':
       return `${name} ne collectera plus les pages du site pour entraîner les modèles d’IA de ${operator}.`;
     case 'ai_search':
-      return `${name} n’indexera plus le site : ses pages ne seront plus citées dans les réponses de recherche de ${operator}.`;
+      return `${name} n’indexera plus le site\u202F: ses pages ne seront plus citées dans les réponses de recherche de ${operator}.`;
     case 'ai_assistant':
       return `Les utilisateurs de l’assistant de ${operator} ne pourront plus lui faire lire les pages du site.`;
     case 'preview':
       return `Les liens vers le site partagés chez ${operator} n’afficheront plus d’aperçu.`;
     case 'seo_tool':
-      return `${name} n’analysera plus le site : les outils SEO de ${operator} ne le verront plus.`;
+      return `${name} n’analysera plus le site\u202F: les outils SEO de ${operator} ne le verront plus.`;
     default:
       return `${name} ne devrait plus explorer le site.`;
   }
 }
 
-const VOLUNTARY = 'robots.txt n’est qu’une consigne : un robot qui l’ignore n’est arrêté que par « Refuser (403) ».';
+const VOLUNTARY = 'robots.txt n’est qu’une consigne\u202F: un robot qui l’ignore n’est arrêté que par «\u202FRefuser (403)\u202F».';
 
 /** The question asked before a change of one bot's rule. */
 export function changeQuestion(bot: RobotsBot, action: RobotsAction): ChangeQuestion {
@@ -77,27 +77,27 @@ export function changeQuestion(bot: RobotsBot, action: RobotsAction): ChangeQues
     case 'block':
       return {
         title: `Bloquer ${name}\u202F?`,
-        message: `${blockConsequence(bot)} Un groupe « User-agent: ${token} » avec « Disallow: / » est ajouté au robots.txt du site. ${VOLUNTARY}`,
+        message: `${blockConsequence(bot)} Un groupe «\u202FUser-agent: ${token}\u202F» avec «\u202FDisallow: /\u202F» est ajouté au robots.txt du site. ${VOLUNTARY}`,
         confirmLabel: 'Bloquer',
         danger: bot.purpose === 'search',
       };
     case 'allow':
       return {
         title: `Autoriser ${name} sur tout le site\u202F?`,
-        message: `Un groupe « User-agent: ${token} » avec « Allow: / » est ajouté : ${name}${by(bot)} pourra explorer tout le site, même les adresses que le groupe « * » interdit aux autres robots.`,
+        message: `Un groupe «\u202FUser-agent: ${token}\u202F» avec «\u202FAllow: /\u202F» est ajouté\u202F: ${name}${by(bot)} pourra explorer tout le site, même les adresses que le groupe «\u202F*\u202F» interdit aux autres robots.`,
         confirmLabel: 'Autoriser',
       };
     case 'refuse':
       return {
         title: `Refuser ${name}\u202F?`,
-        message: `Le site répondra 403 (accès interdit) à toute requête qui se présente comme ${name}, avant de construire la page, même au véritable ${name}${by(bot)}. Il est aussi bloqué dans robots.txt : ${blockConsequence(bot)}`,
+        message: `Le site répondra 403 (accès interdit) à toute requête qui se présente comme ${name}, avant de construire la page, même au véritable ${name}${by(bot)}. Il est aussi bloqué dans robots.txt\u202F: ${blockConsequence(bot)}`,
         confirmLabel: 'Refuser',
         danger: true,
       };
     default:
       return {
         title: `Rétablir ${name}\u202F?`,
-        message: `La règle du tableau de bord pour ${name} est retirée : il suit de nouveau le robots.txt tel que le site l’écrit.`,
+        message: `La règle du tableau de bord pour ${name} est retirée\u202F: il suit de nouveau le robots.txt tel que le site l’écrit.`,
         confirmLabel: 'Rétablir',
       };
   }

@@ -26,7 +26,7 @@ export const VERDICT_LABELS: Readonly<Record<Verdict, string>> = {
 /** What the words mean, for the tooltips of the explorer's column. */
 export const VERDICT_HINTS: Readonly<Record<Verdict, string>> = {
   verified: 'L’adresse de la visite appartient à l’opérateur du robot (plages publiées ou DNS vérifié).',
-  impostor: 'Le robot se présente sous ce nom, mais son adresse n’appartient pas à l’opérateur : c’est un imposteur.',
+  impostor: 'Le robot se présente sous ce nom, mais son adresse n’appartient pas à l’opérateur\u202F: c’est un imposteur.',
   unverified: 'L’opérateur ne publie aucun moyen de vérification, ou la vérification n’a pas pu aboutir.',
 };
 

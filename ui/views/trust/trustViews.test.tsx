@@ -42,7 +42,7 @@ describe('trust in the page', { timeout: 30_000 }, () => {
     const first = explorerRows()[0];
     const bot = first.children[1].textContent!;
     fireEvent.click(within(first).getByRole('button', { name: 'Agent utilisateur de la visite' }));
-    expect(document.querySelector('.user-agent-row')?.textContent).toMatch(new RegExp(`^User-Agent : .*${bot === 'Googlebot' ? 'Googlebot/2\\.1' : bot}`));
+    expect(document.querySelector('.user-agent-row')?.textContent).toMatch(new RegExp(`^User-Agent\u202F: .*${bot === 'Googlebot' ? 'Googlebot/2\\.1' : bot}`));
     expect(first.querySelector<HTMLElement>('.bot-name .site-text')?.title).toMatch(/\n.* · /);
 
     fireEvent.change(screen.getByRole('combobox', { name: 'Authenticité' }), { target: { value: 'verified' } });

@@ -125,7 +125,7 @@ export function VisitsTable({ visits, onBot, onUrl, aboutBot }: Props) {
               {openRows.has(i) && (
                 <tr className="user-agent-row">
                   <td colSpan={COLUMNS}>
-                    <code>{agent === '' ? 'Agent utilisateur non conservé pour cette visite (enregistrée avant que le site ne le garde).' : `User-Agent : ${tooltipText(agent)}`}</code>
+                    <code>{agent === '' ? 'Agent utilisateur non conservé pour cette visite (enregistrée avant que le site ne le garde).' : `User-Agent\u202F: ${tooltipText(agent)}`}</code>
                   </td>
                 </tr>
               )}
