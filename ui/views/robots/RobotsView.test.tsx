@@ -142,6 +142,12 @@ describe('the Robots.txt view against the demo site', { timeout: 30_000 }, () =>
     expect(rows()[0].querySelector('.robots-bot .link-button')?.textContent).toMatch(/^<b>.*<\/b><img src=x/);
   });
 
+  test('a plugin from before robots.txt: the view says to update it', async () => {
+    addDemoSite(site(), 'Blog', '/ancien');
+    render(<RobotsView />);
+    await waitFor(() => expect(document.querySelector('.alert-error')?.textContent).toMatch(/^Ce site ne publie pas encore ce que dit son robots\.txt/), SLOW);
+  });
+
   test('an answer of the wrong shape is refused, naming the member at fault', async () => {
     addDemoSite(site(), 'Blog', '/_fail/wrong-types');
     render(<RobotsView />);

@@ -21,6 +21,8 @@ import { createRobotsLoader } from './robotsLoader';
 import { RobotsTable } from './RobotsTable';
 import { RobotsText } from './RobotsText';
 
+const NOT_PUBLISHED = 'Ce site ne publie pas encore ce que dit son robots.txt\u202F: mettez à jour l’extension Crawlwatch Monitor.';
+
 const PURPOSE_CHOICES = PURPOSES.map((key) => [key, PURPOSE_LABELS[key]] as const);
 
 /**
@@ -65,7 +67,8 @@ function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
       if (outcome === null) return;
       setLoading(false);
       if ('record' in outcome) setRecord(outcome.record);
-      else setError(outcome.error);
+      // A plugin from before robots.txt has no such route.
+      else setError(outcome.status === 404 ? NOT_PUBLISHED : outcome.error);
     });
   }, [current, loader, range]);
 
