@@ -39,10 +39,18 @@ export function parseCalendarDate(text: string | null | undefined): Date | null 
   return date;
 }
 
-const FRENCH_MONTHS = [
+export const FRENCH_MONTHS = [
   'janvier', 'février', 'mars', 'avril', 'mai', 'juin',
   'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre',
 ] as const;
+
+/** Monday first, as French calendars start their weeks. */
+export const FRENCH_WEEKDAYS = ['lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche'] as const;
+
+/** "jeudi 15 octobre 2026": a day as a calendar's cell is read out. */
+export function longDayName(date: Date): string {
+  return `${FRENCH_WEEKDAYS[(date.getDay() + 6) % 7]} ${date.getDate()} ${FRENCH_MONTHS[date.getMonth()]} ${date.getFullYear()}`;
+}
 
 const twoDigits = (n: number): string => String(n).padStart(2, '0');
 

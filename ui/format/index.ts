@@ -3,4 +3,4 @@ export { formatRaw } from './raw';
 export { formatShare } from './share';
 export { parseCalendarDate, formatDate, daysBeforeToday, type DatePattern } from './dates';
 export { truncateForDisplay, tooltipText, DISPLAY_LIMIT } from './displayText';
-export { toFrenchDate, fromFrenchDate } from './frenchDate';
+export { toFrenchDate, readTypedDate, type TypedDate } from './frenchDate';

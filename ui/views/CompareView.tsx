@@ -6,7 +6,6 @@ import { daysBeforeToday, formatDate, parseCalendarDate } from '../format';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import { CardBoundary } from './CardBoundary';
-import { DateField as FrenchDateField } from './DateField';
 import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
 import { ComparisonBarChart } from './compare/ComparisonBarChart';
@@ -16,7 +15,9 @@ import { ComparisonTable } from './compare/ComparisonTable';
 import { runComparison, type ComparePeriods } from './compare/runComparison';
 import { listOf } from './recordValues';
 import { SiteBadge } from './header/SiteBadge';
-import { previousPeriod, samePeriodLastYear, type CalendarRange } from '../format/periods';
+import { previousPeriod, rangeLength, samePeriodLastYear, withLengthOf, type CalendarRange } from '../format/periods';
+import { DateRangeFields } from './header/DateRangeFields';
+import { lengthsText } from './compare/periodLengths';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { CardTitle } from './CardTitle';
 import { compareExports } from './compare/compareExports';
@@ -43,21 +44,6 @@ function periodsText(comparison: PeriodComparison): string {
   return `Période 1 : ${period(comparison.period1)} · Période 2 : ${period(comparison.period2)}`;
 }
 
-interface DateFieldProps {
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
-}
-
-function DateField({ label, value, onChange }: DateFieldProps) {
-  return (
-    <label>
-      {label}
-      <FrenchDateField value={value} onChange={onChange} />
-    </label>
-  );
-}
-
 export function CompareView() {
   const storedComparison = useDashboardStore((state) => state.comparison);
   const comparisonSiteId = useDashboardStore((state) => state.comparisonSiteId);
@@ -79,10 +65,11 @@ export function CompareView() {
     setLoading(false);
   }, [activeSiteId]);
 
-  const field = (key: keyof ComparePeriods) => ({
-    value: periods[key],
-    onChange: (value: string) => setPeriods((current) => ({ ...current, [key]: value })),
-  });
+  const set = (key: keyof ComparePeriods) => (value: string) => setPeriods((current) => ({ ...current, [key]: value }));
+  const period1 = { start: periods.period1Start, end: periods.period1End };
+  const period2 = { start: periods.period2Start, end: periods.period2End };
+  const lengths = [rangeLength(period1), rangeLength(period2)] as const;
+  const unequal = lengths[0] !== null && lengths[1] !== null && lengths[0] !== lengths[1];
 
   const compare = () => {
     const request = ++latest.current;
@@ -105,6 +92,16 @@ export function CompareView() {
       return filled ? { ...current, period1Start: filled.start, period1End: filled.end } : current;
     });
   };
+  const sameLength = () =>
+    setPeriods((current) => {
+      const period = { start: current.period1Start, end: current.period1End };
+      const fitted = withLengthOf(period, { start: current.period2Start, end: current.period2End });
+      return fitted ? { ...current, period1Start: fitted.start, period1End: fitted.end } : current;
+    });
+  const dashboardRange = () => {
+    const { start, end } = dashboardStore.getState().dateRange;
+    setPeriods((current) => ({ ...current, period2Start: start, period2End: end }));
+  };
 
   if (!site) {
     return <NoSiteSelected Icon={GitCompare} hint="Sélectionnez un site pour comparer les périodes." />;
@@ -125,10 +122,15 @@ export function CompareView() {
       <div className="compare-form">
         <div className="period-selector">
           <h3>Période 1 (référence)</h3>
-          <div className="date-inputs">
-            <DateField label="Du" {...field('period1Start')} />
-            <DateField label="Au" {...field('period1End')} />
-          </div>
+          <DateRangeFields
+            layout="labelled"
+            name="période 1"
+            start={periods.period1Start}
+            end={periods.period1End}
+            onStart={set('period1Start')}
+            onEnd={set('period1End')}
+            onEnter={compare}
+          />
           <div className="period-fillers">
             <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(previousPeriod)}>
               Période précédente
@@ -140,15 +142,34 @@ export function CompareView() {
         </div>
         <div className="period-selector">
           <h3>Période 2 (à comparer)</h3>
-          <div className="date-inputs">
-            <DateField label="Du" {...field('period2Start')} />
-            <DateField label="Au" {...field('period2End')} />
+          <DateRangeFields
+            layout="labelled"
+            name="période 2"
+            start={periods.period2Start}
+            end={periods.period2End}
+            onStart={set('period2Start')}
+            onEnd={set('period2End')}
+            onEnter={compare}
+          />
+          <div className="period-fillers">
+            <button type="button" className="btn btn-secondary btn-small" onClick={dashboardRange}>
+              Période du tableau de bord
+            </button>
           </div>
         </div>
         <button type="button" className="btn btn-primary btn-compare" onClick={compare} disabled={loading}>
           <RefreshCw size={18} className={loading ? 'spinning' : undefined} />
           Comparer
         </button>
+        {unequal && (
+          <p className="period-length-note" role="note">
+            Les deux périodes n’ont pas la même durée{'\u202F'}: {lengthsText(lengths[0]!, lengths[1]!)}. Les totaux ne se comparent pas
+            directement.
+            <button type="button" className="btn btn-secondary btn-small" onClick={sameLength} title="La période 1 prend la durée de la période 2 et garde son dernier jour">
+              Même durée
+            </button>
+          </p>
+        )}
       </div>
 
       {/* Stays mounted once shown, so a new record changes its contents without fading in again. */}

@@ -12,7 +12,7 @@ import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
-import { rangeProblem, shiftRange, type CalendarRange } from '../format/periods';
+import { rangeProblem, stepRange, type CalendarRange } from '../format/periods';
 import { RangePresets } from './periods/RangePresets';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { dashboardExports } from './dashboard/dashboardExports';
@@ -84,7 +84,7 @@ export function DashboardView() {
       if (!dashboardStore.getState().isLoading) load();
     },
     step: (direction) => {
-      const moved = shiftRange(fields.current, direction);
+      const moved = stepRange(fields.current, direction);
       if (moved) loadRange(moved);
     },
   });
@@ -110,7 +110,15 @@ export function DashboardView() {
           {own && <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>}
         </div>
         <div className="header-actions">
-          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <DateRangeFields
+            start={start}
+            end={end}
+            onStart={setStart}
+            onEnd={setEnd}
+            onEnter={loadRange}
+            onPicked={loadRange}
+            pending={own && (start !== dateRange.start || end !== dateRange.end)}
+          />
           <RangePresets range={{ start, end }} onChoose={loadRange} />
           <ReloadButton loading={isLoading} onReload={load} />
           <AutoRefreshControl />

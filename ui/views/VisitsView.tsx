@@ -31,7 +31,9 @@ import { createVisitLoader } from './visits/visitLoader';
 import { VisitsTable } from './visits/VisitsTable';
 import { NoSiteSelected } from './NoSiteSelected';
 import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
-import { rangeProblem } from '../format/periods';
+import { rangeProblem, type CalendarRange } from '../format/periods';
+import { RangePresets } from './periods/RangePresets';
+import { rangeText } from './rangeText';
 
 const BOT_SUGGESTIONS = 200;
 const BOT_LIST_ID = 'visits-bot-names';
@@ -110,6 +112,12 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
     // The same range again keeps the page; another one starts at its first.
     apply({ start, end, page: start === applied.start && end === applied.end ? applied.page : 1 });
   };
+  // A preset, a range chosen in the calendar, or Enter in a date field.
+  const applyRange = (range: CalendarRange): void => {
+    setStart(range.start);
+    setEnd(range.end);
+    if (rangeProblem(range) === null) apply({ start: range.start, end: range.end });
+  };
 
   const pagination = (
     <Pagination
@@ -151,9 +159,19 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
         <div className="header-title">
           <h1>Visites</h1>
           <SiteBadge site={site} />
+          <span className="header-range">{rangeText(applied.start, applied.end)}</span>
         </div>
         <div className="header-actions">
-          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <DateRangeFields
+            start={start}
+            end={end}
+            onStart={setStart}
+            onEnd={setEnd}
+            onEnter={applyRange}
+            onPicked={applyRange}
+            pending={start !== applied.start || end !== applied.end}
+          />
+          <RangePresets range={{ start, end }} onChoose={applyRange} />
           <ReloadButton loading={loading} disabled={rangeRefused !== null} onReload={reload} />
         </div>
       </header>
