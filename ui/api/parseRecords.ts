@@ -8,6 +8,7 @@ import type {
   CategoryCount,
   DatabaseInfo,
   DayCategoryCount,
+  HourCategoryCount,
   MonitorStats,
   PeriodComparison,
   PeriodSummary,
@@ -97,6 +98,15 @@ const dayCategoryCount: Reader<DayCategoryCount> = (value, path) => {
   };
 };
 
+const hourCategoryCount: Reader<HourCategoryCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    hour: required(o, 'hour', path, text),
+    category: required(o, 'category', path, text),
+    count: required(o, 'count', path, number),
+  };
+};
+
 const categoryCount: Reader<CategoryCount> = (value, path) => {
   const o = objectAt(value, path);
   return {
@@ -155,6 +165,8 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
   return {
     ...(totalVisits === undefined ? {} : { total_visits: totalVisits }),
     by_day: list(o, 'by_day', ROOT, dayCategoryCount),
+    // Absent and present-but-empty differ here: an older plugin sends no hours at all.
+    ...(present(o, 'by_hour') ? { by_hour: list(o, 'by_hour', ROOT, hourCategoryCount) } : {}),
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
     top_urls: list(o, 'top_urls', ROOT, urlCount),
@@ -176,9 +188,12 @@ export function parsePeriodComparison(answer: unknown): PeriodComparison {
 export function parseDatabaseInfo(answer: unknown): DatabaseInfo {
   const o = answerObject(answer);
   const sizeMb = optional(o, 'size_mb', ROOT, numberOrText);
+  // Only a help to read the changes: a value the page cannot read is left out rather than refusing the answer.
+  const since = o.recording_since;
   return {
     ...(sizeMb === undefined ? {} : { size_mb: sizeMb }),
     total_rows: required(o, 'total_rows', ROOT, number),
+    ...(typeof since === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(since) ? { recording_since: since } : {}),
   };
 }
 

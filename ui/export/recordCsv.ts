@@ -46,28 +46,44 @@ export function categoriesCsv(stats: MonitorStats): string {
  */
 export function dailySeriesCsv(stats: MonitorStats): string {
   const days = new Map<string, Map<string, number>>();
-  const others: string[] = [];
   for (const element of listOf(stats.by_day)) {
     const { date, category, count: visits } = entryOf(element);
     const d = day(date);
     const c = text(category);
     const n = count(visits);
     if (d === null || c === null || n === null) continue;
-    if (!isBotCategory(c) && !others.includes(c)) others.push(c);
     let counts = days.get(d);
     if (!counts) days.set(d, (counts = new Map()));
     counts.set(c, n);
   }
-  const seen = new Set([...days.values()].flatMap((counts) => [...counts.keys()]));
+  return seriesTable('Date', [...days.keys()].sort().map((d) => [d, days.get(d)!] as const));
+}
+
+/** The series the evolution chart draws (by hour, week or month), one line per step in the chart's order. */
+export function stepSeriesCsv(heading: string, rows: readonly { date: string; [category: string]: string | number }[]): string {
+  return seriesTable(
+    heading,
+    rows.map((row) => [row.date, new Map(Object.entries(row).filter((entry): entry is [string, number] => entry[0] !== 'date' && typeof entry[1] === 'number'))] as const),
+  );
+}
+
+function seriesTable(heading: string, steps: readonly (readonly [string, Map<string, number>])[]): string {
+  const others: string[] = [];
+  const seen = new Set<string>();
+  for (const [, counts] of steps) {
+    for (const c of counts.keys()) {
+      seen.add(c);
+      if (!isBotCategory(c) && !others.includes(c)) others.push(c);
+    }
+  }
   const columns = [...BOT_CATEGORIES.filter((c) => seen.has(c)), ...others];
-  const rows = [...days.keys()].sort().map((d): CsvCell[] => {
-    const counts = days.get(d)!;
+  const rows = steps.map(([key, counts]): CsvCell[] => {
     let total = 0;
     for (const n of counts.values()) total += n;
-    return [d, ...columns.map((c) => counts.get(c) ?? null), total];
+    return [key, ...columns.map((c) => counts.get(c) ?? null), total];
   });
   const headings = columns.map((c) => (isBotCategory(c) ? SERIES_NAMES[c] : c));
-  return buildCsv(['Date', ...headings, 'Total'], rows);
+  return buildCsv([heading, ...headings, 'Total'], rows);
 }
 
 /** A comparison table: one line per category or bot with both periods and the change. */

@@ -1,4 +1,9 @@
 import { formatDate, formatRaw, parseCalendarDate } from '../format';
+import { isoWeek } from '../format/calendar';
+import { FRENCH_MONTHS } from '../format/dates';
+import type { CalendarRange } from '../format/periods';
+import { placeTickLabels, type PlacedLabel } from './charts/tickLabels';
+import { hourOf, stepDays, type Granularity } from './dashboard/timeBuckets';
 
 /** A date text as the daily chart's axis label ("dd/MM"); "-" when it is no calendar date. */
 export function shortDay(date: unknown): string {
@@ -19,3 +24,69 @@ export function chartNumber(value: unknown): string {
 export const CHART_MARGIN = { top: 5, right: 5, bottom: 5, left: 5 } as const;
 
 export const CHART_HEIGHT = 300;
+
+const MONTH_ABBREVIATIONS = ['janv.', 'févr.', 'mars', 'avr.', 'mai', 'juin', 'juil.', 'août', 'sept.', 'oct.', 'nov.', 'déc.'];
+
+/**
+ * A step's label on the time axis: "14 h" for an hour ("15/10" at midnight,
+ * where the day changes), "15/10" for a day or a week (its Monday), "oct."
+ * for a month; `withYear` adds the year ("15/10/2026", "oct. 2026").
+ */
+export function stepLabel(key: string, granularity: Granularity, withYear: boolean): string {
+  const hour = hourOf(key);
+  const day = parseCalendarDate(hour === null ? key : key.slice(0, 10));
+  if (!day) return '-';
+  if (granularity === 'month') return MONTH_ABBREVIATIONS[day.getMonth()] + (withYear ? ` ${day.getFullYear()}` : '');
+  if (hour !== null && hour !== 0 && !withYear) return `${hour}\u202Fh`;
+  return formatDate(day, withYear ? 'dd/MM/yyyy' : 'dd/MM');
+}
+
+/** A step as the tooltip heads it: the day, the hour within it, the week's days or the month, and whether the range cuts it. */
+export function stepHeading(key: string, granularity: Granularity, range: CalendarRange): string {
+  const days = stepDays(key, granularity, range);
+  if (!days) return '-';
+  const cut = days.partial ? ' (période incomplète)' : '';
+  switch (granularity) {
+    case 'hour': {
+      const hour = hourOf(key) ?? 0;
+      return `${longDay(key.slice(0, 10))}, ${hour}\u202Fh – ${hour + 1}\u202Fh`;
+    }
+    case 'day':
+      return longDay(key);
+    case 'week':
+      return `Semaine ${isoWeek(days.first).week}, du ${formatDate(days.first, 'dd/MM/yyyy')} au ${formatDate(days.last, 'dd/MM/yyyy')}${cut}`;
+    case 'month':
+      return `${FRENCH_MONTHS[days.first.getMonth()]} ${days.first.getFullYear()}${cut}`;
+  }
+}
+
+/**
+ * The labels of a time axis and which of them fit (see placeTickLabels). The
+ * year is added where it changes between two shown labels, and to the first
+ * one when the steps run over more than one year; placing again with the
+ * longer labels may leave out others, so it runs until nothing changes.
+ */
+export function timeAxisLabels(
+  keys: readonly string[],
+  granularity: Granularity,
+  positions: readonly number[],
+  measure: (text: string) => number,
+  start: number,
+  end: number,
+): { labels: string[]; placed: PlacedLabel[] } {
+  const year = (i: number): string => keys[i].slice(0, 4);
+  const spansYears = keys.length > 0 && year(0) !== year(keys.length - 1);
+  let labels = keys.map((key) => stepLabel(key, granularity, false));
+  let placed = placeTickLabels(positions, labels.map(measure), start, end);
+  for (let pass = 0; pass < 3; pass++) {
+    const next = keys.map((key) => stepLabel(key, granularity, false));
+    placed.forEach(({ index }, i) => {
+      const before = i === 0 ? null : year(placed[i - 1].index);
+      if ((before === null && spansYears) || (before !== null && before !== year(index))) next[index] = stepLabel(keys[index], granularity, true);
+    });
+    if (next.every((label, i) => label === labels[i])) break;
+    labels = next;
+    placed = placeTickLabels(positions, labels.map(measure), start, end);
+  }
+  return { labels, placed };
+}

@@ -3,19 +3,21 @@ import { memo, useEffect, useId, useMemo, useState, type KeyboardEvent, type Mou
 import { flushSync } from 'react-dom';
 import { ChartArea } from '../ChartArea';
 import { BOT_CATEGORIES, CATEGORY_COLORS, SERIES_NAMES, type BotCategory } from '../categories';
-import { chartNumber, longDay, shortDay } from '../chartFormat';
+import { chartNumber, stepHeading, timeAxisLabels } from '../chartFormat';
+import type { CalendarRange } from '../../format/periods';
 import { CategoryAxis, ChartGrid, ValueAxis } from '../charts/Axes';
 import { ChartLegend } from '../charts/ChartLegend';
 import { ChartTooltip } from '../charts/ChartTooltip';
 import { mix } from '../charts/easing';
 import { cartesianPlot, valueScale, type Plot } from '../charts/frame';
 import { textWidth } from '../charts/measureText';
-import { placeTickLabels, type PlacedLabel } from '../charts/tickLabels';
+import type { PlacedLabel } from '../charts/tickLabels';
 import { useHiddenSeries } from '../charts/useHiddenSeries';
 import { sameRecords, useSameValue } from '../charts/useSameValue';
 import { useTransition, type Transition } from '../charts/useTransition';
 import type { DailyChartRow } from './dailyRows';
 import { thinDays } from './thinDays';
+import type { Granularity } from './timeBuckets';
 
 /** Legend and tooltip order: by series name. */
 const BY_NAME: readonly BotCategory[] = [...BOT_CATEGORIES].sort((a, b) =>
@@ -56,9 +58,15 @@ function seriesPoints(rows: readonly DailyChartRow[], series: readonly BotCatego
 
 interface Props {
   rows: readonly DailyChartRow[];
+  /** What one row stands for; days when not said. */
+  granularity?: Granularity;
+  /** The range the rows cover, to say of a week or month that it is cut. */
+  range?: CalendarRange;
   /** See ChartArea. */
   fixedWidth?: number;
 }
+
+const NO_RANGE: CalendarRange = { start: '', end: '' };
 
 /**
  * One line per known category over the days; a category the page doesn't
@@ -66,7 +74,7 @@ interface Props {
  * the first drawing and move to their new shape over 1.5 s when the days
  * change; a refresh that brings the same days moves nothing.
  */
-export function DailyChart({ rows, fixedWidth }: Props) {
+export function DailyChart({ rows, granularity = 'day', range = NO_RANGE, fixedWidth }: Props) {
   const drawn = useSameValue(thinDays(rows), sameRecords);
   const transition = useTransition(drawn, { duration: 1500 });
   const [hidden, toggle] = useHiddenSeries();
@@ -80,7 +88,7 @@ export function DailyChart({ rows, fixedWidth }: Props) {
     <ChartArea fixedWidth={fixedWidth}>
       {(width) => (
         <>
-          <DailyPlot width={width} transition={transition} hidden={hidden} />
+          <DailyPlot width={width} transition={transition} hidden={hidden} granularity={granularity} range={range} />
           <ChartLegend entries={legend} marker="line" onToggle={toggle} />
         </>
       )}
@@ -92,9 +100,11 @@ interface PlotProps {
   width: number;
   transition: Transition<readonly DailyChartRow[]>;
   hidden: ReadonlySet<string>;
+  granularity: Granularity;
+  range: CalendarRange;
 }
 
-function DailyPlot({ width, transition, hidden }: PlotProps) {
+function DailyPlot({ width, transition, hidden, granularity, range }: PlotProps) {
   const { from, to, progress, done } = transition;
   const plot = useMemo(() => cartesianPlot(width), [width]);
   const clipId = useId();
@@ -125,10 +135,9 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
 
   const axis = useMemo(() => {
     const positions = to.map((_, i) => rowX(plot, i, to.length));
-    const labels = to.map((row) => shortDay(row.date));
-    const placed = placeTickLabels(positions, labels.map(textWidth), 0, width);
-    return { positions, labels, placed };
-  }, [to, plot, width]);
+    const keys = to.map((row) => (typeof row.date === 'string' ? row.date : ''));
+    return { positions, ...timeAxisLabels(keys, granularity, positions, textWidth, 0, width) };
+  }, [to, plot, width, granularity]);
 
   const [active, setActive] = useState<{ index: number; y: number | null } | null>(null);
   const [escaped, setEscaped] = useState(false);
@@ -187,7 +196,7 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
       className="chart"
       role="group"
       tabIndex={0}
-      aria-label="Évolution par jour ; les flèches gauche et droite parcourent les jours"
+      aria-label={`${evolutionTitle(granularity)} ; les flèches gauche et droite parcourent les ${STEP_PLURALS[granularity]}`}
       onMouseMove={onMouseMove}
       onMouseLeave={() => setActive(null)}
       onKeyDown={onKeyDown}
@@ -217,7 +226,7 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
       <ChartTooltip
         // Level with the top of the plot: the box is taller than half of it.
         anchor={showing ? { x, y: plot.top } : null}
-        heading={row ? longDay(row.date) : undefined}
+        heading={row ? stepHeading(row.date, granularity, range) : undefined}
         lines={present.map((category) => ({
           text: `${SERIES_NAMES[category]} : ${chartNumber(valueOf(row, category))}`,
           color: CATEGORY_COLORS[category],
@@ -226,6 +235,21 @@ function DailyPlot({ width, transition, hidden }: PlotProps) {
         areaHeight={plot.height}
       />
     </div>
+  );
+}
+
+const STEP_PLURALS: Record<Granularity, string> = { hour: 'heures', day: 'jours', week: 'semaines', month: 'mois' };
+const STEP_NAMES: Record<Granularity, string> = { hour: 'heure', day: 'jour', week: 'semaine', month: 'mois' };
+
+/** The chart card's title: "Évolution par jour", "par heure"… */
+export function evolutionTitle(granularity: Granularity): string {
+  return `Évolution par ${STEP_NAMES[granularity]}`;
+}
+
+/** The points of a series that have no defined neighbour on either side. */
+function lonePoints(points: readonly Point[]): (readonly [number, number])[] {
+  return points.filter(
+    (point, i): point is readonly [number, number] => point !== null && !points[i - 1] && !points[i + 1],
   );
 }
 
@@ -264,6 +288,12 @@ const PlotBody = memo(function PlotBody({ plot, target, axis, series, paths, cli
             strokeWidth={2}
           />
         ))}
+        {/* A value with no neighbour draws no line: it is shown as a point. */}
+        {series.map((category, s) =>
+          lonePoints(target.points[s]).map(([x, y], i) => (
+            <circle key={`${category}-${i}`} className="chart-point" data-series={category} cx={x} cy={y} r={3} fill={CATEGORY_COLORS[category]} />
+          )),
+        )}
       </g>
     </svg>
   );

@@ -9,6 +9,8 @@ import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { shortUrl } from './shortUrl';
 import { VisitsLink } from '../visits/VisitsLink';
+import { EmptyRow } from '../tables/EmptyRow';
+import { NO_VISITS, periodIsEmpty } from './emptyPeriod';
 
 const SHOWN = 10;
 
@@ -21,11 +23,15 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
   share: { valueOf: (row) => row.count, firstDirection: 'descending' },
 };
 
-/** The first ten addresses received, as the heading announces, and how many more there are. */
+/**
+ * The first ten addresses, as the heading announces, and how many more there
+ * are: as received, or in the order chosen by a heading, which sorts the
+ * whole list before its first rows are taken.
+ */
 export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
-  const all = useMemo(() => (stats ? listOf(stats.top_urls) : []), [stats]);
-  const urls = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
-  const { sorted, order, sortBy } = useTableSort(urls, COLUMNS);
+  const all = useMemo(() => (stats ? listOf(stats.top_urls).map((element) => entryOf(element)) : []), [stats]);
+  const { sorted, order, sortBy } = useTableSort(all, COLUMNS);
+  const urls = useMemo(() => sorted.slice(0, SHOWN), [sorted]);
   const total = stats?.total_visits;
   return (
     <table>
@@ -37,7 +43,8 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
         </tr>
       </thead>
       <tbody>
-        {sorted.map(({ url, count }, i) => {
+        {stats && all.length === 0 && <EmptyRow columns={3} text={periodIsEmpty(stats) ? NO_VISITS : 'Aucune page'} />}
+        {urls.map(({ url, count }, i) => {
           const text = textOf(url);
           return (
             <tr key={i}>
