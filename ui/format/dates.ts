@@ -91,3 +91,10 @@ export function daysBeforeToday(n: number): string {
   const days = Number.isFinite(n) ? Math.trunc(n) : 0;
   return formatDate(addDays(new Date(), -days), 'yyyy-MM-dd');
 }
+
+/** The local clock time of an instant, "09:05" or with its seconds "09:05:07". */
+export function clockTime(at: number | Date, withSeconds = false): string {
+  const date = new Date(at);
+  const time = `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
+  return withSeconds ? `${time}:${twoDigits(date.getSeconds())}` : time;
+}

@@ -23,11 +23,14 @@ import { SiteBadge } from './header/SiteBadge';
 import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
 import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
 import { NoSiteSelected } from './NoSiteSelected';
+import { noDataBefore } from './dashboard/noDataBefore';
+import { periodIsEmpty } from './dashboard/emptyPeriod';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
   const isLoading = useDashboardStore((state) => state.isLoading);
   const error = useDashboardStore((state) => state.error);
+  const errorDetails = useDashboardStore((state) => state.errorDetails);
   const activeSiteId = useDashboardStore((state) => state.activeSiteId);
   const dateRange = useDashboardStore((state) => state.dateRange);
   const storedStats = useDashboardStore((state) => state.stats);
@@ -130,19 +133,21 @@ export function DashboardView() {
         </div>
       </header>
 
-      <ErrorAlert message={error} />
+      <ErrorAlert message={error} details={errorDetails} onRetry={load} retrying={isLoading} />
 
       {!own && isLoading ? (
         <div className="figures-loading" role="status">
           <RefreshCw size={24} className="spinning" />
           <span>Chargement des données de {site.name}…</span>
         </div>
-      ) : (
+      ) : error && !stats ? null : (
+        // After a failure with nothing loaded, the message stands alone rather than over empty cards.
         <Figures
           stats={stats}
           databaseInfo={databaseInfo}
           previous={previousStats}
-          exports={dashboardExports({ site, range: dateRange }, stats)}
+          noChange={databaseInfo ? noDataBefore(dateRange, databaseInfo.recording_since) : null}
+          exports={periodIsEmpty(stats) ? null : dashboardExports({ site, range: dateRange }, stats)}
         />
       )}
     </div>
@@ -154,11 +159,14 @@ function Figures({
   stats,
   databaseInfo,
   previous,
+  noChange,
   exports,
 }: {
   stats: MonitorStats | null;
   databaseInfo: DatabaseInfo | null;
   previous: MonitorStats | null;
+  /** Why the cards show no change (see noDataBefore). */
+  noChange: string | null;
   exports: ReturnType<typeof dashboardExports>;
 }) {
   // Lets a card that failed on one set of records try again with the next.
@@ -166,7 +174,7 @@ function Figures({
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
-        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} />
+        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} noChange={noChange} />
       </CardBoundary>
 
       <DashboardCharts />

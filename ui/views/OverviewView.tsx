@@ -5,7 +5,7 @@ import { formatCount, tooltipText } from '../format';
 import type { KeyState } from '../state/keyLoader';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { Site } from '../state/site';
-import { categoryColor } from './categories';
+import { CategoryBadge } from './CategoryBadge';
 import { Variation } from './compare/VariationCell';
 import { MoreRows } from './MoreRows';
 import { rangeText } from './rangeText';
@@ -195,11 +195,7 @@ function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () 
       <td className="sparkline-cell">{summary && <Sparkline values={summary.daily} />}</td>
       <td className="badge-cell">
         {summary?.topCategory ? (
-          <SiteText
-            className="category-badge"
-            value={summary.topCategory.label}
-            style={{ background: categoryColor(summary.topCategory.key) }}
-          />
+          <CategoryBadge category={summary.topCategory.key} label={summary.topCategory.label} />
         ) : (
           '-'
         )}

@@ -1,7 +1,7 @@
 import { Database, TrendingUp } from 'lucide-react';
 import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { formatCount, formatRaw } from '../../format';
-import { knownCategoryColor } from '../categories';
+import { categoryHelp, knownCategoryColor } from '../categories';
 import { listOf, orNeutral, textOf } from '../recordValues';
 import type { VariationContent } from '../compare/variation';
 import { boundedCategories } from './boundedCategories';
@@ -12,15 +12,29 @@ interface Props {
   databaseInfo: DatabaseInfo | null;
   /** The period of the same length just before; null leaves the changes out. */
   previous?: MonitorStats | null;
+  /** Why no change can be read against that period ("Pas de données avant le …"): each card shows "—" instead. */
+  noChange?: string | null;
 }
 
-function StatContent({ value, label, change }: { value: string; label: string; change?: VariationContent | null }) {
+function StatContent({
+  value,
+  label,
+  change,
+  title,
+}: {
+  value: string;
+  label: string;
+  change?: VariationContent | null;
+  title?: string;
+}) {
   return (
     <div className="stat-content">
       <span className="stat-value">{value}</span>
-      <span className="stat-label">{label}</span>
+      <span className="stat-label" title={title}>
+        {label}
+      </span>
       {change && (
-        <span className={`stat-change ${change.tone}`} title="Par rapport à la période précédente de même durée">
+        <span className={`stat-change ${change.tone}`} title={change.title ?? 'Par rapport à la période précédente de même durée'}>
           {change.text}
         </span>
       )}
@@ -28,8 +42,13 @@ function StatContent({ value, label, change }: { value: string; label: string; c
   );
 }
 
+/** "—" where a change cannot be read; the total's card says why, the others in their tooltip. */
+function unknownChange(reason: string, said: boolean): VariationContent & { title: string } {
+  return { tone: 'neutral', text: said ? `—\u00a0${reason}` : '—', title: reason };
+}
+
 /** The total, one card per category in the order received (see boundedCategories), and the database card. */
-export function StatCards({ stats, databaseInfo, previous = null }: Props) {
+export function StatCards({ stats, databaseInfo, previous = null, noChange = null }: Props) {
   const total = stats ? orNeutral(formatCount(stats.total_visits)) : '-';
   return (
     <div className="stats-grid">
@@ -40,7 +59,7 @@ export function StatCards({ stats, databaseInfo, previous = null }: Props) {
         <StatContent
           value={total}
           label="Visites totales"
-          change={stats && previous ? cardChange(stats.total_visits, previous.total_visits) : null}
+          change={noChange && stats ? unknownChange(noChange, true) : stats && previous ? cardChange(stats.total_visits, previous.total_visits) : null}
         />
       </div>
       {stats &&
@@ -51,7 +70,8 @@ export function StatCards({ stats, databaseInfo, previous = null }: Props) {
               <StatContent
                 value={orNeutral(formatCount(count))}
                 label={textOf(label)}
-                change={cardChange(count, previousCategoryCount(previous, category))}
+                change={noChange ? unknownChange(noChange, false) : cardChange(count, previousCategoryCount(previous, category))}
+                title={categoryHelp(category)}
               />
             </div>
           );

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import type { BotCount, MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
-import { categoryColor } from '../categories';
+import { CategoryBadge } from '../CategoryBadge';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { shareText } from '../tables/shareText';
@@ -56,7 +56,7 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
               </VisitsLink>
             </td>
             <td className="badge-cell">
-              <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
+              <CategoryBadge category={category} label={category_label} />
             </td>
             <td className="count">{orNeutral(formatCount(count))}</td>
             <td className="share">{shareText(count, total)}</td>

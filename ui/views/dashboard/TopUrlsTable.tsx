@@ -8,6 +8,7 @@ import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { shortUrl } from './shortUrl';
+import { readableAddress } from '../readableAddress';
 import { VisitsLink } from '../visits/VisitsLink';
 import { EmptyRow } from '../tables/EmptyRow';
 import { NO_VISITS, periodIsEmpty } from './emptyPeriod';
@@ -45,7 +46,7 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
       <tbody>
         {stats && all.length === 0 && <EmptyRow columns={3} text={periodIsEmpty(stats) ? NO_VISITS : 'Aucune page'} />}
         {urls.map(({ url, count }, i) => {
-          const text = textOf(url);
+          const text = readableAddress(textOf(url));
           return (
             <tr key={i}>
               <td className="url-cell" title={tooltipText(text)}>

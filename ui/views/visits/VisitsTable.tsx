@@ -1,12 +1,16 @@
 import type { Visit } from '../../api/visits';
-import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
+import { CategoryBadge } from '../CategoryBadge';
+import { EmptyRow } from '../tables/EmptyRow';
+import { readableAddress } from '../readableAddress';
 import { isFilterText } from './visitFilter';
 import { visitTime } from './visitTime';
 
 interface Props {
   visits: readonly Visit[];
+  /** What the table says when there is no visit to list. */
+  emptyText: string;
   /** Narrows the list to a bot or a page when its name is pressed. */
   onBot: (bot: string) => void;
   onUrl: (url: string) => void;
@@ -17,18 +21,18 @@ function statusClass(status: number): string {
   return family >= 2 && family <= 5 ? `http-status status-${family}xx` : 'http-status';
 }
 
-/** A name that narrows the list when pressed; plain text when it cannot be a filter. */
-function FilterButton({ value, onPress }: { value: string; onPress: (value: string) => void }) {
-  if (!isFilterText(value)) return <SiteText value={value} />;
+/** A name that narrows the list when pressed, shown as `shown`; plain text when it cannot be a filter. */
+function FilterButton({ value, shown = value, onPress }: { value: string; shown?: string; onPress: (value: string) => void }) {
+  if (!isFilterText(value)) return <SiteText value={shown} />;
   return (
     <button type="button" className="link-button" onClick={() => onPress(value)}>
-      <SiteText value={value} />
+      <SiteText value={shown} />
     </button>
   );
 }
 
 /** One row per visit as the site sent them, newest first. */
-export function VisitsTable({ visits, onBot, onUrl }: Props) {
+export function VisitsTable({ visits, emptyText, onBot, onUrl }: Props) {
   return (
     <table className="visits-table">
       <thead>
@@ -41,11 +45,7 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
         </tr>
       </thead>
       <tbody>
-        {visits.length === 0 && (
-          <tr className="more-rows">
-            <td colSpan={5}>Aucune visite pour ces critères.</td>
-          </tr>
-        )}
+        {visits.length === 0 && emptyText !== '' && <EmptyRow columns={5} text={emptyText} />}
         {visits.map((visit, i) => (
           <tr key={i}>
             <td className="visit-time">{visitTime(textOf(visit.visited_at))}</td>
@@ -53,10 +53,10 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
               <FilterButton value={visit.bot_name} onPress={onBot} />
             </td>
             <td className="badge-cell">
-              <SiteText className="category-badge" value={visit.category_label} style={{ background: categoryColor(visit.category) }} />
+              <CategoryBadge category={visit.category} label={visit.category_label} />
             </td>
             <td className="url-cell">
-              <FilterButton value={visit.url} onPress={onUrl} />
+              <FilterButton value={visit.url} shown={readableAddress(textOf(visit.url))} onPress={onUrl} />
             </td>
             <td className="count">
               {typeof visit.status === 'number' ? <span className={statusClass(visit.status)}>{visit.status}</span> : '-'}
