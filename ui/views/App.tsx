@@ -7,6 +7,7 @@ import { SettingsView } from './SettingsView';
 import { Sidebar } from './Sidebar';
 import { ViewErrorBoundary } from './ViewErrorBoundary';
 import { VisitsView } from './VisitsView';
+import { ConfirmHost } from './dialog/ConfirmHost';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
@@ -65,6 +66,7 @@ export function App() {
           <ViewErrorBoundary key={shown}>{renderView(shown, visitFilter, openDashboard)}</ViewErrorBoundary>
         </OpenVisitsContext.Provider>
       </main>
+      <ConfirmHost />
     </div>
   );
 }

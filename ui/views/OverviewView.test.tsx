@@ -78,6 +78,16 @@ describe('overview against demo sites', () => {
     expect(change).toContain(`${current > previous ? '+' : ''}${formatCount(current - previous)}`);
     expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
     expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
+    // A failing site says why in its row, and can be asked again alone.
+    expect(row(broken).querySelector('.row-problem-text')?.textContent).toMatch(
+      /^Erreur inconnue · Statut HTTP 500 \(erreur du serveur du site\) · tentative à \d\d:\d\d:\d\d$/,
+    );
+    expect(row(refused).querySelector('.row-problem-text')?.textContent).toMatch(/^Clé API invalide ou manquante\. · Statut HTTP 401/);
+    const askedBroken = () => demo.requests.filter((r) => r.method === 'GET' && r.path.startsWith('/_fail/html500')).length;
+    const before = askedBroken();
+    fireEvent.click(row(broken).querySelector<HTMLButtonElement>('.row-problem button')!);
+    await waitFor(() => expect(askedBroken()).toBeGreaterThan(before));
+    await waitFor(() => expect(state(broken)).toBe('injoignable'));
 
     await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 9000 });
   }, 20_000);
@@ -102,8 +112,8 @@ describe('overview against demo sites', () => {
       })),
     );
     await waitFor(() => expect(state(restored)).toBe('joignable'));
-    // Only the site whose key came back is asked again.
-    expect(gets() - asked).toBe(2);
+    // Only the site whose key came back is asked again: its range, the period before, when it began recording.
+    expect(gets() - asked).toBe(3);
   });
 });
 

@@ -3,15 +3,16 @@ import type { MonitorClient } from '../../api/monitorClient';
 import { createLimiter } from './limiter';
 import { previousPeriod } from '../../format/periods';
 import { siteSummary, type SiteSummary } from './siteSummary';
+import { describeFailure, type Failure } from '../../api/failure';
 
-export type OverviewClient = Pick<MonitorClient, 'getStats'>;
+export type OverviewClient = Pick<MonitorClient, 'getStats'> & Partial<Pick<MonitorClient, 'getDatabaseInfo'>>;
 
 /** Requests under way at once, whatever the number of sites. */
 export const OVERVIEW_CONCURRENCY = 4;
 
 export type SiteOutcome =
   | { state: 'ok'; summary: SiteSummary }
-  | { state: 'refused' | 'unreachable'; message: string };
+  | ({ state: 'refused' | 'unreachable' } & Failure);
 
 export interface OverviewSite extends SiteAccess {
   id: string;
@@ -19,9 +20,11 @@ export interface OverviewSite extends SiteAccess {
 
 /**
  * Asks each site for its statistics over the range and over the period
- * before it, at most four requests at a time, and reports every site as soon
- * as its own answers are in: a slow or failing site never holds back another.
- * A 401 or 403 is a refused key; any other failure an unreachable site.
+ * before it, and when it began recording (its database information, whose
+ * failure only leaves the change as it is), at most four requests at a
+ * time, and reports every site as soon as its own answers are in: a slow or
+ * failing site never holds back another. A 401 or 403 is a refused key; any
+ * other failure an unreachable site.
  */
 export function loadOverview(
   sites: readonly OverviewSite[],
@@ -35,15 +38,16 @@ export function loadOverview(
     sites.map(async (site) => {
       let outcome: SiteOutcome;
       try {
-        const [current, previous] = await Promise.all([
+        const getDatabaseInfo = client.getDatabaseInfo?.bind(client);
+        const [current, previous, info] = await Promise.all([
           limit(() => client.getStats(site, range.start, range.end)),
           before ? limit(() => client.getStats(site, before.start, before.end)) : Promise.resolve(null),
+          before && getDatabaseInfo ? limit(() => getDatabaseInfo(site)).catch(() => null) : Promise.resolve(null),
         ]);
-        outcome = { state: 'ok', summary: siteSummary(current, previous, range.start, range.end) };
+        outcome = { state: 'ok', summary: siteSummary(current, previous, range.start, range.end, info?.recording_since) };
       } catch (error) {
-        const message = error instanceof Error ? error.message : 'Erreur inconnue';
         const refused = error instanceof SiteRefusal && (error.status === 401 || error.status === 403);
-        outcome = { state: refused ? 'refused' : 'unreachable', message };
+        outcome = { state: refused ? 'refused' : 'unreachable', ...describeFailure(error, 'Erreur inconnue') };
       }
       report(site.id, outcome);
     }),

@@ -3,6 +3,7 @@ import { parseCalendarDate } from '../../format';
 import { differenceInCalendarDays } from '../../format/calendar';
 import type { VariationContent } from '../compare/variation';
 import { cardChange } from '../dashboard/cardChange';
+import { noDataBefore } from '../dashboard/noDataBefore';
 import { entryOf, finiteOrUndefined, listOf } from '../recordValues';
 
 /** A "yyyy-MM-dd" text as a count of days, null when it is no calendar day. */
@@ -17,6 +18,8 @@ export interface SiteSummary {
   total: number | null;
   /** Change from the previous period; `percent` null when that period had no visits. */
   change: VariationContent | null;
+  /** Why there is no change to read ("Pas de données avant le …"), when the site began recording within that period. */
+  noChange: string | null;
   /** Visits of each day of the range, oldest first; a day without figures counts 0. */
   daily: number[];
   topCategory: { key: string; label: string } | null;
@@ -31,10 +34,17 @@ function totalOf(stats: MonitorStats): number | null {
 }
 
 /** One overview row's figures from the range's statistics and those of the period before it. */
-export function siteSummary(current: MonitorStats, previous: MonitorStats | null, start: string, end: string): SiteSummary {
+export function siteSummary(
+  current: MonitorStats,
+  previous: MonitorStats | null,
+  start: string,
+  end: string,
+  recordingSince?: unknown,
+): SiteSummary {
   const total = totalOf(current);
   const before = previous ? totalOf(previous) : null;
-  const change = cardChange(total, before);
+  const noChange = noDataBefore({ start, end }, recordingSince);
+  const change = noChange ? null : cardChange(total, before);
 
   const first = dayNumber(start);
   const last = dayNumber(end);
@@ -57,5 +67,5 @@ export function siteSummary(current: MonitorStats, previous: MonitorStats | null
       topCategory = { key: category, label: typeof label === 'string' ? label : category };
     }
   }
-  return { total, change, daily, topCategory };
+  return { total, change, noChange, daily, topCategory };
 }

@@ -5,6 +5,7 @@ import type { Site } from '../../state/site';
 import { dashboardStore } from '../../state/store';
 import { FormField } from '../FormField';
 import { checkSiteEntry } from './connectionTest';
+import { duplicateProblem } from './duplicateSite';
 import { storedKey } from './storedKey';
 import { TestResultBox } from './TestResultBox';
 import { useConnectionTest } from './useConnectionTest';
@@ -36,6 +37,11 @@ export function SiteEditForm({ site, onClose }: Props) {
     const entry = checkSiteEntry(name, url);
     if (!entry.ok) {
       show('error', entry.message);
+      return;
+    }
+    const duplicate = duplicateProblem(dashboardStore.getState().sites, entry.url, site.id);
+    if (duplicate) {
+      show('error', duplicate);
       return;
     }
     dashboardStore.getState().updateSite(site.id, {
