@@ -8,6 +8,8 @@ import { Sidebar } from './Sidebar';
 import { ViewErrorBoundary } from './ViewErrorBoundary';
 import { VisitsView } from './VisitsView';
 import { ConfirmHost } from './dialog/ConfirmHost';
+import { ShortcutsDialog } from './help/ShortcutsDialog';
+import { useShortcutsHelp } from './help/useShortcutsHelp';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
@@ -46,6 +48,7 @@ export function App() {
   const [visitFilter, setVisitFilter] = useState<Partial<VisitFilter>>(NO_VISIT_FILTER);
   const siteCount = useDashboardStore((state) => state.sites.length);
   const shown = shownView(view, siteCount);
+  const [shortcutsShown, closeShortcuts] = useShortcutsHelp();
 
   const changeView = useCallback((next: ViewId) => {
     setVisitFilter(NO_VISIT_FILTER);
@@ -67,6 +70,7 @@ export function App() {
         </OpenVisitsContext.Provider>
       </main>
       <ConfirmHost />
+      {shortcutsShown && <ShortcutsDialog onClose={closeShortcuts} />}
     </div>
   );
 }

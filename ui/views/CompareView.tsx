@@ -48,6 +48,7 @@ export function CompareView() {
   const storedComparison = useDashboardStore((state) => state.comparison);
   const comparisonSiteId = useDashboardStore((state) => state.comparisonSiteId);
   const error = useDashboardStore((state) => state.error);
+  const errorDetails = useDashboardStore((state) => state.errorDetails);
   const activeSiteId = useDashboardStore((state) => state.activeSiteId);
   const site = useDashboardStore(activeSiteOf);
   // Results are shown only under the site they were asked of.
@@ -117,7 +118,7 @@ export function CompareView() {
         </div>
       </header>
 
-      <ErrorAlert message={error} />
+      <ErrorAlert message={error} details={errorDetails} onRetry={compare} retrying={loading} />
 
       <div className="compare-form">
         <div className="period-selector">

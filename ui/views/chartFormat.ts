@@ -60,11 +60,14 @@ export function stepHeading(key: string, granularity: Granularity, range: Calend
   }
 }
 
+/** Hours between two labelled hours, from every hour to one a day: labels fall on round hours. */
+const HOUR_STRIDES = [1, 2, 3, 4, 6, 12, 24];
+
 /**
  * The labels of a time axis and which of them fit (see placeTickLabels). The
  * year is added where it changes between two shown labels, and to the first
- * one when the steps run over more than one year; placing again with the
- * longer labels may leave out others, so it runs until nothing changes.
+ * one when the steps run over more than one year. Hours are labelled only at
+ * a regular stride (every 3 h, every 6 h…) that leaves each label its room.
  */
 export function timeAxisLabels(
   keys: readonly string[],
@@ -76,17 +79,31 @@ export function timeAxisLabels(
 ): { labels: string[]; placed: PlacedLabel[] } {
   const year = (i: number): string => keys[i].slice(0, 4);
   const spansYears = keys.length > 0 && year(0) !== year(keys.length - 1);
-  let labels = keys.map((key) => stepLabel(key, granularity, false));
-  let placed = placeTickLabels(positions, labels.map(measure), start, end);
-  for (let pass = 0; pass < 3; pass++) {
-    const next = keys.map((key) => stepLabel(key, granularity, false));
-    placed.forEach(({ index }, i) => {
-      const before = i === 0 ? null : year(placed[i - 1].index);
-      if ((before === null && spansYears) || (before !== null && before !== year(index))) next[index] = stepLabel(keys[index], granularity, true);
-    });
-    if (next.every((label, i) => label === labels[i])) break;
-    labels = next;
-    placed = placeTickLabels(positions, labels.map(measure), start, end);
+  let candidates = keys.map((_, i) => i);
+  if (granularity === 'hour' && keys.length > 1) {
+    const spacing = Math.abs(positions[1] - positions[0]);
+    const widest = Math.max(...keys.map((key) => measure(stepLabel(key, 'hour', spansYears))));
+    const stride = HOUR_STRIDES.find((hours) => hours * spacing >= widest + 5) ?? 24;
+    candidates = candidates.filter((i) => (hourOf(keys[i]) ?? 0) % stride === 0);
   }
-  return { labels, placed };
+  // Each shown label carries the year where it differs from the shown label before it.
+  const textsFor = (shown: readonly number[]): string[] => {
+    const texts = keys.map((key) => stepLabel(key, granularity, false));
+    shown.forEach((index, i) => {
+      const before = i === 0 ? null : year(shown[i - 1]);
+      if ((before === null && spansYears) || (before !== null && before !== year(index))) texts[index] = stepLabel(keys[index], granularity, true);
+    });
+    return texts;
+  };
+  const place = (texts: readonly string[]): PlacedLabel[] =>
+    placeTickLabels(
+      candidates.map((i) => positions[i]),
+      candidates.map((i) => measure(texts[i])),
+      start,
+      end,
+    ).map(({ index, x }) => ({ index: candidates[index], x }));
+  // First as if every year change were shown, then with the years the shown labels need.
+  let placed = place(textsFor(candidates));
+  placed = place(textsFor(placed.map(({ index }) => index)));
+  return { labels: textsFor(placed.map(({ index }) => index)), placed };
 }

@@ -17,7 +17,7 @@ import { sameRecords, useSameValue } from '../charts/useSameValue';
 import { useTransition, type Transition } from '../charts/useTransition';
 import type { DailyChartRow } from './dailyRows';
 import { thinDays } from './thinDays';
-import type { Granularity } from './timeBuckets';
+import { stepDays, type Granularity } from './timeBuckets';
 
 /** Legend and tooltip order: by series name. */
 const BY_NAME: readonly BotCategory[] = [...BOT_CATEGORIES].sort((a, b) =>
@@ -118,19 +118,30 @@ function DailyPlot({ width, transition, hidden, granularity, range }: PlotProps)
 
   // A change of days moves each point from where the same place in the old
   // days stood; the first drawing traces the lines in from the left instead.
+  // A week or month that the range cuts counts fewer days: its line is dashed, not read as a fall.
+  const partial = useMemo(
+    () => to.map((row) => (granularity === 'week' || granularity === 'month') && (stepDays(row.date, granularity, range)?.partial ?? false)),
+    [to, granularity, range],
+  );
+
   const paths = useMemo(
     () =>
       target.points.map((points, s) => {
-        if (done || !source) return drawLine(points) ?? '';
-        const old = source.points[s];
-        const moving = points.map((point, i): Point => {
-          const start = old[Math.min(i, old.length - 1)];
-          if (point === null || !start) return point;
-          return [mix(start[0], point[0], progress), mix(start[1], point[1], progress)];
-        });
-        return drawLine(moving) ?? '';
+        const old = source?.points[s];
+        const moving =
+          done || !old
+            ? points
+            : points.map((point, i): Point => {
+                const start = old[Math.min(i, old.length - 1)];
+                if (point === null || !start) return point;
+                return [mix(start[0], point[0], progress), mix(start[1], point[1], progress)];
+              });
+        return {
+          solid: drawLine(moving.map((point, i) => (partial[i] ? null : point))) ?? '',
+          dashed: partialSegments(moving, partial),
+        };
       }),
-    [target, source, progress, done],
+    [target, source, progress, done, partial],
   );
 
   const axis = useMemo(() => {
@@ -246,6 +257,19 @@ export function evolutionTitle(granularity: Granularity): string {
   return `Évolution par ${STEP_NAMES[granularity]}`;
 }
 
+/** Straight dashed pieces from each cut step at an end of the axis to its neighbour. */
+function partialSegments(points: readonly Point[], partial: readonly boolean[]): string {
+  let d = '';
+  for (const [i, j] of [
+    [0, 1],
+    [points.length - 1, points.length - 2],
+  ]) {
+    const [a, b] = [points[i], points[j]];
+    if (i !== j && partial[i] && a && b) d += `M${a[0]},${a[1]}L${b[0]},${b[1]}`;
+  }
+  return d;
+}
+
 /** The points of a series that have no defined neighbour on either side. */
 function lonePoints(points: readonly Point[]): (readonly [number, number])[] {
   return points.filter(
@@ -258,7 +282,7 @@ interface BodyProps {
   target: ReturnType<typeof seriesPoints>;
   axis: { positions: number[]; labels: string[]; placed: PlacedLabel[] };
   series: readonly BotCategory[];
-  paths: readonly string[];
+  paths: readonly { solid: string; dashed: string }[];
   clipId: string;
   clipWidth: number;
 }
@@ -277,16 +301,20 @@ const PlotBody = memo(function PlotBody({ plot, target, axis, series, paths, cli
       <CategoryAxis plot={plot} positions={axis.positions} labels={axis.labels} placed={axis.placed} />
       <g className="chart-lines" clipPath={`url(#${clipId})`}>
         {series.map((category, s) => (
-          <path
-            key={category}
-            className="chart-line"
-            data-series={category}
-            name={SERIES_NAMES[category]}
-            d={paths[s]}
-            fill="none"
-            stroke={CATEGORY_COLORS[category]}
-            strokeWidth={2}
-          />
+          <g key={category}>
+            <path
+              className="chart-line"
+              data-series={category}
+              name={SERIES_NAMES[category]}
+              d={paths[s].solid}
+              fill="none"
+              stroke={CATEGORY_COLORS[category]}
+              strokeWidth={2}
+            />
+            {paths[s].dashed && (
+              <path className="chart-line-partial" d={paths[s].dashed} fill="none" stroke={CATEGORY_COLORS[category]} strokeWidth={2} strokeDasharray="4 4" />
+            )}
+          </g>
         ))}
         {/* A value with no neighbour draws no line: it is shown as a point. */}
         {series.map((category, s) =>

@@ -1,6 +1,6 @@
 import { GRANULARITY_NAMES, type Granularity } from './timeBuckets';
 
-/** "Jour / Semaine / Mois": the steps a range can be drawn in, the one shown pressed. */
+/** "Jour / Semaine / Mois": the steps a range can be drawn in, as a compact list beside the chart's title. */
 export function GranularitySwitch({
   offered,
   value,
@@ -12,12 +12,18 @@ export function GranularitySwitch({
 }) {
   if (offered.length < 2) return null;
   return (
-    <div className="segmented" role="group" aria-label="Regrouper par">
+    <select
+      className="granularity-select"
+      aria-label="Regrouper par"
+      title="Regrouper par"
+      value={value}
+      onChange={(event) => onChange(event.target.value as Granularity)}
+    >
       {offered.map((granularity) => (
-        <button key={granularity} type="button" aria-pressed={granularity === value} onClick={() => onChange(granularity)}>
+        <option key={granularity} value={granularity}>
           {GRANULARITY_NAMES[granularity]}
-        </button>
+        </option>
       ))}
-    </div>
+    </select>
   );
 }

@@ -34,7 +34,7 @@ function StatContent({
         {label}
       </span>
       {change && (
-        <span className={`stat-change ${change.tone}`} title={change.title ?? 'Par rapport à la période précédente de même durée'}>
+        <span className={`stat-change ${change.tone}${change.title ? ' no-data' : ''}`} title={change.title ?? 'Par rapport à la période précédente de même durée'}>
           {change.text}
         </span>
       )}

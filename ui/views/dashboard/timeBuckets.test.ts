@@ -142,4 +142,26 @@ describe('what the time axis and the tooltip say', () => {
     const wide = timeAxisLabels(days, 'day', [0, 100, 200, 300], (text) => text.length * 7, -40, 340);
     expect(wide.placed.map(({ index }) => wide.labels[index])).toEqual(['30/12/2025', '31/12', '01/01/2026', '02/01']);
   });
+
+  test('a year of weeks: the first shown label and each where the year changes carry it, and no other, whatever is left out', () => {
+    const mondays = Array.from({ length: 53 }, (_, i) => {
+      const day = new Date(2025, 11, 15 + 7 * i);
+      return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}`;
+    });
+    for (const width of [420, 900]) {
+      const { labels, placed } = timeAxisLabels(mondays, 'week', mondays.map((_, i) => (i * width) / 52), (text) => text.length * 7, 0, width);
+      const shown = placed.map(({ index }) => [mondays[index].slice(0, 4), labels[index]]);
+      shown.forEach(([year, label], i) => {
+        const needsYear = i === 0 || shown[i - 1][0] !== year;
+        expect(label.endsWith(`/${year}`), `${label} at ${width} px`).toBe(needsYear);
+      });
+      expect(shown.some(([year]) => year === '2026')).toBe(true);
+    }
+  });
+
+  test('hours are labelled at a regular stride that fits, the day at midnight', () => {
+    const hours = Array.from({ length: 24 }, (_, h) => `2026-12-16 ${String(h).padStart(2, '0')}:00`);
+    const { labels, placed } = timeAxisLabels(hours, 'hour', hours.map((_, i) => i * 20), (text) => text.length * 7, -20, 480);
+    expect(placed.map(({ index }) => labels[index])).toEqual(['16/12', ...[2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22].map((h) => `${h}\u202Fh`)]);
+  });
 });
