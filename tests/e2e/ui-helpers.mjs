@@ -107,3 +107,19 @@ export async function seedOlderRecord(driver, sites, activeSiteId = sites[0]?.id
   await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', 'crawlwatch-dashboard-storage', JSON.stringify(record));
   await driver.navigate().refresh();
 }
+
+/**
+ * Answers the page's own confirmation dialog: checks that it is a modal
+ * dialog named `title` holding the focus, then presses `answer` ("Annuler",
+ * "Supprimer"…) or, for "Escape", the key. Resolves once it has closed.
+ */
+export async function answerConfirmation(driver, title, answer) {
+  const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-modal="true"]')), 10000);
+  const heading = await driver.executeScript('return document.getElementById(arguments[0].getAttribute("aria-labelledby")).textContent', dialog);
+  if (heading !== title) throw new Error(`confirmation titled ${JSON.stringify(heading)}, not ${JSON.stringify(title)}`);
+  const focusInside = await driver.executeScript('return arguments[0].contains(document.activeElement)', dialog);
+  if (!focusInside) throw new Error('the focus is not in the confirmation');
+  if (answer === 'Escape') await driver.actions().sendKeys(webdriver.Key.ESCAPE).perform();
+  else await dialog.findElement(By.xpath(`.//button[normalize-space(.)=${JSON.stringify(answer)}]`)).click();
+  await waitFor(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, { what: 'the confirmation to close' });
+}

@@ -158,19 +158,29 @@ export function CompareView() {
             </button>
           </div>
         </div>
-        <button type="button" className="btn btn-primary btn-compare" onClick={compare} disabled={loading}>
-          <RefreshCw size={18} className={loading ? 'spinning' : undefined} />
-          Comparer
-        </button>
-        {unequal && (
-          <p className="period-length-note" role="note">
-            Les deux périodes n’ont pas la même durée{'\u202F'}: {lengthsText(lengths[0]!, lengths[1]!)}. Les totaux ne se comparent pas
-            directement.
-            <button type="button" className="btn btn-secondary btn-small" onClick={sameLength} title="La période 1 prend la durée de la période 2 et garde son dernier jour">
-              Même durée
-            </button>
-          </p>
-        )}
+        {/* Under both periods: what to know before comparing them, and the button. */}
+        <div className="compare-actions">
+          {unequal && (
+            <p className="period-length-note" role="note">
+              <span>
+                Les deux périodes n’ont pas la même durée{'\u202F'}: {lengthsText(lengths[0]!, lengths[1]!)}. Leurs totaux ne se
+                comparent pas directement.
+              </span>
+              <button
+                type="button"
+                className="btn btn-secondary btn-small"
+                onClick={sameLength}
+                title="La période 1 prend la durée de la période 2 et garde son dernier jour"
+              >
+                Même durée
+              </button>
+            </p>
+          )}
+          <button type="button" className="btn btn-primary btn-compare" onClick={compare} disabled={loading}>
+            <RefreshCw size={18} className={loading ? 'spinning' : undefined} />
+            Comparer
+          </button>
+        </div>
       </div>
 
       {/* Stays mounted once shown, so a new record changes its contents without fading in again. */}

@@ -4,7 +4,7 @@ import type { MonitorStats } from '../api/records';
 import { formatCount } from '../format';
 import { dashboardStore } from '../state/store';
 import { DashboardView } from './DashboardView';
-import { shortUrl } from './dashboard/shortUrl';
+import { readableAddress } from './readableAddress';
 import type { DemoSite } from './testing/demoSite';
 import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, serverStats, startTodayDemoSite } from './testing/demoDashboard';
 
@@ -94,10 +94,11 @@ describe('DashboardView', () => {
     expect(texts(botTable, 'tbody .bot-name')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
     expect(texts(botTable, 'tbody .count')).toEqual(expected.by_bot.slice(0, 20).map((b) => formatCount(b.count)));
     const urlCells = [...urlTable.querySelectorAll<HTMLElement>('tbody .url-cell')];
+    // Whole addresses, decoded: the style sheet cuts them only where the column has no more room.
     expect(urlCells.map((cell) => [cell.textContent, cell.title])).toEqual(
-      expected.top_urls.map((u) => [shortUrl(u.url), u.url]),
+      expected.top_urls.map((u) => [readableAddress(u.url), readableAddress(u.url)]),
     );
-    expect(urlCells.some((cell) => cell.textContent?.endsWith('...'))).toBe(true);
+    expect(urlCells.some((cell) => cell.textContent!.length > 50)).toBe(true);
   });
 
   test('edited dates wait for "Actualiser"; the button is disabled and turns while loading', async () => {

@@ -79,10 +79,9 @@ describe('overview against demo sites', () => {
     expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
     expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
     // A failing site says why in its row, and can be asked again alone.
-    expect(row(broken).querySelector('.row-problem-text')?.textContent).toMatch(
-      /^Erreur inconnue · Statut HTTP 500 \(erreur du serveur du site\) · tentative à \d\d:\d\d:\d\d$/,
-    );
-    expect(row(refused).querySelector('.row-problem-text')?.textContent).toMatch(/^Clé API invalide ou manquante\. · Statut HTTP 401/);
+    const reason = (site: Site) => [...row(site).querySelectorAll('.row-problem-text > span')].map((line) => line.textContent);
+    expect(reason(broken)).toEqual(['Erreur inconnue', expect.stringMatching(/^Statut HTTP 500 \(erreur du serveur du site\) · tentative à \d\d:\d\d:\d\d$/)]);
+    expect(reason(refused)).toEqual(['Clé API invalide ou manquante.', expect.stringMatching(/^Statut HTTP 401/)]);
     const askedBroken = () => demo.requests.filter((r) => r.method === 'GET' && r.path.startsWith('/_fail/html500')).length;
     const before = askedBroken();
     fireEvent.click(row(broken).querySelector<HTMLButtonElement>('.row-problem button')!);

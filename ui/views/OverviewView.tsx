@@ -203,7 +203,10 @@ function SiteRow({ site, row, onOpen, onRetry }: { site: Site; row: RowState; on
         <td colSpan={4} className="row-problem">
           <div className="row-problem-body">
             <span className="row-problem-text" title={tooltipText(problem ?? '')}>
-              {[truncateForDisplay(failure.message), failure.cause, `tentative à ${clockTime(failure.at, true)}`].filter(Boolean).join(' · ')}
+              <span className="row-problem-message">{truncateForDisplay(failure.message)}</span>
+              <span className="row-problem-details">
+                {[failure.cause, `tentative à ${clockTime(failure.at, true)}`].filter(Boolean).join(' · ')}
+              </span>
             </span>
             <button
               type="button"

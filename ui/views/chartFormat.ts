@@ -2,7 +2,7 @@ import { formatDate, formatRaw, parseCalendarDate } from '../format';
 import { isoWeek } from '../format/calendar';
 import { FRENCH_MONTHS } from '../format/dates';
 import type { CalendarRange } from '../format/periods';
-import { placeTickLabels, type PlacedLabel } from './charts/tickLabels';
+import { placeAnchoredLabels, type PlacedLabel } from './charts/tickLabels';
 import { hourOf, stepDays, type Granularity } from './dashboard/timeBuckets';
 
 /** A date text as the daily chart's axis label ("dd/MM"); "-" when it is no calendar date. */
@@ -64,10 +64,10 @@ export function stepHeading(key: string, granularity: Granularity, range: Calend
 const HOUR_STRIDES = [1, 2, 3, 4, 6, 12, 24];
 
 /**
- * The labels of a time axis and which of them fit (see placeTickLabels). The
- * year is added where it changes between two shown labels, and to the first
- * one when the steps run over more than one year. Hours are labelled only at
- * a regular stride (every 3 h, every 6 h…) that leaves each label its room.
+ * The labels of a time axis and which of them fit (see placeAnchoredLabels).
+ * The first label of each year carries the year, and of the first year too
+ * when the steps run over more than one. Hours are labelled only at a
+ * regular stride (every 3 h, every 6 h…) that leaves each label its room.
  */
 export function timeAxisLabels(
   keys: readonly string[],
@@ -86,24 +86,16 @@ export function timeAxisLabels(
     const stride = HOUR_STRIDES.find((hours) => hours * spacing >= widest + 5) ?? 24;
     candidates = candidates.filter((i) => (hourOf(keys[i]) ?? 0) % stride === 0);
   }
-  // Each shown label carries the year where it differs from the shown label before it.
-  const textsFor = (shown: readonly number[]): string[] => {
-    const texts = keys.map((key) => stepLabel(key, granularity, false));
-    shown.forEach((index, i) => {
-      const before = i === 0 ? null : year(shown[i - 1]);
-      if ((before === null && spansYears) || (before !== null && before !== year(index))) texts[index] = stepLabel(keys[index], granularity, true);
-    });
-    return texts;
-  };
-  const place = (texts: readonly string[]): PlacedLabel[] =>
-    placeTickLabels(
-      candidates.map((i) => positions[i]),
-      candidates.map((i) => measure(texts[i])),
-      start,
-      end,
-    ).map(({ index, x }) => ({ index: candidates[index], x }));
-  // First as if every year change were shown, then with the years the shown labels need.
-  let placed = place(textsFor(candidates));
-  placed = place(textsFor(placed.map(({ index }) => index)));
-  return { labels: textsFor(placed.map(({ index }) => index)), placed };
+  // The first label of each year carries it, and is always shown: every shown label
+  // whose year differs from the one before it is then such a first.
+  const anchors = new Set(candidates.filter((index, i) => (i === 0 ? spansYears : year(candidates[i - 1]) !== year(index))));
+  const labels = keys.map((key, i) => stepLabel(key, granularity, anchors.has(i)));
+  const placed = placeAnchoredLabels(
+    candidates.map((i) => positions[i]),
+    candidates.map((i) => measure(labels[i])),
+    new Set(candidates.flatMap((index, i) => (anchors.has(index) ? [i] : []))),
+    start,
+    end,
+  ).map(({ index, x }) => ({ index: candidates[index], x }));
+  return { labels, placed };
 }

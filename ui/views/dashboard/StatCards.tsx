@@ -1,4 +1,6 @@
 import { Database, TrendingUp } from 'lucide-react';
+import { useRef } from 'react';
+import { useBalancedColumns } from './useBalancedColumns';
 import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { formatCount, formatRaw } from '../../format';
 import { categoryHelp, knownCategoryColor } from '../categories';
@@ -34,7 +36,7 @@ function StatContent({
         {label}
       </span>
       {change && (
-        <span className={`stat-change ${change.tone}${change.title ? ' no-data' : ''}`} title={change.title ?? 'Par rapport à la période précédente de même durée'}>
+        <span className={`stat-change ${change.tone}`} title={change.title ?? 'Par rapport à la période précédente de même durée'}>
           {change.text}
         </span>
       )}
@@ -50,8 +52,12 @@ function unknownChange(reason: string, said: boolean): VariationContent & { titl
 /** The total, one card per category in the order received (see boundedCategories), and the database card. */
 export function StatCards({ stats, databaseInfo, previous = null, noChange = null }: Props) {
   const total = stats ? orNeutral(formatCount(stats.total_visits)) : '-';
+  const categories = stats ? boundedCategories(listOf(stats.by_category)) : [];
+  const grid = useRef<HTMLDivElement>(null);
+  // The style sheet's card width and gap: no card alone on a row when the rows can share.
+  const columns = useBalancedColumns(grid, 1 + categories.length + (databaseInfo ? 1 : 0), 150, 16);
   return (
-    <div className="stats-grid">
+    <div className="stats-grid" ref={grid} style={columns}>
       <div className="stat-card stat-total">
         <div className="stat-icon">
           <TrendingUp size={24} />
@@ -62,8 +68,7 @@ export function StatCards({ stats, databaseInfo, previous = null, noChange = nul
           change={noChange && stats ? unknownChange(noChange, true) : stats && previous ? cardChange(stats.total_visits, previous.total_visits) : null}
         />
       </div>
-      {stats &&
-        boundedCategories(listOf(stats.by_category)).map(({ category, label, count }, i) => {
+      {categories.map(({ category, label, count }, i) => {
           const color = knownCategoryColor(category);
           return (
             <div key={i} className="stat-card" style={color ? { borderLeftColor: color } : undefined}>

@@ -1,13 +1,12 @@
 import { useMemo } from 'react';
 import type { MonitorStats, UrlCount } from '../../api/records';
 import { formatCount } from '../../format';
-import { tooltipText } from '../../format';
+import { tooltipText, truncateForDisplay } from '../../format';
 import { MoreRows } from '../MoreRows';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
-import { shortUrl } from './shortUrl';
 import { readableAddress } from '../readableAddress';
 import { VisitsLink } from '../visits/VisitsLink';
 import { EmptyRow } from '../tables/EmptyRow';
@@ -51,7 +50,7 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
             <tr key={i}>
               <td className="url-cell" title={tooltipText(text)}>
                 <VisitsLink filter={{ url: typeof url === 'string' ? url : '' }}>
-                  {shortUrl(text)}
+                  {truncateForDisplay(text)}
                 </VisitsLink>
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>

@@ -135,10 +135,10 @@ describe('what the time axis and the tooltip say', () => {
     expect(placed.map(({ index }) => labels[index])).toEqual(['nov. 2025', 'déc.', 'janv. 2026', 'févr.']);
     const sameYear = timeAxisLabels(['2026-03-01', '2026-04-01'], 'month', [0, 100], (text) => text.length * 7, -50, 150);
     expect(sameYear.placed.map(({ index }) => sameYear.labels[index])).toEqual(['mars', 'avr.']);
-    // Days close together: the longer labels leave fewer room, and each shown one still has its year where it changes.
+    // Days close together: the first day of each year is shown with its year, the others where room is left.
     const days = ['2025-12-30', '2025-12-31', '2026-01-01', '2026-01-02'];
     const tight = timeAxisLabels(days, 'day', [0, 40, 80, 120], (text) => text.length * 7, -40, 160);
-    expect(tight.placed.map(({ index }) => tight.labels[index])).toEqual(['31/12/2025', '02/01/2026']);
+    expect(tight.placed.map(({ index }) => tight.labels[index])).toEqual(['30/12/2025', '01/01/2026']);
     const wide = timeAxisLabels(days, 'day', [0, 100, 200, 300], (text) => text.length * 7, -40, 340);
     expect(wide.placed.map(({ index }) => wide.labels[index])).toEqual(['30/12/2025', '31/12', '01/01/2026', '02/01']);
   });
