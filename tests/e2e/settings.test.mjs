@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
-import { answerConfirmation } from './ui-helpers.mjs';
+import { answerConfirmation, setField } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -72,7 +72,7 @@ test('sites are added, chosen in the sidebar and removed after confirmation', as
   const refusal = await driver.wait(until.elementLocated(By.css('.test-result.error')), 10000);
   assert.equal(await refusal.getText(), 'Ce site est déjà configuré (Premier blog)');
   assert.equal((await texts('.site-info .site-name')).length, 2);
-  for (const id of ['site-name', 'site-url', 'api-key']) await driver.findElement(By.id(id)).clear();
+  for (const id of ['site-name', 'site-url', 'api-key']) await setField(driver, id, '');
 
   // The first site added became the active one; the sidebar lists both.
   assert.equal(await selectorText(), 'Premier blog');
@@ -91,8 +91,8 @@ test('sites are added, chosen in the sidebar and removed after confirmation', as
 });
 
 test('a site edited in place: its new address is used and its new key replaces the old one in the keyring', async () => {
-  // What the test above left: "Premier blog", active, at the first server.
-  await addSite('Blog à déplacer', server.url);
+  // What the test above left: "Premier blog", active, at the first server; the address "Second blog" had is free again.
+  await addSite('Blog à déplacer', `${server.url}/_fail/none`);
   const record = JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')"));
   const { id } = record.state.sites.find((site) => site.name === 'Blog à déplacer');
   const secret = async () => (await run('secret-tool', ['lookup', 'site-id', id], { env: desktop.env }).catch(() => null))?.stdout ?? null;

@@ -153,6 +153,8 @@ export function RangeCalendar({ range, max, onPick, onCancel }: Props) {
                             tabIndex={sameDay(day, focused) ? 0 : -1}
                             aria-label={longDayName(day)}
                             aria-disabled={beyond || undefined}
+                            // The keys move on from whichever day has the focus, however it got there.
+                            onFocus={() => setFocused(day)}
                             onClick={() => {
                               setFocused(day);
                               choose(day);
