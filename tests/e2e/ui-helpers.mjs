@@ -89,8 +89,9 @@ export async function medianLatencyMs(driver, calls = 7) {
   return times.sort((a, b) => a - b)[Math.floor(calls / 2)];
 }
 
+/** The message of the error alert, without the details and "Réessayer" under it. */
 export async function alertText(driver, timeout = 10000) {
-  const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), timeout);
+  const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error .alert-message')), timeout);
   return alert.getText();
 }
 
