@@ -10,7 +10,7 @@ defined( 'ABSPATH' ) || exit;
 /**
  * Settings → Crawlwatch Monitor, for administrators: the API key (shown once
  * after it is made, since only its hash is kept), its regeneration, the
- * retention period, the ignored paths and a short summary.
+ * retention period, the ignored paths, the robots.txt rules and a short summary.
  */
 final class Settings_Page {
 	private const SLUG       = 'crawlwatch-monitor';
@@ -19,6 +19,7 @@ final class Settings_Page {
 	private const REGENERATE = 'crawlwatch_monitor_regenerate';
 
 	private ?string $shown_key = null;
+	private ?Robots_Section $robots = null;
 
 	public function __construct( private Auth $auth, private Settings $settings, private Plugin $plugin ) {}
 
@@ -81,7 +82,15 @@ final class Settings_Page {
 				isset( $_POST['retention_days'] ) ? absint( wp_unslash( $_POST['retention_days'] ) ) : 0,
 				isset( $_POST['ignored_paths'] ) ? sanitize_textarea_field( wp_unslash( $_POST['ignored_paths'] ) ) : ''
 			);
+			if ( ! $this->settings->proxies_from_constants() ) {
+				$this->settings->save_proxies(
+					isset( $_POST['trusted_proxies'] ) ? sanitize_textarea_field( wp_unslash( $_POST['trusted_proxies'] ) ) : '',
+					isset( $_POST['client_ip_header'] ) ? sanitize_text_field( wp_unslash( $_POST['client_ip_header'] ) ) : ''
+				);
+			}
 			$done = 'saved';
+		} elseif ( $this->robots()->handles( $action ) ) {
+			$done = $this->robots()->handle( $action );
 		} else {
 			return;
 		}
@@ -103,6 +112,7 @@ final class Settings_Page {
 			<?php if ( 'saved' === $done ) : ?>
 				<div class="notice notice-success"><p><?php esc_html_e( 'Settings saved.', 'crawlwatch-monitor' ); ?></p></div>
 			<?php endif; ?>
+			<?php $this->robots()->notice( $done ); ?>
 
 			<h2><?php esc_html_e( 'Connecting the dashboard', 'crawlwatch-monitor' ); ?></h2>
 			<p><?php esc_html_e( 'In Crawlwatch Dashboard, open Paramètres and add this site with the address and the API key below.', 'crawlwatch-monitor' ); ?></p>
@@ -146,8 +156,11 @@ final class Settings_Page {
 						</td>
 					</tr>
 				</table>
+				<?php $this->render_proxies(); ?>
 				<?php submit_button( __( 'Save settings', 'crawlwatch-monitor' ) ); ?>
 			</form>
+
+			<?php $this->robots()->render(); ?>
 
 			<h2><?php esc_html_e( 'Summary', 'crawlwatch-monitor' ); ?></h2>
 			<table class="widefat striped" style="max-width: 40em">
@@ -159,6 +172,41 @@ final class Settings_Page {
 				</tbody>
 			</table>
 		</div>
+		<?php
+	}
+
+	private function robots(): Robots_Section {
+		return $this->robots ??= new Robots_Section( $this->plugin->robots_policy(), $this->plugin->robots(), $this->plugin->robots_tokens() );
+	}
+
+	/**
+	 * The proxy settings: crawler visits are checked against their client's
+	 * address, which a reverse proxy or CDN hides behind its own.
+	 */
+	private function render_proxies(): void {
+		$fixed = $this->settings->proxies_from_constants();
+		?>
+		<h2><?php esc_html_e( 'Visitor address behind a proxy', 'crawlwatch-monitor' ); ?></h2>
+		<p><?php esc_html_e( 'To tell real crawlers from impostors, the plugin checks the address a visit comes from; it never stores it. If your site sits behind a reverse proxy or a CDN, name the proxies and the header in which they pass on the address of the visitor. Leave both empty otherwise: a header sent by anyone else is ignored.', 'crawlwatch-monitor' ); ?></p>
+		<?php if ( $fixed ) : ?>
+			<p><?php esc_html_e( 'These settings are defined in wp-config.php (CRAWLWATCH_MONITOR_TRUSTED_PROXIES, CRAWLWATCH_MONITOR_CLIENT_IP_HEADER). Change them there.', 'crawlwatch-monitor' ); ?></p>
+		<?php endif; ?>
+		<table class="form-table" role="presentation">
+			<tr>
+				<th scope="row"><label for="crawlwatch-proxies"><?php esc_html_e( 'Trusted proxies', 'crawlwatch-monitor' ); ?></label></th>
+				<td>
+					<textarea id="crawlwatch-proxies" name="trusted_proxies" rows="3" class="large-text code" <?php disabled( $fixed ); ?>><?php echo esc_textarea( implode( "\n", $this->settings->trusted_proxies() ) ); ?></textarea>
+					<p class="description"><?php esc_html_e( 'Addresses or ranges (CIDR), one per line or separated by commas, for example 203.0.113.10 or 2001:db8::/32.', 'crawlwatch-monitor' ); ?></p>
+				</td>
+			</tr>
+			<tr>
+				<th scope="row"><label for="crawlwatch-ip-header"><?php esc_html_e( 'Header with the visitor address', 'crawlwatch-monitor' ); ?></label></th>
+				<td>
+					<input type="text" id="crawlwatch-ip-header" name="client_ip_header" class="regular-text code" value="<?php echo esc_attr( $this->settings->client_ip_header() ); ?>" placeholder="X-Forwarded-For" <?php disabled( $fixed ); ?>>
+					<p class="description"><?php esc_html_e( 'Read only on requests that come from a trusted proxy; the right-most address that is not a trusted proxy is taken.', 'crawlwatch-monitor' ); ?></p>
+				</td>
+			</tr>
+		</table>
 		<?php
 	}
 

@@ -19,11 +19,15 @@ final class Plugin {
 	public function boot(): void {
 		add_action( 'plugins_loaded', array( $this->schema(), 'maybe_upgrade' ) );
 		$this->recorder()->register();
+		$this->part( 'robots_guard', fn() => new Robots_Guard( $this->robots_policy(), $this->catalogue(), $this->robots_tokens(), $this->recorder() ) )->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
 		$this->retention()->register();
+		$this->crawler_ranges()->register();
 		if ( is_admin() ) {
+			// Sites that had the plugin before the weekly refresh existed get it here.
+			Crawler_Ranges::schedule();
 			// Only the administration shows translated text; every other request
 			// (a visitor's above all) is spared reading the translation file.
 			add_action( 'init', array( $this, 'load_textdomain' ) );
@@ -46,12 +50,15 @@ final class Plugin {
 		$plugin->schema()->upgrade();
 		$plugin->settings()->add_defaults();
 		$plugin->auth()->ensure_key();
+		$plugin->robots_policy()->add_defaults();
 		Retention::schedule();
+		Crawler_Ranges::schedule();
 	}
 
 	/** Recording stops with the plugin; the data and the key stay. */
 	public static function deactivate(): void {
 		Retention::unschedule();
+		Crawler_Ranges::unschedule();
 	}
 
 	/** Removes every table, option, transient and scheduled task of the plugin. */
@@ -59,8 +66,9 @@ final class Plugin {
 		global $wpdb;
 		$plugin = self::instance();
 		Retention::unschedule();
+		Crawler_Ranges::unschedule();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -104,8 +112,46 @@ final class Plugin {
 		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone() ) );
 	}
 
+	public function crawler_ranges(): Crawler_Ranges {
+		return $this->part( 'crawler_ranges', fn() => new Crawler_Ranges( CRAWLWATCH_MONITOR_DIR . '/data/ip-ranges' ) );
+	}
+
+	/** Decides whether a crawler visit comes from its operator; see Verification. */
+	public function verification(): Verification {
+		return $this->part(
+			'verification',
+			fn() => new Verification(
+				$this->crawler_ranges(),
+				/**
+				 * How many fresh DNS checks a minute the site may make for claimed crawlers.
+				 *
+				 * @param int $per_minute
+				 */
+				new Dns_Verifier( new Dns_Client(), (int) apply_filters( 'crawlwatch_monitor_dns_checks_per_minute', 30 ) )
+			)
+		);
+	}
+
+	public function client_address(): Client_Address {
+		return $this->part( 'client_address', fn() => new Client_Address( $this->settings() ) );
+	}
+
 	public function rest(): Rest_Controller {
 		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), wp_timezone() ) );
+	}
+
+	/** The robots.txt tokens each crawler obeys; the catalogue will carry them. */
+	public function robots_tokens(): Robots_Tokens {
+		return $this->part( 'robots_tokens', fn() => new Robots_Tokens( CRAWLWATCH_MONITOR_DIR . '/data/robots-tokens.php' ) );
+	}
+
+	/** The robots.txt the site serves now, parsed. */
+	public function robots(): Robots_Source {
+		return $this->part( 'robots', fn() => new Robots_Source() );
+	}
+
+	public function robots_policy(): Robots_Policy {
+		return $this->part( 'robots_policy', fn() => new Robots_Policy( $this->robots_tokens(), $this->robots() ) );
 	}
 
 	private function part( string $name, callable $make ) {

@@ -42,7 +42,11 @@ final class Recorder {
 		return $result;
 	}
 
-	private function consider(): void {
+	/**
+	 * Notes the visit if a crawler makes it. Robots_Guard calls it too, for a
+	 * refused crawler it answers before template_redirect.
+	 */
+	public function consider(): void {
 		if ( $this->decided ) {
 			return;
 		}

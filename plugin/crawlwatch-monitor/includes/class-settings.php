@@ -3,9 +3,15 @@ namespace CrawlwatchMonitor;
 
 defined( 'ABSPATH' ) || exit;
 
-/** The owner's choices: how long raw visits are kept, which paths are never recorded. */
+/**
+ * The owner's choices: how long raw visits are kept, which paths are never
+ * recorded, and behind which proxies the client's address is found.
+ */
 final class Settings {
 	public const OPTION            = 'crawlwatch_monitor_settings';
+	public const PROXIES_CONSTANT  = 'CRAWLWATCH_MONITOR_TRUSTED_PROXIES';
+	public const HEADER_CONSTANT   = 'CRAWLWATCH_MONITOR_CLIENT_IP_HEADER';
+	private const MAX_PROXIES      = 50;
 	public const RETENTION_CHOICES = array( 30, 90, 180, 365, 730 );
 	public const DEFAULT_RETENTION = 90;
 	private const MAX_IGNORED      = 50;
@@ -29,6 +35,47 @@ final class Settings {
 			}
 		}
 		return false;
+	}
+
+	/** @return string[] trusted proxy addresses and CIDRs, from wp-config.php or the settings page */
+	public function trusted_proxies(): array {
+		$text = defined( self::PROXIES_CONSTANT ) ? (string) constant( self::PROXIES_CONSTANT ) : (string) ( $this->all()['trusted_proxies'] ?? '' );
+		return self::clean_proxies( $text );
+	}
+
+	/** The header a trusted proxy writes the client's address in (e.g. X-Forwarded-For), or ''. */
+	public function client_ip_header(): string {
+		$header = defined( self::HEADER_CONSTANT ) ? (string) constant( self::HEADER_CONSTANT ) : (string) ( $this->all()['client_ip_header'] ?? '' );
+		return self::clean_header( $header );
+	}
+
+	/** Whether wp-config.php sets the proxy settings, which the settings page then only shows. */
+	public function proxies_from_constants(): bool {
+		return defined( self::PROXIES_CONSTANT ) || defined( self::HEADER_CONSTANT );
+	}
+
+	/** Saves the proxy settings the form sent, keeping only valid addresses and header names. */
+	public function save_proxies( string $proxies_text, string $header ): void {
+		$all                     = $this->all();
+		$all['trusted_proxies']  = implode( ', ', self::clean_proxies( $proxies_text ) );
+		$all['client_ip_header'] = self::clean_header( $header );
+		update_option( self::OPTION, $all );
+	}
+
+	/** @return string[] */
+	private static function clean_proxies( string $text ): array {
+		$valid = array();
+		foreach ( preg_split( '/[\s,]+/', $text, -1, PREG_SPLIT_NO_EMPTY ) as $item ) {
+			if ( ! ( new Address_Ranges( array( $item ) ) )->is_empty() ) {
+				$valid[] = $item;
+			}
+		}
+		return array_slice( array_values( array_unique( $valid ) ), 0, self::MAX_PROXIES );
+	}
+
+	private static function clean_header( string $header ): string {
+		$header = trim( $header );
+		return 1 === preg_match( '/^[A-Za-z][A-Za-z0-9-]{0,63}$/', $header ) ? $header : '';
 	}
 
 	/**
@@ -55,7 +102,7 @@ final class Settings {
 			array(
 				'retention_days' => in_array( $retention_days, self::RETENTION_CHOICES, true ) ? $retention_days : self::DEFAULT_RETENTION,
 				'ignored_paths'  => array_slice( array_values( array_unique( $paths ) ), 0, self::MAX_IGNORED ),
-			)
+			) + $this->all()
 		);
 	}
 

@@ -4,6 +4,7 @@ namespace CrawlwatchMonitor\Tests;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Recorder;
 use CrawlwatchMonitor\Retention;
+use CrawlwatchMonitor\Robots_Policy;
 use CrawlwatchMonitor\Schema;
 use CrawlwatchMonitor\Settings;
 use CrawlwatchMonitor\Visit_Store;
@@ -86,6 +87,10 @@ final class StorageTest extends Test_Case {
 		$hash = get_option( 'crawlwatch_monitor_key_hash' );
 		$this->record( 'now', 'Googlebot', 'seo', '/' );
 		$this->http( 'GET', '/wp-json' . self::NS . '/stats' ); // leaves a failed-key counter behind
+		$robots = Plugin::instance()->robots_policy();
+		$robots->change( 'GPTBot', Robots_Policy::BLOCK, Robots_Policy::FROM_ADMIN ); // a rule and its history
+		$robots->set_remote( true );
+		Plugin::instance()->robots()->current(); // the parsed robots.txt
 
 		Plugin::deactivate();
 		$this->assertFalse( wp_next_scheduled( Retention::PURGE_HOOK ) );
@@ -104,6 +109,9 @@ final class StorageTest extends Test_Case {
 			Plugin::activate();
 			update_option( 'crawlwatch_monitor_key_hash', $hash );
 			delete_option( 'crawlwatch_monitor_new_key' );
+			update_option( Robots_Policy::RULES_OPTION, array() );
+			delete_option( Robots_Policy::HISTORY_OPTION );
+			delete_option( Robots_Policy::REMOTE_OPTION );
 		}
 	}
 

@@ -19,3 +19,4 @@ $_SERVER['REQUEST_URI'] = '/';
 require $_ENV['CRAWLWATCH_SITE_ROOT'] . '/wp-load.php';
 require_once ABSPATH . 'wp-admin/includes/plugin.php';
 require __DIR__ . '/class-test-case.php';
+require __DIR__ . '/class-robots-test-case.php';
