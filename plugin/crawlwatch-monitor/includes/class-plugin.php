@@ -50,6 +50,7 @@ final class Plugin {
 		$plugin->schema()->upgrade();
 		$plugin->settings()->add_defaults();
 		$plugin->auth()->ensure_key();
+		$plugin->recording_start()->mark();
 		$plugin->robots_policy()->add_defaults();
 		Retention::schedule();
 		Crawler_Ranges::schedule();
@@ -68,7 +69,7 @@ final class Plugin {
 		Retention::unschedule();
 		Crawler_Ranges::unschedule();
 		$plugin->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Settings::OPTION, Visit_Store::STATE_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION, Recording_Start::OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -94,6 +95,10 @@ final class Plugin {
 
 	public function reports(): Reports {
 		return $this->part( 'reports', fn() => new Reports( $this->schema(), $this->store(), $this->catalogue(), wp_timezone() ) );
+	}
+
+	public function recording_start(): Recording_Start {
+		return $this->part( 'recording_start', fn() => new Recording_Start( $this->schema(), wp_timezone() ) );
 	}
 
 	public function auth(): Auth {
