@@ -89,22 +89,19 @@ function list<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>): T[]
   return value.map((element, i) => read(element, () => `${path()}[${i}]`));
 }
 
+/** The category and count of an element of a series by day or by hour. */
+function categoryAndCount(o: JsonObject, path: Path) {
+  return { category: required(o, 'category', path, text), count: required(o, 'count', path, number) };
+}
+
 const dayCategoryCount: Reader<DayCategoryCount> = (value, path) => {
   const o = objectAt(value, path);
-  return {
-    date: required(o, 'date', path, text),
-    category: required(o, 'category', path, text),
-    count: required(o, 'count', path, number),
-  };
+  return { date: required(o, 'date', path, text), ...categoryAndCount(o, path) };
 };
 
 const hourCategoryCount: Reader<HourCategoryCount> = (value, path) => {
   const o = objectAt(value, path);
-  return {
-    hour: required(o, 'hour', path, text),
-    category: required(o, 'category', path, text),
-    count: required(o, 'count', path, number),
-  };
+  return { hour: required(o, 'hour', path, text), ...categoryAndCount(o, path) };
 };
 
 const categoryCount: Reader<CategoryCount> = (value, path) => {

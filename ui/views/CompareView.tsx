@@ -1,5 +1,5 @@
 import { GitCompare, RefreshCw } from 'lucide-react';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { BotComparison, CategoryComparison, PeriodComparison } from '../api/records';
 import { daysBeforeToday, formatDate, parseCalendarDate } from '../format';
@@ -42,6 +42,29 @@ function periodsText(comparison: PeriodComparison): string {
   const period = (summary: PeriodComparison['period1'] | undefined): string =>
     `${day(summary?.start)} - ${day(summary?.end)}`;
   return `Période 1 : ${period(comparison.period1)} · Période 2 : ${period(comparison.period2)}`;
+}
+
+interface PeriodBoxProps {
+  title: string;
+  name: string;
+  periods: ComparePeriods;
+  which: 1 | 2;
+  set: (key: keyof ComparePeriods) => (value: string) => void;
+  onEnter: () => void;
+  /** The buttons that fill the period from elsewhere. */
+  children: ReactNode;
+}
+
+/** One period of the form: its title, its two dates with their calendar, and its fillers. */
+function PeriodBox({ title, name, periods, which, set, onEnter, children }: PeriodBoxProps) {
+  const [start, end] = which === 1 ? (['period1Start', 'period1End'] as const) : (['period2Start', 'period2End'] as const);
+  return (
+    <div className="period-selector">
+      <h3>{title}</h3>
+      <DateRangeFields layout="labelled" name={name} start={periods[start]} end={periods[end]} onStart={set(start)} onEnd={set(end)} onEnter={onEnter} />
+      <div className="period-fillers">{children}</div>
+    </div>
+  );
 }
 
 export function CompareView() {
@@ -121,43 +144,19 @@ export function CompareView() {
       <ErrorAlert message={error} details={errorDetails} onRetry={compare} retrying={loading} />
 
       <div className="compare-form">
-        <div className="period-selector">
-          <h3>Période 1 (référence)</h3>
-          <DateRangeFields
-            layout="labelled"
-            name="période 1"
-            start={periods.period1Start}
-            end={periods.period1End}
-            onStart={set('period1Start')}
-            onEnd={set('period1End')}
-            onEnter={compare}
-          />
-          <div className="period-fillers">
-            <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(previousPeriod)}>
-              Période précédente
-            </button>
-            <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(samePeriodLastYear)}>
-              Même période l'an dernier
-            </button>
-          </div>
-        </div>
-        <div className="period-selector">
-          <h3>Période 2 (à comparer)</h3>
-          <DateRangeFields
-            layout="labelled"
-            name="période 2"
-            start={periods.period2Start}
-            end={periods.period2End}
-            onStart={set('period2Start')}
-            onEnd={set('period2End')}
-            onEnter={compare}
-          />
-          <div className="period-fillers">
-            <button type="button" className="btn btn-secondary btn-small" onClick={dashboardRange}>
-              Période du tableau de bord
-            </button>
-          </div>
-        </div>
+        <PeriodBox title="Période 1 (référence)" name="période 1" periods={periods} which={1} set={set} onEnter={compare}>
+          <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(previousPeriod)}>
+            Période précédente
+          </button>
+          <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(samePeriodLastYear)}>
+            Même période l'an dernier
+          </button>
+        </PeriodBox>
+        <PeriodBox title="Période 2 (à comparer)" name="période 2" periods={periods} which={2} set={set} onEnter={compare}>
+          <button type="button" className="btn btn-secondary btn-small" onClick={dashboardRange}>
+            Période du tableau de bord
+          </button>
+        </PeriodBox>
         {/* Under both periods: what to know before comparing them, and the button. */}
         <div className="compare-actions">
           {unequal && (

@@ -10,6 +10,18 @@ interface Props {
   className?: string;
 }
 
+/**
+ * Escape closes what it was pressed in, and only that: the key goes no
+ * further (a dialog over a menu closes alone). True when it was Escape.
+ */
+export function cancelledByEscape(event: KeyboardEvent, cancel: () => void): boolean {
+  if (event.key !== 'Escape') return false;
+  event.preventDefault();
+  event.stopPropagation();
+  cancel();
+  return true;
+}
+
 const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 /**
@@ -29,13 +41,7 @@ export function Dialog({ title, onCancel, children, initialFocus, className }: P
   }, [initialFocus]);
 
   const keyDown = (event: KeyboardEvent<HTMLDivElement>): void => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      onCancel();
-      return;
-    }
-    if (event.key !== 'Tab' || !panel.current) return;
+    if (cancelledByEscape(event, onCancel) || event.key !== 'Tab' || !panel.current) return;
     const stops = [...panel.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
     if (stops.length === 0) {
       event.preventDefault();

@@ -4,6 +4,7 @@ import { formatDate, parseCalendarDate } from '../../format';
 import { addDays, addMonths, addYears, differenceInCalendarDays, monthWeeks, startOfMonth, startOfWeek } from '../../format/calendar';
 import { FRENCH_MONTHS, FRENCH_WEEKDAYS, longDayName } from '../../format/dates';
 import type { CalendarRange } from '../../format/periods';
+import { cancelledByEscape } from '../dialog/Dialog';
 
 interface Props {
   /** The range the fields hold; either end may be empty. */
@@ -80,12 +81,7 @@ export function RangeCalendar({ range, max, onPick, onCancel }: Props) {
   };
 
   const keyDown = (event: KeyboardEvent<HTMLDivElement>): void => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      onCancel();
-      return;
-    }
+    if (cancelledByEscape(event, onCancel)) return;
     const step = KEY_STEPS[event.key];
     if (!step || !(event.target instanceof HTMLButtonElement) || !event.target.dataset.day) return;
     event.preventDefault();
