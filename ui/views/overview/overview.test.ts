@@ -142,12 +142,18 @@ describe('a site row', () => {
       ],
     );
     const sent = { total: 7, by_source: [], by_day: [], top_pages: [], by_operator: [] };
-    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', sent)).toEqual({
+    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', { sent })).toEqual({
       total: 60,
       change: { tone: 'positive', text: '+20 (+50%)' },
+      noChange: null,
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
       referrals: 7,
+    });
+    // Recording began on 30/05, within the four days before: no change to read, and why.
+    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', { recordingSince: '2025-05-30' })).toMatchObject({
+      change: null,
+      noChange: 'Pas de données avant le 30/05/2025',
     });
     // A previous period without visits has no percentage; no visits at all, no leading category.
     expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ tone: 'positive', text: '+3' });

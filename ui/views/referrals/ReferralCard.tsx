@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { formatCount } from '../../format';
 import { useDashboardStore } from '../../state/store';
 import { cardChange } from '../dashboard/cardChange';
-import { StatContent } from '../dashboard/StatCards';
+import { StatContent, unknownChange } from '../dashboard/StatCards';
 import { dailyTotals } from '../dailyTotals';
 import { Sparkline } from '../overview/Sparkline';
 import { orNeutral } from '../recordValues';
@@ -15,9 +15,11 @@ export const REFERRAL_CARD_LABEL = 'Visiteurs envoyés par les IA';
 /**
  * The visitors AI assistants sent over the range, the change from the period
  * before, and a small line of their days. "-" while they are asked for, and
- * for a site that does not publish them (its title says why).
+ * for a site that does not publish them (its title says why). Like the other
+ * cards, "—" for the change when the period before lies before the recording
+ * began (`noChange` says why).
  */
-export function ReferralCard({ figures }: { figures: ReferralFigures }) {
+export function ReferralCard({ figures, noChange = null }: { figures: ReferralFigures; noChange?: string | null }) {
   const range = useDashboardStore((state) => state.dateRange);
   const report = figures.state === 'ready' ? figures.report : null;
   const previous = figures.state === 'ready' ? figures.previous : null;
@@ -31,7 +33,7 @@ export function ReferralCard({ figures }: { figures: ReferralFigures }) {
       <StatContent
         value={report ? orNeutral(formatCount(report.total)) : '-'}
         label={REFERRAL_CARD_LABEL}
-        change={report && previous ? cardChange(report.total, previous.total) : null}
+        change={report && noChange ? unknownChange(noChange, false) : report && previous ? cardChange(report.total, previous.total) : null}
       />
       {daily.length > 1 && <Sparkline values={daily} />}
     </div>
