@@ -182,7 +182,10 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
 
 test('the comparison shows the site’s totals, difference and per-bot changes', async () => {
   await press('.nav-item[aria-label="Comparer"]');
-  const dates = await inputValues('.compare-form input.date-field');
+  const dates = await waitFor(async () => {
+    const values = await inputValues('.compare-form input.date-field');
+    return values.length === 4 && values.every(Boolean) && values;
+  }, { what: 'the comparison’s periods' });
   await press('.btn-compare');
   await driver.wait(until.elementLocated(By.css('.comparison-results .diff-value')), 20000);
   const answer = await apiGet('/compare', {
@@ -211,8 +214,10 @@ test('the comparison shows the site’s totals, difference and per-bot changes',
 
 test('a bot pressed on the dashboard lists its visits as the site recorded them, then narrowed to an address', async () => {
   await press('.nav-item[aria-label="Tableau de bord"]');
-  const [start, end] = await inputValues('.date-picker input.date-field');
   await waitFor(async () => (await texts('.table-card:first-child .bot-name')).includes('Googlebot'), { timeout: 20000, what: 'the top bots' });
+  // Read once the dashboard is drawn: the click's redraw may not have happened yet.
+  const [start, end] = await inputValues('.date-picker input.date-field');
+  assert.ok(start && end, 'the dashboard’s range');
   const links = await driver.findElements(By.css('.table-card:first-child .bot-name .link-button'));
   const names = await texts('.table-card:first-child .bot-name .link-button');
   await links[names.indexOf('Googlebot')].click();
