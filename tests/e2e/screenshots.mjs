@@ -87,7 +87,9 @@ try {
     await shoot(`12-compare-${width}`);
   }
   // Two more sites, one of them failing, for the overview; then the explorer opened from a bot.
-  for (const [name, url] of [['Boutique', server.url], ['Site en panne', `${server.url}/_fail/html500`]]) {
+  // The second answers like the first under another address: one address is registered once.
+  const sameAnswers = `${server.url}/_fail/${process.env.CW_SHOTS_MODE || 'none'}`;
+  for (const [name, url] of [['Boutique', sameAnswers], ['Site en panne', `${server.url}/_fail/html500`]]) {
     await press('Paramètres');
     await driver.findElement(By.id('site-name')).sendKeys(name);
     await driver.findElement(By.id('site-url')).sendKeys(url);
