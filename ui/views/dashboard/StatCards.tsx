@@ -1,5 +1,5 @@
 import { Database, TrendingUp } from 'lucide-react';
-import { Children, useRef, type ReactNode } from 'react';
+import { Children, useRef, type CSSProperties, type ReactNode } from 'react';
 import { useBalancedColumns } from './useBalancedColumns';
 import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { formatCount, formatRaw } from '../../format';
@@ -33,7 +33,10 @@ export function StatContent({
 }) {
   return (
     <div className="stat-content">
-      <span className="stat-value">{value}</span>
+      {/* The style sheet sizes a value by its length: a short count stays large in a narrow card. */}
+      <span className="stat-value" style={{ '--value-length': [...value].length } as CSSProperties}>
+        {value}
+      </span>
       <span className="stat-label" title={title}>
         {label}
       </span>
