@@ -7,6 +7,9 @@ import { SettingsView } from './SettingsView';
 import { Sidebar } from './Sidebar';
 import { ViewErrorBoundary } from './ViewErrorBoundary';
 import { VisitsView } from './VisitsView';
+import { ConfirmHost } from './dialog/ConfirmHost';
+import { ShortcutsDialog } from './help/ShortcutsDialog';
+import { useShortcutsHelp } from './help/useShortcutsHelp';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
@@ -45,6 +48,7 @@ export function App() {
   const [visitFilter, setVisitFilter] = useState<Partial<VisitFilter>>(NO_VISIT_FILTER);
   const siteCount = useDashboardStore((state) => state.sites.length);
   const shown = shownView(view, siteCount);
+  const [shortcutsShown, closeShortcuts] = useShortcutsHelp();
 
   const changeView = useCallback((next: ViewId) => {
     setVisitFilter(NO_VISIT_FILTER);
@@ -65,6 +69,8 @@ export function App() {
           <ViewErrorBoundary key={shown}>{renderView(shown, visitFilter, openDashboard)}</ViewErrorBoundary>
         </OpenVisitsContext.Provider>
       </main>
+      <ConfirmHost />
+      {shortcutsShown && <ShortcutsDialog onClose={closeShortcuts} />}
     </div>
   );
 }
