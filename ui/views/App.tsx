@@ -9,6 +9,8 @@ import { ViewErrorBoundary } from './ViewErrorBoundary';
 import { VisitsView } from './VisitsView';
 import { ConfirmHost } from './dialog/ConfirmHost';
 import { RobotsView } from './robots/RobotsView';
+import { ShortcutsDialog } from './help/ShortcutsDialog';
+import { useShortcutsHelp } from './help/useShortcutsHelp';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
@@ -49,6 +51,7 @@ export function App() {
   const [visitFilter, setVisitFilter] = useState<Partial<VisitFilter>>(NO_VISIT_FILTER);
   const siteCount = useDashboardStore((state) => state.sites.length);
   const shown = shownView(view, siteCount);
+  const [shortcutsShown, closeShortcuts] = useShortcutsHelp();
 
   const changeView = useCallback((next: ViewId) => {
     setVisitFilter(NO_VISIT_FILTER);
@@ -70,6 +73,7 @@ export function App() {
         </OpenVisitsContext.Provider>
       </main>
       <ConfirmHost />
+      {shortcutsShown && <ShortcutsDialog onClose={closeShortcuts} />}
     </div>
   );
 }

@@ -5,20 +5,23 @@ export function ChoiceSelect({
   choices,
   value,
   onChange,
+  help,
 }: {
   label: string;
   allLabel: string;
   choices: ReadonlyArray<readonly [key: string, label: string]>;
   value: string;
   onChange: (value: string) => void;
+  /** What a choice means, shown on hover. */
+  help?: (key: string) => string | undefined;
 }) {
   return (
     <label>
       {label}
-      <select value={value} onChange={(event) => onChange(event.target.value)}>
+      <select value={value} title={help?.(value)} onChange={(event) => onChange(event.target.value)}>
         <option value="">{allLabel}</option>
         {choices.map(([key, text]) => (
-          <option key={key} value={key}>
+          <option key={key} value={key} title={help?.(key)}>
             {text}
           </option>
         ))}

@@ -12,7 +12,7 @@ import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
-import { rangeProblem, shiftRange, type CalendarRange } from '../format/periods';
+import { rangeProblem, stepRange, type CalendarRange } from '../format/periods';
 import { RangePresets } from './periods/RangePresets';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { dashboardExports } from './dashboard/dashboardExports';
@@ -26,12 +26,15 @@ import { NoSiteSelected } from './NoSiteSelected';
 import { ReferralCard } from './referrals/ReferralCard';
 import { ReferralSection } from './referrals/ReferralSection';
 import { useReferrals } from './referrals/useReferrals';
+import { noDataBefore } from './dashboard/noDataBefore';
+import { periodIsEmpty } from './dashboard/emptyPeriod';
 import { ImpostorNotice } from './trust/ImpostorNotice';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
   const isLoading = useDashboardStore((state) => state.isLoading);
   const error = useDashboardStore((state) => state.error);
+  const errorDetails = useDashboardStore((state) => state.errorDetails);
   const activeSiteId = useDashboardStore((state) => state.activeSiteId);
   const dateRange = useDashboardStore((state) => state.dateRange);
   const storedStats = useDashboardStore((state) => state.stats);
@@ -88,7 +91,7 @@ export function DashboardView() {
       if (!dashboardStore.getState().isLoading) load();
     },
     step: (direction) => {
-      const moved = shiftRange(fields.current, direction);
+      const moved = stepRange(fields.current, direction);
       if (moved) loadRange(moved);
     },
   });
@@ -114,7 +117,15 @@ export function DashboardView() {
           {own && <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>}
         </div>
         <div className="header-actions">
-          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <DateRangeFields
+            start={start}
+            end={end}
+            onStart={setStart}
+            onEnd={setEnd}
+            onEnter={loadRange}
+            onPicked={loadRange}
+            pending={own && (start !== dateRange.start || end !== dateRange.end)}
+          />
           <RangePresets range={{ start, end }} onChoose={loadRange} />
           <ReloadButton loading={isLoading} onReload={load} />
           <AutoRefreshControl />
@@ -126,19 +137,21 @@ export function DashboardView() {
         </div>
       </header>
 
-      <ErrorAlert message={error} />
+      <ErrorAlert message={error} details={errorDetails} onRetry={load} retrying={isLoading} />
 
       {!own && isLoading ? (
         <div className="figures-loading" role="status">
           <RefreshCw size={24} className="spinning" />
           <span>Chargement des données de {site.name}…</span>
         </div>
-      ) : (
+      ) : error && !stats ? null : (
+        // After a failure with nothing loaded, the message stands alone rather than over empty cards.
         <Figures
           stats={stats}
           databaseInfo={databaseInfo}
           previous={previousStats}
-          exports={dashboardExports({ site, range: dateRange }, stats)}
+          noChange={databaseInfo ? noDataBefore(dateRange, databaseInfo.recording_since) : null}
+          exports={periodIsEmpty(stats) ? null : dashboardExports({ site, range: dateRange }, stats)}
         />
       )}
     </div>
@@ -150,11 +163,14 @@ function Figures({
   stats,
   databaseInfo,
   previous,
+  noChange,
   exports,
 }: {
   stats: MonitorStats | null;
   databaseInfo: DatabaseInfo | null;
   previous: MonitorStats | null;
+  /** Why the cards show no change (see noDataBefore). */
+  noChange: string | null;
   exports: ReturnType<typeof dashboardExports>;
 }) {
   const referrals = useReferrals();
@@ -163,8 +179,8 @@ function Figures({
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
-        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous}>
-          {stats && <ReferralCard figures={referrals} />}
+        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} noChange={noChange}>
+          {stats && <ReferralCard figures={referrals} noChange={noChange} />}
         </StatCards>
       </CardBoundary>
       {stats && <ImpostorNotice stats={stats} />}

@@ -6,6 +6,7 @@ import { textOf } from './recordValues';
  * A text from a site, cut for display with the whole text in its tooltip
  * (or the `title` given, which should hold it too).
  * The element carries the theme's one-line ellipsis, so it never widens its cell.
+ * `title` replaces the tooltip when it has more to say than the text.
  */
 export function SiteText({ value, className, style, title }: { value: unknown; className?: string; style?: CSSProperties; title?: string }) {
   const text = textOf(value);

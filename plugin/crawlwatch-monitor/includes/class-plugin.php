@@ -79,6 +79,9 @@ final class Plugin {
 			Address_Migration::start();
 		}
 		$this->auth()->ensure_key();
+		// Built here rather than kept: a network activation installs site after
+		// site, each noting its first day in its own time zone.
+		( new Recording_Start( $this->schema(), wp_timezone() ) )->mark();
 		$this->robots_policy()->add_defaults();
 		Retention::schedule();
 		Crawler_Ranges::schedule();
@@ -137,7 +140,7 @@ final class Plugin {
 		global $wpdb;
 		self::unschedule();
 		self::instance()->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION, Recording_Start::OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -184,6 +187,10 @@ final class Plugin {
 
 	public function migration(): Address_Migration {
 		return $this->part( 'migration', fn() => new Address_Migration( $this->schema(), $this->settings() ) );
+	}
+
+	public function recording_start(): Recording_Start {
+		return $this->part( 'recording_start', fn() => new Recording_Start( $this->schema(), wp_timezone() ) );
 	}
 
 	public function auth(): Auth {

@@ -56,9 +56,20 @@ final class Reports {
 						self::by_count_then( $by_bot, 'bot_name' )
 					),
 					'top_urls'     => $this->top_urls( $start, $end, $done ),
-				);
+				) + $this->hours_of( $start, $end );
 			}
 		);
+	}
+
+	/** `by_hour` for a day or two, read in the same snapshot (see Hourly_Counts); nothing otherwise. */
+	private function hours_of( string $start, string $end ): array {
+		$hours = ( new Hourly_Counts( $this->schema, $this->store, $this->zone ) )->between( $start, $end );
+		return null === $hours ? array() : array( 'by_hour' => $hours );
+	}
+
+	/** The first day the plugin recorded; see Recording_Start. */
+	public function recording_since(): ?string {
+		return ( new Recording_Start( $this->schema, $this->zone ) )->day();
 	}
 
 	/** Period 1 is the reference; changes go from period 1 to period 2. */
@@ -242,10 +253,11 @@ final class Reports {
 				$oldest = array_filter( array( $rolled['oldest'] ?? null, $tail['oldest'] ?? null ) );
 				$newest = array_filter( array( $rolled['newest'] ?? null, $tail['newest'] ?? null ) );
 				return array(
-					'size_mb'     => round( $bytes / 1048576, 2 ),
-					'total_rows'  => (int) ( $rolled['n'] ?? 0 ) + (int) ( $tail['n'] ?? 0 ),
-					'oldest_date' => $oldest ? min( $oldest ) : null,
-					'newest_date' => $newest ? max( $newest ) : null,
+					'size_mb'         => round( $bytes / 1048576, 2 ),
+					'total_rows'      => (int) ( $rolled['n'] ?? 0 ) + (int) ( $tail['n'] ?? 0 ),
+					'oldest_date'     => $oldest ? min( $oldest ) : null,
+					'newest_date'     => $newest ? max( $newest ) : null,
+					'recording_since' => $this->recording_since(),
 				);
 			}
 		);

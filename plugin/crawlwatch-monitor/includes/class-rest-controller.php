@@ -126,6 +126,7 @@ final class Rest_Controller {
 							: new \WP_Error( 'rest_invalid_param', 'Le paramètre bot_category doit valoir seo, geo_ai, social ou other.' ),
 					),
 					'bot_name'     => $this->text_arg( 'bot_name', 'Only the visits of this bot (its exact name).' ),
+					'bot_contains' => $this->text_arg( 'bot_contains', 'Only the visits of bots whose name contains this text, in any case.' ),
 					'url'          => $this->text_arg( 'url', 'Only the visits of this page (its exact stored address).' ),
 					'search'       => $this->text_arg( 'search', 'Only the visits whose address contains this text, in any case.' ),
 				),
@@ -189,9 +190,10 @@ final class Rest_Controller {
 
 	public function ping(): array {
 		return array(
-			'site'    => wp_specialchars_decode( (string) get_option( 'blogname' ), ENT_QUOTES ),
-			'version' => CRAWLWATCH_MONITOR_VERSION,
-			'status'  => 'ok',
+			'site'            => wp_specialchars_decode( (string) get_option( 'blogname' ), ENT_QUOTES ),
+			'version'         => CRAWLWATCH_MONITOR_VERSION,
+			'status'          => 'ok',
+			'recording_since' => $this->reports->recording_since(),
 		);
 	}
 
@@ -242,7 +244,7 @@ final class Rest_Controller {
 			$range[1],
 			(int) $request->get_param( 'page' ),
 			(int) $request->get_param( 'per_page' ),
-			new Visit_Filter( $given( 'bot_category' ), $given( 'bot_name' ), $given( 'url' ), $given( 'search' ) )
+			new Visit_Filter( $given( 'bot_category' ), $given( 'bot_name' ), $given( 'url' ), $given( 'search' ), $given( 'bot_contains' ) )
 		);
 	}
 

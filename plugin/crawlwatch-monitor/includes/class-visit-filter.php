@@ -4,8 +4,9 @@ namespace CrawlwatchMonitor;
 defined( 'ABSPATH' ) || exit;
 
 /**
- * What narrows the list of single visits: a category, a bot (exact name), a
- * page (exact address) or a part of the address (any case). It writes the
+ * What narrows the list of single visits: a category, a bot (exact name, or
+ * a part of its name in any case), a page (exact address) or a part of the
+ * address (any case). It writes the
  * matching condition for the raw rows, and names the daily sums that can
  * count them day by day without reading them, when one can.
  */
@@ -14,7 +15,8 @@ final class Visit_Filter {
 		public readonly ?string $category = null,
 		public readonly ?string $bot = null,
 		public readonly ?string $url = null,
-		public readonly ?string $search = null
+		public readonly ?string $search = null,
+		public readonly ?string $bot_contains = null
 	) {}
 
 	/** Prepared conditions on the raw visits, each after " AND ". */
@@ -51,6 +53,10 @@ final class Visit_Filter {
 		}
 		if ( null !== $this->bot ) {
 			$where .= $wpdb->prepare( ' AND bot_name = %s', $this->bot );
+		}
+		if ( null !== $this->bot_contains ) {
+			// The column's collation compares without case; % and _ typed are looked for as themselves.
+			$where .= $wpdb->prepare( ' AND bot_name LIKE %s', '%' . $wpdb->esc_like( $this->bot_contains ) . '%' );
 		}
 		return $where;
 	}

@@ -9,18 +9,23 @@ final class ApiTest extends Test_Case {
 	private const CHANGE = array( 'period1' => 'int', 'period2' => 'int', 'diff' => 'int', 'diff_percent' => 'number|null' );
 
 	public static function shapes(): array {
+		$stats = array(
+			'start_date'   => 'string',
+			'end_date'     => 'string',
+			'total_visits' => 'int',
+			'by_day'       => array( array( 'date' => 'string', 'category' => 'string', 'count' => 'int' ) ),
+			'by_category'  => array( array( 'category' => 'string', 'label' => 'string', 'count' => 'int' ) ),
+			'by_bot'       => array( array( 'bot_name' => 'string', 'category' => 'string', 'category_label' => 'string', 'count' => 'int' ) ),
+			'top_urls'     => array( array( 'url' => 'string', 'count' => 'int' ) ),
+		);
+		$today = wp_date( 'Y-m-d' );
 		return array(
-			'stats'      => array(
+			'stats'      => array( '/stats', $stats ),
+			// A day or two also come by hour.
+			'stats of a day' => array(
 				'/stats',
-				array(
-					'start_date'   => 'string',
-					'end_date'     => 'string',
-					'total_visits' => 'int',
-					'by_day'       => array( array( 'date' => 'string', 'category' => 'string', 'count' => 'int' ) ),
-					'by_category'  => array( array( 'category' => 'string', 'label' => 'string', 'count' => 'int' ) ),
-					'by_bot'       => array( array( 'bot_name' => 'string', 'category' => 'string', 'category_label' => 'string', 'count' => 'int' ) ),
-					'top_urls'     => array( array( 'url' => 'string', 'count' => 'int' ) ),
-				),
+				$stats + array( 'by_hour' => array( array( 'hour' => 'string', 'category' => 'string', 'count' => 'int' ) ) ),
+				array( 'start_date' => $today, 'end_date' => $today ),
 			),
 			'compare'    => array(
 				'/compare',
@@ -54,20 +59,20 @@ final class ApiTest extends Test_Case {
 					'total_pages' => 'int',
 				),
 			),
-			'database'   => array( '/database', array( 'size_mb' => 'number', 'total_rows' => 'int', 'oldest_date' => 'string', 'newest_date' => 'string' ) ),
+			'database'   => array( '/database', array( 'size_mb' => 'number', 'total_rows' => 'int', 'oldest_date' => 'string', 'newest_date' => 'string', 'recording_since' => 'string' ) ),
 			'months'     => array( '/months', array( 'months' => array( array( 'month' => 'string', 'count' => 'int' ) ) ) ),
 			'categories' => array( '/categories', array( 'categories' => array( array( 'key' => 'string', 'label' => 'string', 'bot_count' => 'int' ) ) ) ),
 		);
 	}
 
 	/** @dataProvider shapes */
-	public function test_answers_have_the_published_shape( string $route, array $shape ): void {
+	public function test_answers_have_the_published_shape( string $route, array $shape, array $query = array() ): void {
 		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
 		$this->record( 'today 00:30', 'GPTBot', 'geo_ai', '/feed/', 404 );
 		$this->record( '-40 days', 'GPTBot', 'geo_ai', '/feed/' );
 		$this->roll_up_everything();
 		$this->record( 'today 00:40', 'Twitterbot', 'social', '/blog/' ); // not rolled up yet
-		$this->assertShape( $shape, $this->keyed( $route ), $route );
+		$this->assertShape( $shape, $this->keyed( $route, $query ), $route );
 	}
 
 	/** A read that fails makes the whole answer an error: never zeros beside real figures. */

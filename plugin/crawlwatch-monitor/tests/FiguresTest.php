@@ -94,7 +94,17 @@ final class FiguresTest extends Test_Case {
 		);
 		$query = '?start_date=' . $this->yesterday . '&end_date=' . $this->today;
 		$fresh = $this->api( '/stats' . $query );
-		$this->assertSame( $expected, array_diff_key( $fresh, array_flip( array( 'start_date', 'end_date' ) ) ) );
+		$this->assertSame( $expected, array_diff_key( $fresh, array_flip( array( 'start_date', 'end_date', 'by_hour' ) ) ) );
+		// The two days by hour: the second before midnight in yesterday's last hour, and as many visits as by day.
+		$this->assertSame( array( 'hour' => $this->yesterday . ' 23:00', 'category' => 'seo', 'count' => 1 ), $fresh['by_hour'][0] );
+		$hours = array();
+		foreach ( $fresh['by_hour'] as $hour ) {
+			$key           = substr( $hour['hour'], 0, 10 ) . ' ' . $hour['category'];
+			$hours[ $key ] = ( $hours[ $key ] ?? 0 ) + $hour['count'];
+		}
+		foreach ( $fresh['by_day'] as $day ) {
+			$this->assertSame( $day['count'], $hours[ $day['date'] . ' ' . $day['category'] ] ?? 0, $day['date'] . ' ' . $day['category'] );
+		}
 
 		// The same figures once folded into the daily tables, and half folded.
 		$this->roll_up_everything();

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import type { BotCount, MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
-import { categoryColor } from '../categories';
+import { CategoryBadge } from '../CategoryBadge';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { shareText } from '../tables/shareText';
@@ -11,6 +11,8 @@ import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { VisitsLink } from '../visits/VisitsLink';
 import { TrustMark } from '../trust/TrustMark';
 import { botAbout } from '../trust/trustTexts';
+import { EmptyRow } from '../tables/EmptyRow';
+import { NO_VISITS, periodIsEmpty } from './emptyPeriod';
 
 const SHOWN = 20;
 
@@ -32,17 +34,17 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
   },
 };
 
-
 /**
- * The first twenty bots as received ("Top 20"), or all of them once asked;
- * sorting orders the rows drawn, so the heading stays true.
+ * The first twenty bots ("Top 20"), or more once asked: as received, or in
+ * the order chosen by a heading, which sorts the whole list before its first
+ * rows are taken.
  */
 export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
-  const all = useMemo(() => (stats ? listOf(stats.by_bot) : []), [stats]);
+  const all = useMemo(() => (stats ? listOf(stats.by_bot).map((element) => entryOf(element)) : []), [stats]);
   const [expanded, setExpanded] = useState(false);
   // Kept between drawings, so sorting runs only when the rows or the order change.
-  const shown = useMemo(() => all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element)), [all, expanded]);
-  const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
+  const { sorted, order, sortBy } = useTableSort(all, COLUMNS);
+  const shown = useMemo(() => sorted.slice(0, rowsShown(sorted.length, SHOWN, expanded)), [sorted, expanded]);
   const total = stats?.total_visits;
   return (
     <table>
@@ -56,7 +58,8 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
         </tr>
       </thead>
       <tbody>
-        {sorted.map((row, i) => {
+        {stats && all.length === 0 && <EmptyRow columns={5} text={periodIsEmpty(stats) ? NO_VISITS : 'Aucun robot'} />}
+        {shown.map((row, i) => {
           const { bot_name, category, category_label, count } = row;
           return (
             <tr key={i}>
@@ -67,7 +70,7 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
                 <SiteText className="bot-about" value={typeof row.operator === 'string' ? row.operator : ''} title={botAbout(row.operator, row.purpose)} />
               </td>
               <td className="badge-cell">
-                <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
+                <CategoryBadge category={category} label={category_label} />
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
               <td className="share">{shareText(count, total)}</td>

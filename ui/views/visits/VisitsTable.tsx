@@ -4,15 +4,19 @@ import { verdictOf } from '../../api/trust';
 import { httpStatus, type Visit } from '../../api/visits';
 import { tooltipText } from '../../format';
 import { VERDICT_HINTS, VERDICT_LABELS } from '../trust/trustTexts';
-import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
+import { CategoryBadge } from '../CategoryBadge';
+import { EmptyRow } from '../tables/EmptyRow';
+import { readableAddress } from '../readableAddress';
 import { isFilterText } from './visitFilter';
 import { ambiguousOffsets } from './visitOffset';
 import { visitTime } from './visitTime';
 
 interface Props {
   visits: readonly Visit[];
+  /** What the table says when there is no visit to list. */
+  emptyText: string;
   /** Narrows the list to a bot or a page when its name is pressed. */
   onBot: (bot: string) => void;
   onUrl: (url: string) => void;
@@ -34,12 +38,12 @@ function StatusCell({ status }: { status: unknown }) {
   return code === null ? <>—</> : <span className={statusClass(code)}>{code}</span>;
 }
 
-/** A name that narrows the list when pressed; plain text when it cannot be a filter. */
-function FilterButton({ value, onPress, title }: { value: string; onPress: (value: string) => void; title?: string }) {
-  if (!isFilterText(value)) return <SiteText value={value} title={title} />;
+/** A name that narrows the list when pressed, shown as `shown`; plain text when it cannot be a filter. */
+function FilterButton({ value, shown = value, onPress, title }: { value: string; shown?: string; onPress: (value: string) => void; title?: string }) {
+  if (!isFilterText(value)) return <SiteText value={shown} title={title} />;
   return (
     <button type="button" className="link-button" onClick={() => onPress(value)}>
-      <SiteText value={value} title={title} />
+      <SiteText value={shown} title={title} />
     </button>
   );
 }
@@ -54,7 +58,7 @@ function Verdict({ value }: { value: unknown }) {
 }
 
 /** One row per visit as the site sent them, newest first; a visit's user agent shown under it on demand. */
-export function VisitsTable({ visits, onBot, onUrl, aboutBot }: Props) {
+export function VisitsTable({ visits, emptyText, onBot, onUrl, aboutBot }: Props) {
   const offsets = ambiguousOffsets(visits);
   // Opened rows belong to the page of visits they were opened on.
   const [opened, setOpened] = useState<{ visits: readonly Visit[]; rows: ReadonlySet<number> }>({ visits, rows: new Set() });
@@ -77,11 +81,7 @@ export function VisitsTable({ visits, onBot, onUrl, aboutBot }: Props) {
         </tr>
       </thead>
       <tbody>
-        {visits.length === 0 && (
-          <tr className="more-rows">
-            <td colSpan={COLUMNS}>Aucune visite pour ces critères.</td>
-          </tr>
-        )}
+        {visits.length === 0 && emptyText !== '' && <EmptyRow columns={COLUMNS} text={emptyText} />}
         {visits.map((visit, i) => {
           const about = typeof visit.bot_name === 'string' ? (aboutBot?.(visit.bot_name) ?? '') : '';
           const agent = typeof visit.user_agent === 'string' ? visit.user_agent : '';
@@ -100,10 +100,10 @@ export function VisitsTable({ visits, onBot, onUrl, aboutBot }: Props) {
                   />
                 </td>
                 <td className="badge-cell">
-                  <SiteText className="category-badge" value={visit.category_label} style={{ background: categoryColor(visit.category) }} />
+                  <CategoryBadge category={visit.category} label={visit.category_label} />
                 </td>
                 <td className="url-cell">
-                  <FilterButton value={visit.url} onPress={onUrl} />
+                  <FilterButton value={visit.url} shown={readableAddress(textOf(visit.url))} onPress={onUrl} />
                 </td>
                 <td className="count">
                   <StatusCell status={visit.status} />
@@ -125,7 +125,11 @@ export function VisitsTable({ visits, onBot, onUrl, aboutBot }: Props) {
               {openRows.has(i) && (
                 <tr className="user-agent-row">
                   <td colSpan={COLUMNS}>
-                    <code>{agent === '' ? 'Agent utilisateur non conservé pour cette visite (enregistrée avant que le site ne le garde).' : `User-Agent\u202F: ${tooltipText(agent)}`}</code>
+                    <code>
+                      {agent === ''
+                        ? 'Agent utilisateur non conservé pour cette visite (enregistrée avant que le site ne le garde).'
+                        : `User-Agent\u202F: ${tooltipText(agent)}`}
+                    </code>
                   </td>
                 </tr>
               )}
