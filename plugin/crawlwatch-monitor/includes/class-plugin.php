@@ -212,9 +212,9 @@ final class Plugin {
 		return $this->part( 'client_address', fn() => new Client_Address( $this->settings() ) );
 	}
 
-	/** The robots.txt tokens each crawler obeys; the catalogue will carry them. */
+	/** The robots.txt tokens each crawler obeys, from the catalogue. */
 	public function robots_tokens(): Robots_Tokens {
-		return $this->part( 'robots_tokens', fn() => new Robots_Tokens( CRAWLWATCH_MONITOR_DIR . '/data/robots-tokens.php' ) );
+		return $this->part( 'robots_tokens', fn() => new Robots_Tokens( $this->catalogue() ) );
 	}
 
 	/** The robots.txt the site serves now, parsed. */
