@@ -13,6 +13,7 @@ final class Plugin {
 	// up on their first request (maybe_install), so a large network's
 	// activation never runs into a time limit.
 	private const SETUP_AT_ONCE = 100;
+	private const QUICK_DNS_SECONDS = 0.1;
 
 	private static ?Plugin $instance = null;
 	private array $parts             = array();
@@ -181,11 +182,36 @@ final class Plugin {
 	}
 
 	public function recorder(): Recorder {
-		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone() ) );
+		return $this->part( 'recorder', fn() => $this->new_recorder() );
+	}
+
+	/** A recorder of its own, that has not seen the request yet (the tests make one per request they fake). */
+	public function new_recorder(): Recorder {
+		return new Recorder(
+			$this->catalogue(),
+			$this->settings(),
+			$this->store(),
+			wp_timezone(),
+			$this->client_address(),
+			fn( bool $answered ) => $answered ? $this->verification() : $this->quick_verification(),
+			$this->robots(),
+			$this->robots_tokens()
+		);
 	}
 
 	public function rest(): Rest_Controller {
-		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), wp_timezone() ) );
+		return $this->part(
+			'rest',
+			fn() => new Rest_Controller(
+				$this->auth(),
+				$this->limiter(),
+				$this->reports(),
+				wp_timezone(),
+				$this->client_address(),
+				$this->robots_policy(),
+				fn() => new Robots_Report( $this->reports(), $this->robots(), $this->robots_tokens(), $this->robots_policy(), $this->catalogue() )
+			)
+		);
 	}
 
 	public function crawler_ranges(): Crawler_Ranges {
@@ -194,17 +220,29 @@ final class Plugin {
 
 	/** Decides whether a crawler visit comes from its operator; see Verification. */
 	public function verification(): Verification {
-		return $this->part(
-			'verification',
-			fn() => new Verification(
-				$this->crawler_ranges(),
-				/**
-				 * How many fresh DNS checks a minute the site may make for claimed crawlers.
-				 *
-				 * @param int $per_minute
-				 */
-				new Dns_Verifier( new Dns_Client(), (int) apply_filters( 'crawlwatch_monitor_dns_checks_per_minute', 30 ) )
-			)
+		return $this->part( 'verification', fn() => $this->make_verification( new Dns_Client() ) );
+	}
+
+	/**
+	 * The same check for a crawler whose answer is still waiting (mod_php,
+	 * PHP's own server: no way to send it first). A DNS check then gets
+	 * QUICK_DNS_SECONDS per question, three questions at most; past that the
+	 * visit is unverified. Checks with published ranges and cached verdicts
+	 * are the same as ever.
+	 */
+	public function quick_verification(): Verification {
+		return $this->part( 'quick_verification', fn() => $this->make_verification( new Dns_Client( null, self::QUICK_DNS_SECONDS ) ) );
+	}
+
+	private function make_verification( Resolver $resolver ): Verification {
+		return new Verification(
+			$this->crawler_ranges(),
+			/**
+			 * How many fresh DNS checks a minute the site may make for claimed crawlers.
+			 *
+			 * @param int $per_minute
+			 */
+			new Dns_Verifier( $resolver, (int) apply_filters( 'crawlwatch_monitor_dns_checks_per_minute', 30 ) )
 		);
 	}
 

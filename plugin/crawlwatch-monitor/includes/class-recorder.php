@@ -18,7 +18,12 @@ final class Recorder {
 		private Catalogue $catalogue,
 		private Settings $settings,
 		private Visit_Store $store,
-		private \DateTimeZone $zone
+		private \DateTimeZone $zone,
+		private Client_Address $client,
+		/** @var \Closure(bool): Verification the check for an answer already sent (true) or still waited for */
+		private \Closure $verification,
+		private Robots_Source $robots,
+		private Robots_Tokens $tokens
 	) {}
 
 	public function register(): void {
@@ -44,7 +49,9 @@ final class Recorder {
 
 	/**
 	 * Notes the visit if a crawler makes it. Robots_Guard calls it too, for a
-	 * refused crawler it answers before template_redirect.
+	 * refused crawler it answers before template_redirect. What the checks
+	 * need is taken now, while the request is at hand; the checks themselves
+	 * wait until the answer has gone.
 	 */
 	public function consider(): void {
 		if ( $this->decided ) {
@@ -61,7 +68,15 @@ final class Recorder {
 		if ( ! is_string( $url ) || $this->settings->is_ignored( $url ) ) {
 			return;
 		}
-		$this->pending = $bot + array( 'url' => $this->settings->query_rule()->apply( $url ) );
+		$this->pending = $bot + array(
+			'url'       => $this->settings->query_rule()->apply( $url ),
+			// robots.txt rules are read against the address as requested; it stays in memory.
+			'requested' => $url,
+			'agent'     => $agent,
+			'verify'    => $this->catalogue->bot( $bot['name'] )['verify'] ?? null,
+			// In memory only, until the check is made: never stored, never logged.
+			'address'   => $this->client->resolve( $_SERVER ),
+		);
 		// Late, after WordPress has flushed its output buffers (priority 1).
 		add_action( 'shutdown', array( $this, 'write' ), 1000 );
 	}
@@ -73,17 +88,35 @@ final class Recorder {
 		$visit         = $this->pending;
 		$this->pending = null;
 		$status        = http_response_code();
-		// Under PHP-FPM the answer goes to the client now and the INSERT happens after.
+		// Under PHP-FPM the answer goes to the client now and the checks and
+		// the INSERT happen after.
+		$finished = false;
 		if ( function_exists( 'fastcgi_finish_request' ) ) {
-			fastcgi_finish_request();
+			$finished = fastcgi_finish_request();
 		} elseif ( function_exists( 'litespeed_finish_request' ) ) {
-			litespeed_finish_request();
+			$finished = litespeed_finish_request();
 		}
+		$verdict = ( $this->verification )( (bool) $finished )->verdict( $visit['verify'], $visit['address'] );
+		unset( $visit['address'] );
 		/**
 		 * The moment of the visit as a Unix time; tests use it to place visits
 		 * just before or after local midnight.
 		 */
 		$time = (int) apply_filters( 'crawlwatch_monitor_visit_time', time() );
-		$this->store->record( $time, $visit['name'], $visit['category'], $visit['url'], is_int( $status ) ? $status : 200, $this->zone );
+		$this->store->record(
+			$time,
+			$visit['name'],
+			$visit['category'],
+			$visit['url'],
+			is_int( $status ) ? $status : 200,
+			$this->zone,
+			array(
+				'user_agent'        => $visit['agent'],
+				'purpose'           => $visit['purpose'],
+				'verification'      => $verdict,
+				'disallowed'        => ! $this->robots->allows( $this->tokens->tokens_of( $visit['name'] ), $visit['requested'] ),
+				'catalogue_version' => $this->catalogue->version(),
+			)
+		);
 	}
 }
