@@ -28,6 +28,7 @@ final class Plugin {
 		$this->part( 'robots_guard', fn() => new Robots_Guard( $this->robots_policy(), $this->catalogue(), $this->robots_tokens(), $this->recorder() ) )->register();
 		$this->auth()->register();
 		$this->migration()->register();
+		$this->reclassifier()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
@@ -81,6 +82,7 @@ final class Plugin {
 		}
 		$this->auth()->ensure_key();
 		$this->robots_policy()->add_defaults();
+		$this->reclassifier()->maybe_start();
 		Retention::schedule();
 		Crawler_Ranges::schedule();
 	}
@@ -91,6 +93,11 @@ final class Plugin {
 		Crawler_Ranges::schedule();
 		if ( false !== get_option( Address_Migration::OPTION ) && ! wp_next_scheduled( Address_Migration::HOOK ) ) {
 			wp_schedule_single_event( time(), Address_Migration::HOOK );
+		}
+		// A release (or a filter) that changed the catalogue names the kept visits again.
+		$this->reclassifier()->maybe_start();
+		if ( false !== get_option( Reclassifier::OPTION ) && ! wp_next_scheduled( Reclassifier::HOOK ) ) {
+			wp_schedule_single_event( time(), Reclassifier::HOOK );
 		}
 	}
 
@@ -117,6 +124,7 @@ final class Plugin {
 		Crawler_Ranges::unschedule();
 		wp_unschedule_hook( Auth::FORGET_HOOK );
 		wp_unschedule_hook( Address_Migration::HOOK );
+		wp_unschedule_hook( Reclassifier::HOOK );
 	}
 
 	/**
@@ -138,7 +146,7 @@ final class Plugin {
 		global $wpdb;
 		self::unschedule();
 		self::instance()->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION, Reclassifier::OPTION, Reclassifier::VERSION_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -167,6 +175,10 @@ final class Plugin {
 
 	public function migration(): Address_Migration {
 		return $this->part( 'migration', fn() => new Address_Migration( $this->schema(), $this->settings() ) );
+	}
+
+	public function reclassifier(): Reclassifier {
+		return $this->part( 'reclassifier', fn() => new Reclassifier( $this->schema(), $this->catalogue() ) );
 	}
 
 	public function auth(): Auth {
