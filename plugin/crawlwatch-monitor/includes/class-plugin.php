@@ -13,7 +13,8 @@ final class Plugin {
 	// up on their first request (maybe_install), so a large network's
 	// activation never runs into a time limit.
 	private const SETUP_AT_ONCE = 100;
-	private const QUICK_DNS_SECONDS = 0.1;
+	// Seconds a DNS question may take when the crawler's answer waits for the check.
+	public const QUICK_DNS_SECONDS = 0.1;
 
 	private static ?Plugin $instance = null;
 	private array $parts             = array();
