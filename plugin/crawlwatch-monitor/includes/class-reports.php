@@ -400,50 +400,57 @@ final class Reports {
 	 * @return array<string, array> keyed by the grouped values, each row with 'count'
 	 */
 	private function counts( array $columns, string $start, string $end, int $done ): array {
-		global $wpdb;
-		$columns = array_values( array_intersect( $columns, array( 'day', 'bot_name', 'category' ) ) );
-		$list    = implode( ', ', $columns );
-		$rows    = array_merge(
-			$this->rows( $wpdb->prepare( "SELECT $list, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
-			$this->rows( $wpdb->prepare( "SELECT $list, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
-		);
-		$result = array();
-		foreach ( $rows as $row ) {
-			$key = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
-			if ( ! isset( $result[ $key ] ) ) {
-				$result[ $key ] = array_intersect_key( $row, array_flip( $columns ) ) + array(
-					'count' => 0,
-					'key'   => $key,
-				);
-			}
-			$result[ $key ]['count'] += (int) $row['n'];
-		}
-		return $result;
+		return $this->grouped( $columns, $start, $end, $done, $this->schema->daily_bots(), array( 'count' => array( 'visits', '1' ) ) );
 	}
 
 	/**
 	 * Verified, impostor and disallowed visits in [$start, $end] grouped like
-	 * counts(), with the same keys: the daily checks plus the raw rows above
-	 * the rollup's mark. Groups with none of them are absent.
+	 * counts(), with the same keys, from the daily checks and the raw rows
+	 * above the mark. Groups with none of them are absent.
 	 *
 	 * @param string[] $columns
 	 * @return array<string, array{verified: int, impostor: int, disallowed: int}>
 	 */
 	private function checks( array $columns, string $start, string $end, int $done ): array {
+		return $this->grouped(
+			$columns,
+			$start,
+			$end,
+			$done,
+			$this->schema->daily_checks(),
+			array(
+				'verified'   => array( 'verified', "verification = 'verified'" ),
+				'impostor'   => array( 'impostor', "verification = 'impostor'" ),
+				'disallowed' => array( 'disallowed', 'disallowed' ),
+			)
+		);
+	}
+
+	/**
+	 * Sums of $table in [$start, $end] plus those of the raw rows above the
+	 * rollup's mark, grouped by some of day, bot_name, category.
+	 *
+	 * @param string[] $columns
+	 * @param array<string, string[]> $measures name => [column of $table, expression on a raw row]
+	 * @return array<string, array> keyed by the grouped values ("\0" between
+	 *         them, also as 'key'), each row with the grouped values and measures
+	 */
+	private function grouped( array $columns, string $start, string $end, int $done, string $table, array $measures ): array {
 		global $wpdb;
 		$columns = array_values( array_intersect( $columns, array( 'day', 'bot_name', 'category' ) ) );
 		$list    = implode( ', ', $columns );
+		$summed  = static fn( int $side ) => implode( ', ', array_map( static fn( $name, $pair ) => "SUM({$pair[ $side ]}) AS $name", array_keys( $measures ), $measures ) );
 		$rows    = array_merge(
-			$this->rows( $wpdb->prepare( "SELECT $list, SUM(verified) AS v, SUM(impostor) AS i, SUM(disallowed) AS d FROM {$this->schema->daily_checks()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
-			$this->rows( $wpdb->prepare( "SELECT $list, SUM(verification = 'verified') AS v, SUM(verification = 'impostor') AS i, SUM(disallowed) AS d FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
+			$this->rows( $wpdb->prepare( "SELECT $list, {$summed( 0 )} FROM $table WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
+			$this->rows( $wpdb->prepare( "SELECT $list, {$summed( 1 )} FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
 		);
 		$result = array();
 		foreach ( $rows as $row ) {
-			$key            = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
-			$result[ $key ] ??= array( 'verified' => 0, 'impostor' => 0, 'disallowed' => 0 );
-			$result[ $key ]['verified']   += (int) $row['v'];
-			$result[ $key ]['impostor']   += (int) $row['i'];
-			$result[ $key ]['disallowed'] += (int) $row['d'];
+			$key              = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
+			$result[ $key ] ??= array_intersect_key( $row, array_flip( $columns ) ) + array_fill_keys( array_keys( $measures ), 0 ) + array( 'key' => $key );
+			foreach ( $measures as $name => $unused ) {
+				$result[ $key ][ $name ] += (int) $row[ $name ];
+			}
 		}
 		return $result;
 	}
