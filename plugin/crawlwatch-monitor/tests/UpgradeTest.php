@@ -26,6 +26,37 @@ final class UpgradeTest extends Test_Case {
 		parent::tearDown();
 	}
 
+	/**
+	 * A site of schema 3 gets the visits' new columns and the daily checks;
+	 * its visits stay, unverified, allowed, with no user agent to name them
+	 * again by, and new visits are recorded whole.
+	 */
+	public function test_an_upgrade_from_schema_3_adds_the_checks_and_keeps_the_visits(): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
+		$this->roll_up_everything();
+		$this->record( 'today 08:00', 'GPTBot', 'geo_ai', '/feed/' );
+		$wpdb->query( "ALTER TABLE {$schema->visits()} DROP COLUMN purpose, DROP COLUMN user_agent, DROP COLUMN verification, DROP COLUMN disallowed, DROP COLUMN catalogue_version" );
+		$wpdb->query( "DROP TABLE {$schema->daily_checks()}" );
+		update_option( Schema::VERSION_OPTION, 3 );
+		wp_cache_flush();
+
+		Plugin::instance()->maybe_install();
+		wp_cache_flush();
+		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
+		$this->assertSame(
+			array( array( 'Googlebot', null, 'unverified', '0', '' ), array( 'GPTBot', null, 'unverified', '0', '' ) ),
+			array_map( 'array_values', $wpdb->get_results( "SELECT bot_name, user_agent, verification, disallowed, catalogue_version FROM {$schema->visits()} ORDER BY id", ARRAY_A ) )
+		);
+		$this->assertFalse( get_option( \CrawlwatchMonitor\Reclassifier::OPTION ), 'nothing to name again' );
+		$this->record( 'today 09:00', 'GPTBot', 'geo_ai', '/', 200, array( 'user_agent' => 'GPTBot/1.2', 'verification' => 'impostor', 'disallowed' => true ) );
+		$this->roll_up_everything();
+		$this->assertSumsMatchRawRows( 'after the upgrade' );
+		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-1 day' ) ) ) );
+		$this->assertSame( array( 3, 1 ), array( $stats['total_visits'], $stats['impostor_visits'] ) );
+	}
+
 	public function test_an_upgrade_from_schema_2_keeps_the_figures_and_drops_personal_values(): void {
 		global $wpdb;
 		$schema = Plugin::instance()->schema();
