@@ -24,6 +24,7 @@ final class Reports {
 			function ( int $done ) use ( $start, $end ) {
 				$by_day_category = $this->counts( array( 'day', 'category' ), $start, $end, $done );
 				$by_bot          = $this->counts( array( 'bot_name', 'category' ), $start, $end, $done );
+				$checks          = $this->checks( array( 'bot_name', 'category' ), $start, $end, $done );
 				$by_category     = $this->fold_categories( $by_bot );
 				$by_day          = array();
 				foreach ( $by_day_category as $row ) {
@@ -43,19 +44,23 @@ final class Reports {
 				return array(
 					'start_date'   => $start,
 					'end_date'     => $end,
-					'total_visits' => array_sum( array_column( $by_category, 'count' ) ),
-					'by_day'       => $by_day,
-					'by_category'  => $by_category,
-					'by_bot'       => array_map(
-						static fn( $row ) => array(
+					'total_visits'    => array_sum( array_column( $by_category, 'count' ) ),
+					'impostor_visits' => array_sum( array_column( $checks, 'impostor' ) ),
+					'by_day'          => $by_day,
+					'by_category'     => $by_category,
+					'by_bot'          => array_map(
+						fn( $row ) => array(
 							'bot_name'       => $row['bot_name'],
 							'category'       => $row['category'],
 							'category_label' => Catalogue::label( $row['category'] ),
 							'count'          => $row['count'],
+						) + $this->about_bot( $row['bot_name'] ) + array(
+							'verified_count' => $checks[ $row['key'] ]['verified'] ?? 0,
+							'impostor_count' => $checks[ $row['key'] ]['impostor'] ?? 0,
 						),
 						self::by_count_then( $by_bot, 'bot_name' )
 					),
-					'top_urls'     => $this->top_urls( $start, $end, $done ),
+					'top_urls'        => $this->top_urls( $start, $end, $done ),
 				);
 			}
 		);
@@ -132,7 +137,7 @@ final class Reports {
 					// the page are then read in full.
 					$rows = $this->rows(
 						$wpdb->prepare(
-							"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status FROM $table v
+							"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status, v.user_agent, v.verification FROM $table v
 							JOIN (SELECT id FROM $table WHERE $where ORDER BY day DESC, id DESC LIMIT %d OFFSET %d) page ON page.id = v.id
 							ORDER BY v.day DESC, v.id DESC",
 							$per_page,
@@ -151,6 +156,9 @@ final class Reports {
 							'category_label' => Catalogue::label( $row['category'] ),
 							'url'            => $row['url'],
 							'status'         => (int) $row['status'],
+							// Visits recorded before user agents were kept have none.
+							'user_agent'     => (string) $row['user_agent'],
+							'verification'   => $row['verification'],
 						);
 					}
 				}
@@ -198,6 +206,39 @@ final class Reports {
 		}
 		krsort( $counts, SORT_STRING );
 		return $counts;
+	}
+
+	/**
+	 * Per bot seen in [$start, $end]: its visits, those robots.txt disallowed,
+	 * and the last day it came.
+	 *
+	 * @return array<string, array{visits: int, disallowed: int, last_day: string}>|\WP_Error keyed by bot name
+	 */
+	public function bot_days( string $start, string $end ) {
+		return $this->in_snapshot(
+			function ( int $done ) use ( $start, $end ) {
+				global $wpdb;
+				$checks = $this->checks( array( 'bot_name' ), $start, $end, $done );
+				$last   = array_merge(
+					$this->rows( $wpdb->prepare( "SELECT bot_name, MAX(day) AS day FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY bot_name", $start, $end ), ARRAY_A ),
+					$this->rows( $wpdb->prepare( "SELECT bot_name, MAX(day) AS day FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY bot_name", $done, $start, $end ), ARRAY_A )
+				);
+				$bots = array();
+				foreach ( $this->counts( array( 'bot_name' ), $start, $end, $done ) as $key => $row ) {
+					$bots[ (string) $row['bot_name'] ] = array(
+						'visits'     => $row['count'],
+						'disallowed' => $checks[ $key ]['disallowed'] ?? 0,
+						'last_day'   => '',
+					);
+				}
+				foreach ( $last as $row ) {
+					if ( isset( $bots[ $row['bot_name'] ] ) ) {
+						$bots[ $row['bot_name'] ]['last_day'] = max( $bots[ $row['bot_name'] ]['last_day'], (string) $row['day'] );
+					}
+				}
+				return $bots;
+			}
+		);
 	}
 
 	/** Visits per month over everything recorded, newest first. */
@@ -371,22 +412,68 @@ final class Reports {
 	 * @return array<string, array> keyed by the grouped values, each row with 'count'
 	 */
 	private function counts( array $columns, string $start, string $end, int $done ): array {
+		return $this->grouped( $columns, $start, $end, $done, $this->schema->daily_bots(), array( 'count' => array( 'visits', '1' ) ) );
+	}
+
+	/**
+	 * Verified, impostor and disallowed visits in [$start, $end] grouped like
+	 * counts(), with the same keys, from the daily checks and the raw rows
+	 * above the mark. Groups with none of them are absent.
+	 *
+	 * @param string[] $columns
+	 * @return array<string, array{verified: int, impostor: int, disallowed: int}>
+	 */
+	private function checks( array $columns, string $start, string $end, int $done ): array {
+		return $this->grouped(
+			$columns,
+			$start,
+			$end,
+			$done,
+			$this->schema->daily_checks(),
+			array(
+				'verified'   => array( 'verified', "verification = 'verified'" ),
+				'impostor'   => array( 'impostor', "verification = 'impostor'" ),
+				'disallowed' => array( 'disallowed', 'disallowed' ),
+			)
+		);
+	}
+
+	/**
+	 * Sums of $table in [$start, $end] plus those of the raw rows above the
+	 * rollup's mark, grouped by some of day, bot_name, category.
+	 *
+	 * @param string[] $columns
+	 * @param array<string, string[]> $measures name => [column of $table, expression on a raw row]
+	 * @return array<string, array> keyed by the grouped values ("\0" between
+	 *         them, also as 'key'), each row with the grouped values and measures
+	 */
+	private function grouped( array $columns, string $start, string $end, int $done, string $table, array $measures ): array {
 		global $wpdb;
 		$columns = array_values( array_intersect( $columns, array( 'day', 'bot_name', 'category' ) ) );
 		$list    = implode( ', ', $columns );
+		$summed  = static fn( int $side ) => implode( ', ', array_map( static fn( $name, $pair ) => "SUM({$pair[ $side ]}) AS $name", array_keys( $measures ), $measures ) );
 		$rows    = array_merge(
-			$this->rows( $wpdb->prepare( "SELECT $list, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
-			$this->rows( $wpdb->prepare( "SELECT $list, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
+			$this->rows( $wpdb->prepare( "SELECT $list, {$summed( 0 )} FROM $table WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
+			$this->rows( $wpdb->prepare( "SELECT $list, {$summed( 1 )} FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
 		);
 		$result = array();
 		foreach ( $rows as $row ) {
-			$key = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
-			if ( ! isset( $result[ $key ] ) ) {
-				$result[ $key ] = array_intersect_key( $row, array_flip( $columns ) ) + array( 'count' => 0 );
+			$key              = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
+			$result[ $key ] ??= array_intersect_key( $row, array_flip( $columns ) ) + array_fill_keys( array_keys( $measures ), 0 ) + array( 'key' => $key );
+			foreach ( $measures as $name => $unused ) {
+				$result[ $key ][ $name ] += (int) $row[ $name ];
 			}
-			$result[ $key ]['count'] += (int) $row['n'];
 		}
 		return $result;
+	}
+
+	/** A bot's operator and purpose as the catalogue names them now; a robot it does not list has neither. */
+	private function about_bot( string $name ): array {
+		$bot = $this->catalogue->bot( $name );
+		return array(
+			'operator' => (string) ( $bot['operator'] ?? '' ),
+			'purpose'  => (string) ( $bot['purpose'] ?? 'other' ),
+		);
 	}
 
 	/** The four known categories always, in their order, then any other key found. */

@@ -12,7 +12,7 @@ defined( 'ABSPATH' ) || exit;
  * are counted straight into a daily table: there are no raw rows of them.
  */
 final class Schema {
-	public const VERSION        = 4;
+	public const VERSION        = 5;
 	public const VERSION_OPTION = 'crawlwatch_monitor_db_version';
 	// Where release 1.0.0 kept the rollup's mark.
 	public const LEGACY_ROLLUP_OPTION = 'crawlwatch_monitor_rollup';
@@ -47,6 +47,15 @@ final class Schema {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_rollup';
 	}
 
+	/**
+	 * Per day and bot, the visits whose crawler was verified or an impostor,
+	 * and those robots.txt disallowed; a row only where one of them is not 0.
+	 * Keyed like the daily bot sums, which give the visits in all.
+	 */
+	public function daily_checks(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_checks';
+	}
+
 	/** Wrong keys per minute: one row for the whole site, one per (hashed) address. */
 	public function failures(): string {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_failures';
@@ -54,7 +63,7 @@ final class Schema {
 
 	/** @return string[] */
 	public function tables(): array {
-		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures(), $this->daily_referrals() );
+		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures(), $this->daily_referrals(), $this->daily_checks() );
 	}
 
 	public function upgrade(): void {
@@ -128,6 +137,7 @@ final class Schema {
 ) $charset;",
 			)
 		);
+		dbDelta( $this->checks_tables( $charset ) );
 		$this->carry_rollup_state();
 		if ( $from > 0 && $from < 3 ) {
 			// Release 1.0.0 kept a counter per address as two options each.
@@ -140,6 +150,45 @@ final class Schema {
 			);
 		}
 		update_option( self::VERSION_OPTION, self::VERSION );
+	}
+
+	/**
+	 * What a crawler visit says of itself and of the check made on it (schema
+	 * 5), in statements of their own. dbDelta compares each CREATE TABLE with
+	 * the table as it is, so the visits' columns given here are only added:
+	 * the statement above still defines the rest. Rows of earlier releases
+	 * have no user agent, are unverified and counted as allowed.
+	 * - user_agent: the crawler's own, cut to what the catalogue reads; a
+	 *   person's request is never stored at all;
+	 * - verification: verified, impostor or unverified (see Verification);
+	 * - disallowed: 1 when the robots.txt served then disallowed that fetch;
+	 * - catalogue_version: the catalogue that named the bot, so a newer one
+	 *   can name the visit again (see Reclassifier).
+	 *
+	 * @return string[]
+	 */
+	private function checks_tables( string $charset ): array {
+		$ascii = 'CHARACTER SET ascii COLLATE ascii_bin';
+		return array(
+			"CREATE TABLE {$this->visits()} (
+  id bigint(20) unsigned NOT NULL AUTO_INCREMENT,
+  purpose varchar(16) $ascii NOT NULL DEFAULT '',
+  user_agent varchar(" . Catalogue::MAX_AGENT_LENGTH . ") $ascii DEFAULT NULL,
+  verification varchar(10) $ascii NOT NULL DEFAULT 'unverified',
+  disallowed tinyint(1) unsigned NOT NULL DEFAULT 0,
+  catalogue_version varchar(40) $ascii NOT NULL DEFAULT '',
+  PRIMARY KEY  (id)
+) $charset;",
+			"CREATE TABLE {$this->daily_checks()} (
+  day date NOT NULL,
+  bot_name varchar(64) NOT NULL,
+  category varchar(16) NOT NULL,
+  verified int(10) unsigned NOT NULL DEFAULT 0,
+  impostor int(10) unsigned NOT NULL DEFAULT 0,
+  disallowed int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (day,bot_name,category)
+) $charset;",
+		);
 	}
 
 	/**

@@ -58,28 +58,31 @@ final class FiguresTest extends Test_Case {
 	}
 
 	public function test_stats_report_exactly_the_crawler_visits_per_local_day(): void {
+		// Sent from 127.0.0.1, no address of their operators: each crawler
+		// whose operator publishes its ranges is an impostor.
 		$expected = array(
-			'total_visits' => 12,
-			'by_day'       => array(
+			'total_visits'    => 12,
+			'impostor_visits' => 11,
+			'by_day'          => array(
 				array( 'date' => $this->yesterday, 'category' => 'seo', 'count' => 1 ),
 				array( 'date' => $this->today, 'category' => 'seo', 'count' => 5 ),
 				array( 'date' => $this->today, 'category' => 'geo_ai', 'count' => 4 ),
 				array( 'date' => $this->today, 'category' => 'social', 'count' => 1 ),
 				array( 'date' => $this->today, 'category' => 'other', 'count' => 1 ),
 			),
-			'by_category'  => array(
+			'by_category'     => array(
 				array( 'category' => 'seo', 'label' => 'SEO', 'count' => 6 ),
 				array( 'category' => 'geo_ai', 'label' => 'GEO / IA', 'count' => 4 ),
 				array( 'category' => 'social', 'label' => 'Réseaux sociaux', 'count' => 1 ),
 				array( 'category' => 'other', 'label' => 'Autres', 'count' => 1 ),
 			),
-			'by_bot'       => array(
-				array( 'bot_name' => 'Googlebot', 'category' => 'seo', 'category_label' => 'SEO', 'count' => 6 ),
-				array( 'bot_name' => 'GPTBot', 'category' => 'geo_ai', 'category_label' => 'GEO / IA', 'count' => 4 ),
-				array( 'bot_name' => 'curl', 'category' => 'other', 'category_label' => 'Autres', 'count' => 1 ),
-				array( 'bot_name' => 'facebookexternalhit', 'category' => 'social', 'category_label' => 'Réseaux sociaux', 'count' => 1 ),
+			'by_bot'          => array(
+				array( 'bot_name' => 'Googlebot', 'category' => 'seo', 'category_label' => 'SEO', 'count' => 6, 'operator' => 'Google', 'purpose' => 'search', 'verified_count' => 0, 'impostor_count' => 6 ),
+				array( 'bot_name' => 'GPTBot', 'category' => 'geo_ai', 'category_label' => 'GEO / IA', 'count' => 4, 'operator' => 'OpenAI', 'purpose' => 'ai_training', 'verified_count' => 0, 'impostor_count' => 4 ),
+				array( 'bot_name' => 'curl', 'category' => 'other', 'category_label' => 'Autres', 'count' => 1, 'operator' => '', 'purpose' => 'library', 'verified_count' => 0, 'impostor_count' => 0 ),
+				array( 'bot_name' => 'facebookexternalhit', 'category' => 'social', 'category_label' => 'Réseaux sociaux', 'count' => 1, 'operator' => 'Meta', 'purpose' => 'preview', 'verified_count' => 0, 'impostor_count' => 1 ),
 			),
-			'top_urls'     => array(
+			'top_urls'        => array(
 				array( 'url' => '/', 'count' => 2 ),
 				array( 'url' => '/guide-des-robots/', 'count' => 2 ),
 				array( 'url' => '/a-propos/', 'count' => 1 ),

@@ -9,14 +9,15 @@ use CrawlwatchMonitor\Visit_Store;
  * between two of its statements and however runs overlap.
  */
 final class RollupTest extends Test_Case {
+	// [when, bot, category, url, verdict, disallowed]
 	private const VISITS = array(
-		array( '-3 days', 'Googlebot', 'seo', '/p0/' ),
-		array( '-3 days', 'GPTBot', 'geo_ai', '/p1/' ),
-		array( '-2 days', 'Googlebot', 'seo', '/p2/' ),
-		array( '-1 day', 'GPTBot', 'geo_ai', '/p0/' ),
-		array( '-1 day', 'Googlebot', 'seo', '/p1/' ),
-		array( 'today', 'GPTBot', 'geo_ai', '/p2/' ),
-		array( 'today', 'Googlebot', 'seo', '/p0/' ),
+		array( '-3 days', 'Googlebot', 'seo', '/p0/', 'verified', false ),
+		array( '-3 days', 'GPTBot', 'geo_ai', '/p1/', 'impostor', true ),
+		array( '-2 days', 'Googlebot', 'seo', '/p2/', 'impostor', false ),
+		array( '-1 day', 'GPTBot', 'geo_ai', '/p0/', 'unverified', true ),
+		array( '-1 day', 'Googlebot', 'seo', '/p1/', 'verified', false ),
+		array( 'today', 'GPTBot', 'geo_ai', '/p2/', 'verified', false ),
+		array( 'today', 'Googlebot', 'seo', '/p0/', 'unverified', false ),
 	);
 
 	public function test_a_backlog_is_folded_batch_by_batch_without_double_counting(): void {
@@ -53,10 +54,12 @@ final class RollupTest extends Test_Case {
 			self::with_drop_before( $index, static fn() => $store->rollup( true ) );
 			$this->assertNotSame( $before, (int) $wpdb->dbh->thread_id, "$case: the connection was replaced" );
 			$this->assertSums( null, $case );
+			$this->assertSumsMatchRawRows( $case );
 
 			$store->rollup( true );
 			$store->rollup( true );
 			$this->assertSums( count( self::VISITS ), "$case, then a healthy run" );
+			$this->assertSumsMatchRawRows( "$case, then a healthy run" );
 			$this->assertSame( count( self::VISITS ), $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-3 days' ) ) ) )['total_visits'], $case );
 			$this->accept_log();
 		}
@@ -76,8 +79,8 @@ final class RollupTest extends Test_Case {
 
 	/** Seven visits recorded and noted by a first run; the next run folds them. */
 	private function backlog(): Visit_Store {
-		foreach ( self::VISITS as [ $when, $bot, $category, $url ] ) {
-			$this->record( "$when 10:00", $bot, $category, $url );
+		foreach ( self::VISITS as [ $when, $bot, $category, $url, $verdict, $disallowed ] ) {
+			$this->record( "$when 10:00", $bot, $category, $url, 200, array( 'verification' => $verdict, 'disallowed' => $disallowed ) );
 		}
 		$store = new Visit_Store( Plugin::instance()->schema(), 0, 4 );
 		$store->rollup( true );

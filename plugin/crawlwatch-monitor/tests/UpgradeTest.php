@@ -26,6 +26,57 @@ final class UpgradeTest extends Test_Case {
 		parent::tearDown();
 	}
 
+	/** Schema 3 had no referral table; schema 4 counted referrals and had no checks. */
+	public static function before_checks(): array {
+		return array(
+			'schema 3' => array( 3 ),
+			'schema 4' => array( 4 ),
+		);
+	}
+
+	/**
+	 * A site from before the checks gets the visits' new columns and the
+	 * daily checks; its visits stay, unverified, allowed, with no user agent
+	 * to name them again by, its referral counts stay, and new visits are
+	 * recorded whole.
+	 *
+	 * @dataProvider before_checks
+	 */
+	public function test_an_upgrade_from_before_the_checks_adds_them_and_keeps_the_visits_and_referrals( int $from ): void {
+		global $wpdb;
+		$plugin = Plugin::instance();
+		$schema = $plugin->schema();
+		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
+		$this->roll_up_everything();
+		$this->record( 'today 08:00', 'GPTBot', 'geo_ai', '/feed/' );
+		$wpdb->query( "ALTER TABLE {$schema->visits()} DROP COLUMN purpose, DROP COLUMN user_agent, DROP COLUMN verification, DROP COLUMN disallowed, DROP COLUMN catalogue_version" );
+		$wpdb->query( "DROP TABLE {$schema->daily_checks()}" );
+		$referrals = array();
+		if ( 3 === $from ) {
+			$wpdb->query( "DROP TABLE {$schema->daily_referrals()}" );
+		} else {
+			$plugin->referral_store()->record( wp_date( 'Y-m-d', strtotime( '-1 day' ) ), 'ChatGPT', 'OpenAI', '/guide/' );
+			$referrals = array( array( wp_date( 'Y-m-d', strtotime( '-1 day' ) ), 'ChatGPT', 'OpenAI', '/guide/', '1' ) );
+		}
+		update_option( Schema::VERSION_OPTION, $from );
+		wp_cache_flush();
+
+		$plugin->maybe_install();
+		wp_cache_flush();
+		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
+		$this->assertSame(
+			array( array( 'Googlebot', null, 'unverified', '0', '' ), array( 'GPTBot', null, 'unverified', '0', '' ) ),
+			array_map( 'array_values', $wpdb->get_results( "SELECT bot_name, user_agent, verification, disallowed, catalogue_version FROM {$schema->visits()} ORDER BY id", ARRAY_A ) )
+		);
+		$this->assertSame( $referrals, $wpdb->get_results( "SELECT day, source, operator, path, visits FROM {$schema->daily_referrals()}", ARRAY_N ) );
+		$this->assertFalse( get_option( \CrawlwatchMonitor\Reclassifier::OPTION ), 'nothing to name again' );
+		$this->record( 'today 09:00', 'GPTBot', 'geo_ai', '/', 200, array( 'user_agent' => 'GPTBot/1.2', 'verification' => 'impostor', 'disallowed' => true ) );
+		$this->roll_up_everything();
+		$this->assertSumsMatchRawRows( 'after the upgrade' );
+		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-1 day' ) ) ) );
+		$this->assertSame( array( 3, 1 ), array( $stats['total_visits'], $stats['impostor_visits'] ) );
+	}
+
 	public function test_an_upgrade_from_schema_2_keeps_the_figures_and_drops_personal_values(): void {
 		global $wpdb;
 		$schema = Plugin::instance()->schema();

@@ -134,9 +134,43 @@ abstract class Test_Case extends TestCase {
 		wp_cache_flush();
 	}
 
-	protected function record( string $local_time, string $bot, string $category, string $url, int $status = 200 ): void {
+	/** @param array $about user_agent, purpose, verification, disallowed, catalogue_version */
+	protected function record( string $local_time, string $bot, string $category, string $url, int $status = 200, array $about = array() ): void {
 		$time = ( new \DateTimeImmutable( $local_time, wp_timezone() ) )->getTimestamp();
-		$this->assertTrue( Plugin::instance()->store()->record( $time, $bot, $category, $url, $status, wp_timezone() ) );
+		$this->assertTrue( Plugin::instance()->store()->record( $time, $bot, $category, $url, $status, wp_timezone(), $about ) );
+	}
+
+	/**
+	 * Each daily sum holds exactly what the raw rows up to the rollup's mark
+	 * add up to: visits per bot and per page (daily and monthly), and the
+	 * verified, impostor and disallowed visits per bot.
+	 */
+	protected function assertSumsMatchRawRows( string $what ): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		$done   = (int) $wpdb->get_var( "SELECT done FROM {$schema->rollup_state()} WHERE id = 1" );
+		$rows   = $wpdb->prepare( "FROM {$schema->visits()} WHERE id <= %d", $done );
+		$pairs  = array(
+			'bots'    => array(
+				"SELECT day, bot_name, category, COUNT(*) AS n $rows GROUP BY day, bot_name, category",
+				"SELECT day, bot_name, category, visits AS n FROM {$schema->daily_bots()}",
+			),
+			'checks'  => array(
+				"SELECT day, bot_name, category, SUM(verification = 'verified') AS v, SUM(verification = 'impostor') AS i, SUM(disallowed) AS d $rows GROUP BY day, bot_name, category HAVING v + i + d > 0",
+				"SELECT day, bot_name, category, verified AS v, impostor AS i, disallowed AS d FROM {$schema->daily_checks()}",
+			),
+			'pages'   => array(
+				"SELECT day, url, COUNT(*) AS n $rows GROUP BY day, url",
+				"SELECT day, url, visits AS n FROM {$schema->daily_paths()}",
+			),
+			'months'  => array(
+				"SELECT DATE_FORMAT(day, '%Y-%m-01') AS month, url, COUNT(*) AS n $rows GROUP BY month, url",
+				"SELECT month, url, visits AS n FROM {$schema->monthly_paths()}",
+			),
+		);
+		foreach ( $pairs as $sum => [ $from_raw, $stored ] ) {
+			$this->assertEqualsCanonicalizing( $wpdb->get_results( $from_raw, ARRAY_A ), $wpdb->get_results( $stored, ARRAY_A ), "$what: $sum" );
+		}
 	}
 
 	protected function raw_rows(): int {
