@@ -27,6 +27,7 @@ final class Plugin {
 		$this->part( 'robots_guard', fn() => new Robots_Guard( $this->robots_policy(), $this->catalogue(), $this->robots_tokens(), $this->recorder() ) )->register();
 		$this->auth()->register();
 		$this->migration()->register();
+		$this->backfill()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
@@ -91,6 +92,9 @@ final class Plugin {
 		if ( false !== get_option( Address_Migration::OPTION ) && ! wp_next_scheduled( Address_Migration::HOOK ) ) {
 			wp_schedule_single_event( time(), Address_Migration::HOOK );
 		}
+		if ( ! wp_next_scheduled( Sums_Backfill::HOOK ) && $this->backfill()->pending() ) {
+			Sums_Backfill::schedule();
+		}
 	}
 
 	public static function activate( bool $network_wide = false ): void {
@@ -116,6 +120,7 @@ final class Plugin {
 		Crawler_Ranges::unschedule();
 		wp_unschedule_hook( Auth::FORGET_HOOK );
 		wp_unschedule_hook( Address_Migration::HOOK );
+		wp_unschedule_hook( Sums_Backfill::HOOK );
 	}
 
 	/**
@@ -166,6 +171,10 @@ final class Plugin {
 
 	public function migration(): Address_Migration {
 		return $this->part( 'migration', fn() => new Address_Migration( $this->schema(), $this->settings() ) );
+	}
+
+	public function backfill(): Sums_Backfill {
+		return $this->part( 'backfill', fn() => new Sums_Backfill( $this->schema() ) );
 	}
 
 	public function auth(): Auth {

@@ -9,9 +9,14 @@ defined( 'ABSPATH' ) || exit;
  * over years read a few rows per day instead of every visit. Pages also have
  * monthly sums: a site has thousands of them, and a year of daily rows per
  * page is too many to add up for one answer.
+ *
+ * Since schema 4 the fold also keeps each visit's answer: visits per status
+ * class per day, pages per bot and the pages answered with an error (each
+ * by day and by month, for the same reason), and the first and last day
+ * each bot was seen.
  */
 final class Schema {
-	public const VERSION        = 3;
+	public const VERSION        = 4;
 	public const VERSION_OPTION = 'crawlwatch_monitor_db_version';
 	// Where release 1.0.0 kept the rollup's mark.
 	public const LEGACY_ROLLUP_OPTION = 'crawlwatch_monitor_rollup';
@@ -41,6 +46,36 @@ final class Schema {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_rollup';
 	}
 
+	/** Visits per day and status class (the status's hundreds: 2 for 2xx). */
+	public function daily_statuses(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_statuses';
+	}
+
+	/** A bot's pages per day, with the status each was answered. */
+	public function daily_bot_paths(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_bot_paths';
+	}
+
+	/** Keyed by the month's first day. */
+	public function monthly_bot_paths(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_monthly_bot_paths';
+	}
+
+	/** Pages answered 4xx or 5xx per day, by status, all bots together. */
+	public function daily_errors(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_daily_errors';
+	}
+
+	/** Keyed by the month's first day. */
+	public function monthly_errors(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_monthly_errors';
+	}
+
+	/** Each bot's first and last day, over everything folded. */
+	public function bots_seen(): string {
+		return $GLOBALS['wpdb']->prefix . 'crawlwatch_bots_seen';
+	}
+
 	/** Wrong keys per minute: one row for the whole site, one per (hashed) address. */
 	public function failures(): string {
 		return $GLOBALS['wpdb']->prefix . 'crawlwatch_failures';
@@ -48,7 +83,15 @@ final class Schema {
 
 	/** @return string[] */
 	public function tables(): array {
-		return array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures() );
+		return array_merge(
+			array( $this->visits(), $this->daily_bots(), $this->daily_paths(), $this->monthly_paths(), $this->rollup_state(), $this->failures() ),
+			$this->answer_tables()
+		);
+	}
+
+	/** The tables of schema 4, filled by the fold beside the others. */
+	public function answer_tables(): array {
+		return array( $this->daily_statuses(), $this->daily_bot_paths(), $this->monthly_bot_paths(), $this->daily_errors(), $this->monthly_errors(), $this->bots_seen() );
 	}
 
 	public function upgrade(): void {
@@ -113,7 +156,11 @@ final class Schema {
 ) $charset;",
 			)
 		);
+		$this->create_answer_tables( $url, $charset );
 		$this->carry_rollup_state();
+		if ( $from > 0 && $from < 4 ) {
+			Sums_Backfill::prepare( $this );
+		}
 		if ( $from > 0 && $from < 3 ) {
 			// Release 1.0.0 kept a counter per address as two options each.
 			$wpdb->query(
@@ -125,6 +172,66 @@ final class Schema {
 			);
 		}
 		update_option( self::VERSION_OPTION, self::VERSION );
+	}
+
+	/**
+	 * Schema 4's tables. Pages are keyed by their address's hash, with the
+	 * address kept beside it as in the other page sums; a bot's pages lead
+	 * with the bot, so one bot's rows are read alone.
+	 */
+	private function create_answer_tables( string $url, string $charset ): void {
+		dbDelta(
+			array(
+				"CREATE TABLE {$this->daily_statuses()} (
+  day date NOT NULL,
+  status_class tinyint(3) unsigned NOT NULL,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (day,status_class)
+) $charset;",
+				"CREATE TABLE {$this->daily_bot_paths()} (
+  bot_name varchar(64) NOT NULL,
+  day date NOT NULL,
+  url_hash binary(16) NOT NULL,
+  status smallint(5) unsigned NOT NULL,
+  url $url,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (bot_name,day,url_hash,status)
+) $charset;",
+				"CREATE TABLE {$this->monthly_bot_paths()} (
+  bot_name varchar(64) NOT NULL,
+  month date NOT NULL,
+  url_hash binary(16) NOT NULL,
+  status smallint(5) unsigned NOT NULL,
+  url $url,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (bot_name,month,url_hash,status),
+  KEY url_hash (url_hash)
+) $charset;",
+				"CREATE TABLE {$this->daily_errors()} (
+  day date NOT NULL,
+  url_hash binary(16) NOT NULL,
+  status smallint(5) unsigned NOT NULL,
+  url $url,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (day,url_hash,status)
+) $charset;",
+				"CREATE TABLE {$this->monthly_errors()} (
+  month date NOT NULL,
+  url_hash binary(16) NOT NULL,
+  status smallint(5) unsigned NOT NULL,
+  url $url,
+  visits int(10) unsigned NOT NULL DEFAULT 0,
+  PRIMARY KEY  (month,url_hash,status),
+  KEY url_hash (url_hash)
+) $charset;",
+				"CREATE TABLE {$this->bots_seen()} (
+  bot_name varchar(64) NOT NULL,
+  first_seen date NOT NULL,
+  last_seen date NOT NULL,
+  PRIMARY KEY  (bot_name)
+) $charset;",
+			)
+		);
 	}
 
 	/**
