@@ -67,9 +67,10 @@ final class Page_Ranking {
 		}
 		$items = array();
 		foreach ( array_chunk( $rows, 500 ) as $chunk ) {
-			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(%s)' ) );
+			$hashes = array_values( array_unique( array_column( $chunk, 'h' ) ) );
+			$list   = implode( ', ', array_fill( 0, count( $hashes ), 'UNHEX(%s)' ) );
 			$urls   = ( $this->rows )(
-				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$sums->monthly} WHERE url_hash IN ($hashes) GROUP BY url_hash", array_values( array_unique( array_column( $chunk, 'h' ) ) ) ),
+				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$sums->monthly} WHERE url_hash IN ($list) GROUP BY url_hash", $hashes ),
 				OBJECT_K
 			);
 			foreach ( $chunk as $row ) {
