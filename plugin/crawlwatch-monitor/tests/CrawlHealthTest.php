@@ -72,6 +72,8 @@ final class CrawlHealthTest extends Test_Case {
 		$this->assertArrayNotHasKey( 'first_seen', $stats, 'only a bot\'s record has its own days' );
 		$claude = $this->keyed( '/stats', array( 'start_date' => '2026-02-01', 'end_date' => '2026-02-28', 'bot' => 'ClaudeBot' ) );
 		$this->assertSame( array( 0, '2026-03-01', '2026-04-15' ), array( $claude['total_visits'], $claude['first_seen'], $claude['last_seen'] ) );
+		$sql = $this->keyed( '/stats', array( 'bot' => "' OR 1=1 -- " ) );
+		$this->assertSame( array( 0, array(), null ), array( $sql['total_visits'], $sql['by_bot'], $sql['first_seen'] ), 'a name, never SQL' );
 	}
 
 	/**
