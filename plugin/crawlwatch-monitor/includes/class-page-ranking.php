@@ -11,7 +11,9 @@ defined( 'ABSPATH' ) || exit;
  *
  * Sums are made over the pages' hashes alone: carrying each row's address
  * through the sum costs several times more. The addresses are then looked
- * up for the leaders and every page tied with the last of them.
+ * up for the leaders and every page tied with the last of them, in the
+ * monthly sums of every bot's pages, which hold each address once a month
+ * (each bot's hold it once per bot and status).
  */
 final class Page_Ranking {
 	// Leaders fetched beyond the limit, to see the ties with the last one.
@@ -70,7 +72,7 @@ final class Page_Ranking {
 			$hashes = array_values( array_unique( array_column( $chunk, 'h' ) ) );
 			$list   = implode( ', ', array_fill( 0, count( $hashes ), 'UNHEX(%s)' ) );
 			$urls   = ( $this->rows )(
-				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$sums->monthly} WHERE url_hash IN ($list) GROUP BY url_hash", $hashes ),
+				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($list) GROUP BY url_hash", $hashes ),
 				OBJECT_K
 			);
 			foreach ( $chunk as $row ) {

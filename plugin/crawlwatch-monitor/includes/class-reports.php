@@ -12,7 +12,6 @@ defined( 'ABSPATH' ) || exit;
 final class Reports {
 	private const NEVER_SEEN = array( 'first_seen' => null, 'last_seen' => null );
 
-
 	public function __construct(
 		private Schema $schema,
 		private Visit_Store $store,

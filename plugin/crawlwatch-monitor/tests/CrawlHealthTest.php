@@ -20,12 +20,16 @@ final class CrawlHealthTest extends Test_Case {
 	private const STATUSES = array( 200, 404, 200, 301, 500, 200, 410, 0, 200, 503, 404, 102, 200 );
 
 	private const RANGES = array(
-		'inside one month'          => array( '2026-02-02', '2026-02-27' ),
-		'across one month\'s end'   => array( '2026-01-31', '2026-02-01' ),
-		'whole months only'         => array( '2026-02-01', '2026-03-31' ),
-		'partial, whole, partial'   => array( '2026-01-31', '2026-04-01' ),
-		'the new bot\'s first day'  => array( '2026-03-01', '2026-03-01' ),
-		'everything'                => array( '2025-12-01', '2026-04-30' ),
+		'inside one month'           => array( '2026-02-02', '2026-02-27' ),
+		'across one month\'s end'    => array( '2026-01-31', '2026-02-01' ),
+		'whole months only'          => array( '2026-02-01', '2026-03-31' ),
+		'partial, whole, partial'    => array( '2026-01-31', '2026-04-01' ),
+		'the new bot\'s first day'   => array( '2026-03-01', '2026-03-01' ),
+		'everything'                 => array( '2025-12-01', '2026-04-30' ),
+		// A month cut by the range whose other days hold nothing is read whole.
+		'nothing before, in a month' => array( '2026-01-15', '2026-02-10' ),
+		'nothing after, in a month'  => array( '2026-03-02', '2026-04-20' ),
+		'nothing around, in a month' => array( '2026-01-20', '2026-01-31' ),
 	);
 
 	protected function setUp(): void {

@@ -21,6 +21,10 @@ final class TopPagesTest extends Test_Case {
 		'from a 1st to a mid-month day' => array( '2026-02-01', '2026-04-14' ),
 		'from mid-month to a month end' => array( '2026-02-14', '2026-03-31' ),
 		'everything'                    => array( '2025-12-01', '2026-04-30' ),
+		// A month cut by the range whose other days hold nothing is read whole.
+		'nothing before, in a month'    => array( '2026-01-15', '2026-02-10' ),
+		'nothing after, in a month'     => array( '2026-03-02', '2026-04-20' ),
+		'nothing around, in a month'    => array( '2026-01-20', '2026-01-31' ),
 	);
 
 	protected function setUp(): void {
