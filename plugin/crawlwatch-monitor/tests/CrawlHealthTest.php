@@ -11,31 +11,18 @@ use CrawlwatchMonitor\Visit_Store;
  * single visits are purged.
  */
 final class CrawlHealthTest extends Test_Case {
-	private const DAYS = array( '2026-01-31', '2026-02-01', '2026-02-14', '2026-02-28', '2026-03-01', '2026-03-02', '2026-03-31', '2026-04-01', '2026-04-15' );
-
 	/** ClaudeBot first comes on 2026-03-01. */
 	private const BOTS = array( 'Googlebot' => 'seo', 'GPTBot' => 'geo_ai', 'ClaudeBot' => 'geo_ai' );
 
 	/** Statuses taken in turn; 0 (never set) and 102 belong to no class. */
 	private const STATUSES = array( 200, 404, 200, 301, 500, 200, 410, 0, 200, 503, 404, 102, 200 );
 
-	private const RANGES = array(
-		'inside one month'           => array( '2026-02-02', '2026-02-27' ),
-		'across one month\'s end'    => array( '2026-01-31', '2026-02-01' ),
-		'whole months only'          => array( '2026-02-01', '2026-03-31' ),
-		'partial, whole, partial'    => array( '2026-01-31', '2026-04-01' ),
-		'the new bot\'s first day'   => array( '2026-03-01', '2026-03-01' ),
-		'everything'                 => array( '2025-12-01', '2026-04-30' ),
-		// A month cut by the range whose other days hold nothing is read whole.
-		'nothing before, in a month' => array( '2026-01-15', '2026-02-10' ),
-		'nothing after, in a month'  => array( '2026-03-02', '2026-04-20' ),
-		'nothing around, in a month' => array( '2026-01-20', '2026-01-31' ),
-	);
+	private const RANGES = self::MONTH_EDGE_RANGES + array( 'the new bot\'s first day' => array( '2026-03-01', '2026-03-01' ) );
 
 	protected function setUp(): void {
 		parent::setUp();
 		$turn = 0;
-		foreach ( self::DAYS as $d => $day ) {
+		foreach ( self::MONTH_EDGE_DAYS as $d => $day ) {
 			foreach ( array_keys( self::BOTS ) as $b => $bot ) {
 				if ( 'ClaudeBot' === $bot && $day < '2026-03-01' ) {
 					continue;

@@ -17,6 +17,26 @@ abstract class Test_Case extends TestCase {
 	protected const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
 	protected const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
 
+	/**
+	 * Days of visits for the tests of sums read by month and by day: month
+	 * edges, a whole month, and a few in between; and ranges cut anywhere.
+	 */
+	protected const MONTH_EDGE_DAYS = array( '2026-01-31', '2026-02-01', '2026-02-14', '2026-02-28', '2026-03-01', '2026-03-02', '2026-03-31', '2026-04-01', '2026-04-15' );
+
+	protected const MONTH_EDGE_RANGES = array(
+		'inside one month'              => array( '2026-02-02', '2026-02-27' ),
+		'across one month\'s end'       => array( '2026-01-31', '2026-02-01' ),
+		'whole months only'             => array( '2026-02-01', '2026-03-31' ),
+		'partial, whole, partial'       => array( '2026-01-31', '2026-04-01' ),
+		'from a 1st to a mid-month day' => array( '2026-02-01', '2026-04-14' ),
+		'from mid-month to a month end' => array( '2026-02-14', '2026-03-31' ),
+		'everything'                    => array( '2025-12-01', '2026-04-30' ),
+		// A month cut by the range whose other days hold nothing is read whole.
+		'nothing before, in a month'    => array( '2026-01-15', '2026-02-10' ),
+		'nothing after, in a month'     => array( '2026-03-02', '2026-04-20' ),
+		'nothing around, in a month'    => array( '2026-01-20', '2026-01-31' ),
+	);
+
 	private int $log_size = 0;
 	private ?string $cookies = null;
 
