@@ -11,9 +11,7 @@ defined( 'ABSPATH' ) || exit;
  *
  * Sums are made over the pages' hashes alone: carrying each row's address
  * through the sum costs several times more. The addresses are then looked
- * up for the leaders and every page tied with the last of them, in the
- * monthly sums of every bot's pages, which hold each address once a month
- * (each bot's hold it once per bot and status).
+ * up for the leaders and every page tied with the last of them.
  */
 final class Page_Ranking {
 	// Leaders fetched beyond the limit, to see the ties with the last one.
@@ -67,18 +65,11 @@ final class Page_Ranking {
 				$rows = ( $this->rows )( $wpdb->prepare( "$query HAVING n >= %d", $last ), ARRAY_A );
 			}
 		}
+		$urls  = $this->addresses( array_column( $rows, 'h' ) );
 		$items = array();
-		foreach ( array_chunk( $rows, 500 ) as $chunk ) {
-			$hashes = array_values( array_unique( array_column( $chunk, 'h' ) ) );
-			$list   = implode( ', ', array_fill( 0, count( $hashes ), 'UNHEX(%s)' ) );
-			$urls   = ( $this->rows )(
-				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($list) GROUP BY url_hash", $hashes ),
-				OBJECT_K
-			);
-			foreach ( $chunk as $row ) {
-				if ( isset( $urls[ $row['h'] ] ) ) {
-					$items[] = self::item( array( 'url' => $urls[ $row['h'] ]->url ) + $row, (int) $row['n'], '' !== $status );
-				}
+		foreach ( $rows as $row ) {
+			if ( isset( $urls[ $row['h'] ] ) ) {
+				$items[] = self::item( array( 'url' => $urls[ $row['h'] ] ) + $row, (int) $row['n'], '' !== $status );
 			}
 		}
 		$leaders = array();
@@ -86,6 +77,94 @@ final class Page_Ranking {
 			$leaders[ self::key( $item ) ] = $item;
 		}
 		return $leaders;
+	}
+
+	/**
+	 * A bot's pages, its errors and its visits per status class, from one
+	 * read of its sums by address and status: a bot has at most its pages
+	 * times the statuses it got in a range, few enough to rank here, where
+	 * three reads of its sums cost three times one.
+	 *
+	 * @return array{pages: array[], errors: array[], classes: array<int, int>}
+	 */
+	public function whole( Page_Sums $sums, string $start, string $end, int $done ): array {
+		global $wpdb;
+		$rolled = ( $this->rows )( 'SELECT HEX(url_hash) AS h, status, SUM(visits) AS n FROM ' . $sums->rows( $start, $end, 'url_hash, status, visits' ) . ' GROUP BY url_hash, status', ARRAY_A );
+		$tail   = ( $this->rows )(
+			$wpdb->prepare( "SELECT url, status, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s", $done, $start, $end ) . $sums->condition . ' GROUP BY url, status',
+			ARRAY_A
+		);
+		$urls   = array();
+		foreach ( $tail as $i => $row ) {
+			// The hash the sums hold, in the hex HEX() writes.
+			$hash            = strtoupper( md5( $row['url'] ) );
+			$tail[ $i ]['h'] = $hash;
+			$urls[ $hash ]   = $row['url'];
+		}
+		$pages   = array();
+		$errors  = array();
+		$classes = array_fill_keys( range( 2, 5 ), 0 );
+		foreach ( array_merge( $rolled, $tail ) as $row ) {
+			$status             = (int) $row['status'];
+			$n                  = (int) $row['n'];
+			$pages[ $row['h'] ] = ( $pages[ $row['h'] ] ?? 0 ) + $n;
+			if ( $status >= 400 && $status <= 599 ) {
+				$key            = $row['h'] . "\0" . $status;
+				$errors[ $key ] = array( 'h' => $row['h'], 'status' => $status, 'n' => ( $errors[ $key ]['n'] ?? 0 ) + $n );
+			}
+			if ( isset( $classes[ intdiv( $status, 100 ) ] ) ) {
+				$classes[ intdiv( $status, 100 ) ] += $n;
+			}
+		}
+		$pages = array_map( static fn( $h, $n ) => array( 'h' => (string) $h, 'n' => $n ), array_keys( $pages ), $pages );
+		return array(
+			'pages'   => $this->leaders( $pages, $urls, false ),
+			'errors'  => $this->leaders( array_values( $errors ), $urls, true ),
+			'classes' => $classes,
+		);
+	}
+
+	/**
+	 * The first of $entries (each h, n, perhaps status) by visits then
+	 * address, their addresses looked up for the leaders and their ties only.
+	 *
+	 * @param array<string, string> $urls addresses already known, by hash
+	 */
+	private function leaders( array $entries, array $urls, bool $by_status ): array {
+		usort( $entries, static fn( $a, $b ) => $b['n'] <=> $a['n'] );
+		if ( count( $entries ) > $this->limit ) {
+			$last    = $entries[ $this->limit - 1 ]['n'];
+			$entries = array_filter( $entries, static fn( $entry ) => $entry['n'] >= $last );
+		}
+		$urls += $this->addresses( array_diff( array_column( $entries, 'h' ), array_keys( $urls ) ) );
+		$items = array();
+		foreach ( $entries as $entry ) {
+			if ( isset( $urls[ $entry['h'] ] ) ) {
+				$items[] = self::item( array( 'url' => $urls[ $entry['h'] ] ) + $entry, $entry['n'], $by_status );
+			}
+		}
+		return array_slice( self::ranked( $items ), 0, $this->limit );
+	}
+
+	/**
+	 * The addresses of page hashes (hex), from the monthly sums of every
+	 * bot's pages, which hold each address once a month.
+	 *
+	 * @param string[] $hashes
+	 * @return array<string, string>
+	 */
+	private function addresses( array $hashes ): array {
+		global $wpdb;
+		$urls = array();
+		foreach ( array_chunk( array_values( array_unique( $hashes ) ), 500 ) as $chunk ) {
+			$list  = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(%s)' ) );
+			$urls += array_column(
+				( $this->rows )( $wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($list) GROUP BY url_hash", $chunk ), ARRAY_A ),
+				'url',
+				'h'
+			);
+		}
+		return $urls;
 	}
 
 	private static function key( array $row ): string {

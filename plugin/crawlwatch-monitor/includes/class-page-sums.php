@@ -26,12 +26,9 @@ final class Page_Sums {
 		return new self( $schema->daily_bot_paths(), $schema->monthly_bot_paths(), $GLOBALS['wpdb']->prepare( ' AND bot_name = %s', $bot ) );
 	}
 
-	/** The pages answered 4xx or 5xx, by status: of every crawler, or of one bot. */
-	public static function errors( Schema $schema, ?string $bot = null ): self {
-		$errors = ' AND ' . Answer_Sums::ERRORS;
-		return null === $bot
-			? new self( $schema->daily_errors(), $schema->monthly_errors(), $errors )
-			: new self( $schema->daily_bot_paths(), $schema->monthly_bot_paths(), self::pages_of( $schema, $bot )->condition . $errors );
+	/** The pages answered 4xx or 5xx, by status, of every crawler. */
+	public static function errors( Schema $schema ): self {
+		return new self( $schema->daily_errors(), $schema->monthly_errors(), ' AND ' . Answer_Sums::ERRORS );
 	}
 
 	/**

@@ -48,7 +48,13 @@ final class Reports {
 						?: strcmp( $a['category'], $b['category'] )
 				);
 				$ranking = $this->ranking();
-				$pages   = null === $bot ? Page_Sums::pages( $this->schema ) : Page_Sums::pages_of( $this->schema, $bot );
+				$answers = null === $bot
+					? array(
+						'pages'   => $ranking->top( Page_Sums::pages( $this->schema ), $start, $end, $done ),
+						'errors'  => $ranking->top( Page_Sums::errors( $this->schema ), $start, $end, $done, true ),
+						'classes' => $this->status_classes( $start, $end, $done ),
+					)
+					: $ranking->whole( Page_Sums::pages_of( $this->schema, $bot ), $start, $end, $done );
 				$report  = array(
 					'start_date'   => $start,
 					'end_date'     => $end,
@@ -64,9 +70,9 @@ final class Reports {
 						) + ( $seen[ self::bot_key( $row['bot_name'] ) ] ?? self::NEVER_SEEN ),
 						self::by_count_then( $by_bot, 'bot_name' )
 					),
-					'top_urls'     => $ranking->top( $pages, $start, $end, $done ),
-					'by_status'    => $this->by_status( $start, $end, $done, $bot ),
-					'top_errors'   => $ranking->top( Page_Sums::errors( $this->schema, $bot ), $start, $end, $done, true ),
+					'top_urls'     => $answers['pages'],
+					'by_status'    => array_map( static fn( $class, $count ) => array( 'status_class' => $class . 'xx', 'count' => $count ), array_keys( $answers['classes'] ), $answers['classes'] ),
+					'top_errors'   => $answers['errors'],
 				);
 				if ( null !== $bot ) {
 					$report += $seen[ self::bot_key( $bot ) ] ?? self::NEVER_SEEN;
@@ -77,33 +83,25 @@ final class Reports {
 	}
 
 	/**
-	 * Visits per status class, the four always in their order. Other
-	 * answers (1xx, a status the server never set, which is stored as 0)
-	 * are in none of them.
+	 * Visits per status class (2 for 2xx), the four always, in their order.
+	 * Other answers (1xx, a status the server never set, which is stored as
+	 * 0) are in none of them.
 	 *
-	 * @return array[] each [status_class, count]
+	 * @return array<int, int>
 	 */
-	private function by_status( string $start, string $end, int $done, ?string $bot ): array {
+	private function status_classes( string $start, string $end, int $done ): array {
 		global $wpdb;
-		$tail = $wpdb->prepare( "SELECT status DIV 100 AS c, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s", $done, $start, $end );
-		if ( null === $bot ) {
-			$rolled = $wpdb->prepare( "SELECT status_class AS c, SUM(visits) AS n FROM {$this->schema->daily_statuses()} WHERE day BETWEEN %s AND %s GROUP BY c", $start, $end );
-		} else {
-			$pages  = Page_Sums::pages_of( $this->schema, $bot );
-			$rolled = 'SELECT status DIV 100 AS c, SUM(visits) AS n FROM ' . $pages->rows( $start, $end, 'status, visits' ) . ' GROUP BY c';
-			$tail  .= $pages->condition;
-		}
 		$counts = array_fill_keys( range( 2, 5 ), 0 );
-		foreach ( array_merge( $this->rows( $rolled ), $this->rows( "$tail GROUP BY c" ) ) as $row ) {
+		$rows   = array_merge(
+			$this->rows( $wpdb->prepare( "SELECT status_class AS c, SUM(visits) AS n FROM {$this->schema->daily_statuses()} WHERE day BETWEEN %s AND %s GROUP BY c", $start, $end ) ),
+			$this->rows( $wpdb->prepare( "SELECT status DIV 100 AS c, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY c", $done, $start, $end ) )
+		);
+		foreach ( $rows as $row ) {
 			if ( isset( $counts[ (int) $row['c'] ] ) ) {
 				$counts[ (int) $row['c'] ] += (int) $row['n'];
 			}
 		}
-		$list = array();
-		foreach ( $counts as $class => $count ) {
-			$list[] = array( 'status_class' => $class . 'xx', 'count' => $count );
-		}
-		return $list;
+		return $counts;
 	}
 
 	/**
