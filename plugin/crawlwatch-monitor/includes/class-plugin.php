@@ -30,6 +30,7 @@ final class Plugin {
 		$this->auth()->register();
 		$this->migration()->register();
 		$this->reclassifier()->register();
+		$this->backfill()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
@@ -100,6 +101,9 @@ final class Plugin {
 		if ( false !== get_option( Reclassifier::OPTION ) && ! wp_next_scheduled( Reclassifier::HOOK ) ) {
 			wp_schedule_single_event( time(), Reclassifier::HOOK );
 		}
+		if ( ! wp_next_scheduled( Sums_Backfill::HOOK ) && $this->backfill()->pending() ) {
+			Sums_Backfill::schedule();
+		}
 	}
 
 	public static function activate( bool $network_wide = false ): void {
@@ -126,6 +130,7 @@ final class Plugin {
 		wp_unschedule_hook( Auth::FORGET_HOOK );
 		wp_unschedule_hook( Address_Migration::HOOK );
 		wp_unschedule_hook( Reclassifier::HOOK );
+		wp_unschedule_hook( Sums_Backfill::HOOK );
 	}
 
 	/**
@@ -198,6 +203,10 @@ final class Plugin {
 
 	public function reclassifier(): Reclassifier {
 		return $this->part( 'reclassifier', fn() => new Reclassifier( $this->schema(), $this->catalogue() ) );
+	}
+
+	public function backfill(): Sums_Backfill {
+		return $this->part( 'backfill', fn() => new Sums_Backfill( $this->schema() ) );
 	}
 
 	public function auth(): Auth {

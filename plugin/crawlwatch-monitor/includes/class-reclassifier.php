@@ -7,14 +7,16 @@ defined( 'ABSPATH' ) || exit;
  * Names the stored visits again when the catalogue changes (a new release,
  * or a filter that changes entries): each raw visit that kept its user agent
  * gets the name, category and purpose the catalogue gives it now, and the
- * daily bot sums and checks that counted it move with it. A visit the new
- * catalogue takes for a person is deleted, and taken out of every sum.
+ * sums that counted it (per bot, its checks, its pages and answers) move
+ * with it. A visit the new catalogue takes for a person is deleted, and
+ * taken out of every sum.
  *
  * Visits already purged, and those recorded before user agents were kept,
  * can't be named again: the sums built from them keep their classification.
  *
  * Runs from WP-Cron in batches of BATCH rows. Each batch locks the rollup's
- * state row (so no fold runs meanwhile) and its raw rows (so no purge takes
+ * state row (so no fold runs meanwhile), the backfill's (so the rows it has
+ * still to add stay where they are) and its raw rows (so no purge takes
  * them), changes the rows and moves their counts in one pinned transaction:
  * whatever fails, the batch is whole or absent, and a batch taken again
  * finds only the rows still to do.
@@ -88,9 +90,15 @@ final class Reclassifier {
 		}
 		$guard = $tx->guard();
 		$done  = $wpdb->get_var( "SELECT done FROM {$this->schema->rollup_state()} WHERE id = 1 AND $guard FOR UPDATE" );
+		// The rows the backfill after an upgrade has still to add to the answer sums: (from, to].
+		$fill  = $wpdb->get_row( $wpdb->prepare( "SELECT done, seen FROM {$this->schema->rollup_state()} WHERE id = %d AND $guard FOR UPDATE", Sums_Backfill::STATE_ROW ), ARRAY_N ) ?? array( 0, 0 );
+		if ( '' !== $wpdb->last_error ) {
+			$tx->rollback();
+			return null;
+		}
 		$rows  = $wpdb->get_results(
 			$wpdb->prepare(
-				"SELECT id, day, bot_name, category, purpose, url, user_agent, verification, disallowed FROM $visits
+				"SELECT id, day, bot_name, category, purpose, url, status, user_agent, verification, disallowed FROM $visits
 				WHERE id > %d AND user_agent IS NOT NULL AND catalogue_version <> %s AND $guard ORDER BY id LIMIT %d FOR UPDATE",
 				$after,
 				$version,
@@ -110,18 +118,20 @@ final class Reclassifier {
 		$gone  = array();
 		foreach ( $rows as $row ) {
 			$bot     = $this->catalogue->match( (string) $row['user_agent'] );
-			$counted = (int) $row['id'] <= (int) $done;
+			$id      = (int) $row['id'];
+			$counted = $id <= (int) $done;
+			$answers = $counted && ! ( $id > (int) $fill[0] && $id <= (int) $fill[1] );
 			if ( null === $bot ) {
-				$gone[] = (int) $row['id'];
+				$gone[] = $id;
 				if ( $counted ) {
-					$moves->take_out( $row, true );
+					$moves->take_out( $row, true, $answers );
 				}
 				continue;
 			}
 			$now = array( mb_substr( $bot['name'], 0, 64 ), substr( $bot['category'], 0, 16 ), substr( $bot['purpose'], 0, 16 ) );
 			if ( $counted && ( $now[0] !== $row['bot_name'] || $now[1] !== $row['category'] ) ) {
-				$moves->take_out( $row, false );
-				$moves->put_in( array( 'bot_name' => $now[0], 'category' => $now[1] ) + $row );
+				$moves->take_out( $row, false, $answers );
+				$moves->put_in( array( 'bot_name' => $now[0], 'category' => $now[1] ) + $row, $answers );
 			}
 			$named[ implode( "\0", $now ) ][] = (int) $row['id'];
 		}

@@ -101,7 +101,9 @@ final class Rest_Controller {
 				'methods'             => 'GET',
 				'callback'            => array( $this, 'stats' ),
 				'permission_callback' => $keyed,
-				'args'                => $range,
+				'args'                => $range + array(
+					'bot' => $this->text_arg( 'bot', 'Only the visits of this bot (its exact name), with its first and last day.' ),
+				),
 			)
 		);
 		register_rest_route(
@@ -273,7 +275,8 @@ final class Rest_Controller {
 
 	public function stats( \WP_REST_Request $request ) {
 		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
-		return is_wp_error( $range ) ? $range : $this->reports->stats( ...$range );
+		$bot   = (string) $request->get_param( 'bot' );
+		return is_wp_error( $range ) ? $range : $this->reports->stats( $range[0], $range[1], '' === $bot ? null : $bot );
 	}
 
 	/** People sent by AI assistants, and per operator what its crawlers took. */

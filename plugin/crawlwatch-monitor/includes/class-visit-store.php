@@ -140,7 +140,7 @@ final class Visit_Store {
 
 	/**
 	 * One batch: reads the mark under the state row's lock, adds the rows
-	 * above it to the three sums, moves the mark; all in one pinned
+	 * above it to every sum, moves the mark; all in one pinned
 	 * transaction. Returns whether it folded rows (and so may go on).
 	 */
 	private function fold_batch( int $now, int &$claim ): bool {
@@ -204,7 +204,11 @@ final class Visit_Store {
 			SELECT DATE_FORMAT(day, '%Y-%m-01'), UNHEX(MD5(url)), MIN(url), COUNT(*) $rows GROUP BY DATE_FORMAT(day, '%Y-%m-01'), UNHEX(MD5(url))
 			ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)"
 		);
-		$ok   = $ok && false !== $wpdb->query( self::checks_sums( $this->schema, $rows ) );
+		$ok      = $ok && false !== $wpdb->query( self::checks_sums( $this->schema, $rows ) );
+		$answers = new Answer_Sums( $this->schema );
+		foreach ( array_merge( $answers->statements( $rows ), array( $answers->seen_statement( $rows ) ) ) as $statement ) {
+			$ok = $ok && false !== $wpdb->query( $statement );
+		}
 		// Exactly one row moves the mark, or none of the sums stand.
 		$ok = $ok && 1 === $wpdb->query( $mark );
 		if ( ! $ok || ! $tx->commit() ) {
@@ -273,11 +277,21 @@ final class Visit_Store {
 			$wpdb->prepare(
 				"DELETE FROM {$this->schema->visits()} WHERE day < %s AND id <= %d ORDER BY id LIMIT %d",
 				$cutoff_day,
-				$this->rolled_up_to(),
+				$this->counted_to(),
 				$limit
 			)
 		);
 		return (int) $deleted;
+	}
+
+	/**
+	 * Id of the last raw row that every sum counts: the fold's mark, or lower
+	 * while the sums added by an upgrade are still being filled from the rows
+	 * stored before it (see Sums_Backfill). 0 when it can't be read.
+	 */
+	private function counted_to(): int {
+		global $wpdb;
+		return (int) $wpdb->get_var( "SELECT MIN(done) FROM {$this->schema->rollup_state()} WHERE id = 1 OR (id = " . Sums_Backfill::STATE_ROW . ' AND done < seen)' );
 	}
 
 	/**

@@ -13,8 +13,8 @@ final class ApiTest extends Test_Case {
 			'stats'      => array(
 				'/stats',
 				array(
-					'start_date'   => 'string',
-					'end_date'     => 'string',
+					'start_date'      => 'string',
+					'end_date'        => 'string',
 					'total_visits'    => 'int',
 					'impostor_visits' => 'int',
 					'by_day'          => array( array( 'date' => 'string', 'category' => 'string', 'count' => 'int' ) ),
@@ -29,9 +29,13 @@ final class ApiTest extends Test_Case {
 							'purpose'        => 'string',
 							'verified_count' => 'int',
 							'impostor_count' => 'int',
+							'first_seen'     => 'string',
+							'last_seen'      => 'string',
 						),
 					),
 					'top_urls'        => array( array( 'url' => 'string', 'count' => 'int' ) ),
+					'by_status'       => array( array( 'status_class' => 'string', 'count' => 'int' ) ),
+					'top_errors'      => array( array( 'url' => 'string', 'status' => 'int', 'count' => 'int' ) ),
 				),
 			),
 			'compare'    => array(

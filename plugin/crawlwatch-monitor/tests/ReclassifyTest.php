@@ -3,6 +3,7 @@ namespace CrawlwatchMonitor\Tests;
 
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Reclassifier;
+use CrawlwatchMonitor\Sums_Backfill;
 use CrawlwatchMonitor\Visit_Store;
 
 /**
@@ -18,25 +19,26 @@ final class ReclassifyTest extends Test_Case {
 		delete_option( Reclassifier::OPTION );
 		update_option( Reclassifier::VERSION_OPTION, Plugin::instance()->catalogue()->version() );
 		wp_unschedule_hook( Reclassifier::HOOK );
+		wp_unschedule_hook( Sums_Backfill::HOOK );
 		parent::tearDown();
 	}
 
 	/**
 	 * Raw visits as an older catalogue named them: [when, bot, category, url,
-	 * about]. Folded in part, the rest above the rollup's mark.
+	 * status, about]. Folded in part, the rest above the rollup's mark.
 	 */
 	private function old_visits(): void {
 		$old = array( 'catalogue_version' => 'older' );
 		$rows = array(
-			array( '-2 days 10:00', 'Autre robot', 'other', '/guide/', array( 'user_agent' => self::DEEPSEEK, 'purpose' => 'other', 'disallowed' => true ) + $old ),
-			array( '-2 days 11:00', 'Autre robot', 'other', '/', array( 'user_agent' => self::DEEPSEEK, 'purpose' => 'other' ) + $old ),
-			array( '-2 days 12:00', 'facebookexternalhit', 'social', '/guide/', array( 'user_agent' => self::IN_APP, 'purpose' => 'preview', 'verification' => 'impostor' ) + $old ),
-			array( '-1 day 09:00', 'Googlebot', 'seo', '/', array( 'user_agent' => self::GOOGLEBOT, 'purpose' => 'search', 'verification' => 'verified' ) + $old ),
+			array( '-2 days 10:00', 'Autre robot', 'other', '/guide/', 404, array( 'user_agent' => self::DEEPSEEK, 'purpose' => 'other', 'disallowed' => true ) + $old ),
+			array( '-2 days 11:00', 'Autre robot', 'other', '/', 200, array( 'user_agent' => self::DEEPSEEK, 'purpose' => 'other' ) + $old ),
+			array( '-2 days 12:00', 'facebookexternalhit', 'social', '/guide/', 503, array( 'user_agent' => self::IN_APP, 'purpose' => 'preview', 'verification' => 'impostor' ) + $old ),
+			array( '-1 day 09:00', 'Googlebot', 'seo', '/', 200, array( 'user_agent' => self::GOOGLEBOT, 'purpose' => 'search', 'verification' => 'verified' ) + $old ),
 			// Recorded before user agents were kept: nothing to name it again by.
-			array( '-1 day 10:00', 'Autre robot', 'other', '/guide/', array() ),
+			array( '-1 day 10:00', 'Autre robot', 'other', '/guide/', 200, array() ),
 		);
-		foreach ( $rows as [ $when, $bot, $category, $url, $about ] ) {
-			$this->record( $when, $bot, $category, $url, 200, $about );
+		foreach ( $rows as [ $when, $bot, $category, $url, $status, $about ] ) {
+			$this->record( $when, $bot, $category, $url, $status, $about );
 		}
 		$this->roll_up_everything();
 		$this->record( 'today 08:00', 'Autre robot', 'other', '/', 200, array( 'user_agent' => self::DEEPSEEK, 'verification' => 'unverified' ) + $old );
@@ -111,6 +113,30 @@ final class ReclassifyTest extends Test_Case {
 			$this->assertSame( 3, $this->bot_count( wp_date( 'Y-m-d', strtotime( '-2 days' ) ), 'DeepSeekBot' ), $case );
 			$this->accept_log();
 		}
+	}
+
+	/**
+	 * A new catalogue while the answer sums are still being filled after an
+	 * upgrade: the visits the backfill has reached move in them, the others
+	 * are left for it to add under their new names, a person's not at all.
+	 */
+	public function test_visits_named_again_while_the_answer_sums_are_filled_are_counted_once(): void {
+		global $wpdb;
+		$this->old_visits();
+		$schema = Plugin::instance()->schema();
+		foreach ( $schema->answer_tables() as $table ) {
+			$wpdb->query( "TRUNCATE TABLE $table" );
+		}
+		Sums_Backfill::prepare( $schema );
+		( new Sums_Backfill( $schema, 2 ) )->run( 1 ); // the first two visits only
+		$this->assertTrue( Plugin::instance()->backfill()->pending() );
+
+		Plugin::instance()->reclassifier()->maybe_start();
+		$this->assertTrue( Plugin::instance()->reclassifier()->run() );
+		$this->assertTrue( Plugin::instance()->backfill()->run() );
+		wp_cache_flush();
+		$this->assertSumsMatchRawRows( 'named again, then filled' );
+		$this->assertSame( 3, $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-2 days' ) ), 'bot' => 'DeepSeekBot' ) )['total_visits'], 'its two folded visits and the one above the mark' );
 	}
 
 	private function bot_count( string $start, string $bot ): int {
