@@ -8,15 +8,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { startDesktop, startApp, waitFor, repoRoot, run, webdriver } from './harness.mjs';
+import { startDesktop, startApp, waitFor, webdriver } from './harness.mjs';
 import { addSite, openView } from './ui-helpers.mjs';
-import { readSiteEnv } from '../../plugin/crawlwatch-monitor/tests/fixture/site-env.mjs';
+import { startTestSite, stopTestSite } from './wordpress-site.mjs';
 
 const { By, until } = webdriver;
-const fixture = path.join(repoRoot, 'plugin/crawlwatch-monitor/tests/fixture');
 
 const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
 const GPTBOT = 'Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; GPTBot/1.2; +https://openai.com/gptbot)';
@@ -40,9 +36,7 @@ function onSite(code) {
 }
 
 before(async () => {
-  siteDir = mkdtempSync(path.join(tmpdir(), 'crawlwatch-wp-trust-'));
-  await run(path.join(fixture, 'start-site'), [siteDir], { timeout: 150000 });
-  site = readSiteEnv(path.join(siteDir, 'site.env'));
+  ({ dir: siteDir, env: site } = await startTestSite());
   // The test's requests come from 127.0.0.1, standing for the site's reverse
   // proxy, which names the crawler's address in X-Forwarded-For.
   onSite(`\\CrawlwatchMonitor\\Plugin::instance()->settings()->save_proxies('127.0.0.1', 'X-Forwarded-For');`);
@@ -60,10 +54,7 @@ before(async () => {
 after(async () => {
   await app?.quit();
   await desktop?.close();
-  if (siteDir) {
-    await run(path.join(fixture, 'stop-site'), [siteDir]).catch(() => {});
-    rmSync(siteDir, { recursive: true, force: true });
-  }
+  await stopTestSite(siteDir);
 });
 
 const texts = (css) => driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)', css);

@@ -6,14 +6,10 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { startDesktop, startApp, waitFor, repoRoot, run, webdriver } from './harness.mjs';
-import { readSiteEnv } from '../../plugin/crawlwatch-monitor/tests/fixture/site-env.mjs';
+import { startDesktop, startApp, waitFor, run, webdriver } from './harness.mjs';
+import { startTestSite, stopTestSite } from './wordpress-site.mjs';
 
 const { By, until } = webdriver;
-const fixture = path.join(repoRoot, 'plugin/crawlwatch-monitor/tests/fixture');
 const digits = (text) => text.replace(/[\u202f\s]/g, '');
 
 const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
@@ -73,9 +69,7 @@ function siteDay(days) {
 
 
 before(async () => {
-  siteDir = mkdtempSync(path.join(tmpdir(), 'crawlwatch-wp-'));
-  await run(path.join(fixture, 'start-site'), [siteDir], { timeout: 150000 });
-  site = readSiteEnv(path.join(siteDir, 'site.env'));
+  ({ dir: siteDir, env: site } = await startTestSite());
   assert.equal(site.CRAWLWATCH_SITE_NAME, 'Blog de test Crawlwatch');
 
   for (const [agent, route, status, days] of MIX) {
@@ -107,10 +101,7 @@ before(async () => {
 after(async () => {
   await app?.quit();
   await desktop?.close();
-  if (siteDir) {
-    await run(path.join(fixture, 'stop-site'), [siteDir]).catch(() => {});
-    rmSync(siteDir, { recursive: true, force: true });
-  }
+  await stopTestSite(siteDir);
 });
 
 async function apiGet(route, query = {}) {
@@ -222,11 +213,12 @@ test('a bot pressed on the dashboard lists its visits as the site recorded them,
   const names = await texts('.table-card:first-child .bot-name .link-button');
   await links[names.indexOf('Googlebot')].click();
 
-  // Each of the mix's Googlebot requests of the range, at noon in the site's zone, with its status.
+  // Each of the mix's Googlebot requests of the range, at noon in the site's zone, with its status;
+  // sent from 127.0.0.1, outside Google's published ranges, each is an impostor.
   const mine = MIX.filter(([, , , days, bot]) => bot === 'Googlebot' && siteDay(days) >= start && siteDay(days) <= end);
   const row = ([, route, status, days]) => {
     const [y, m, d] = siteDay(days).split('-');
-    return [`${d}/${m}/${y} 12:00:00`, 'Googlebot', 'SEO', route, String(status)];
+    return [`${d}/${m}/${y} 12:00:00`, 'Googlebot', 'SEO', route, String(status), 'Imposteur'];
   };
   const rows = () =>
     driver.executeScript("return [...document.querySelectorAll('.visits-table tbody tr')].map((r) => [...r.cells].map((c) => c.textContent))");

@@ -1,0 +1,24 @@
+// The test WordPress of the end-to-end tests (the plugin's fixture on a
+// private MariaDB): started in a fresh folder, stopped and removed after.
+
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { repoRoot, run } from './harness.mjs';
+import { readSiteEnv } from '../../plugin/crawlwatch-monitor/tests/fixture/site-env.mjs';
+
+const fixture = path.join(repoRoot, 'plugin/crawlwatch-monitor/tests/fixture');
+
+/** Starts a site; `env` holds what start-site wrote (CRAWLWATCH_SITE_URL, CRAWLWATCH_API_KEY, CRAWLWATCH_SITE_ROOT…). */
+export async function startTestSite() {
+  const dir = mkdtempSync(path.join(tmpdir(), 'crawlwatch-wp-'));
+  await run(path.join(fixture, 'start-site'), [dir], { timeout: 150000 });
+  return { dir, env: readSiteEnv(path.join(dir, 'site.env')) };
+}
+
+/** Stops the site started in `dir` and removes its folder; nothing when none was started. */
+export async function stopTestSite(dir) {
+  if (!dir) return;
+  await run(path.join(fixture, 'stop-site'), [dir]).catch(() => {});
+  rmSync(dir, { recursive: true, force: true });
+}
