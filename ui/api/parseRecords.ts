@@ -9,13 +9,16 @@ import type {
   DatabaseInfo,
   DayCategoryCount,
   DaySourceCount,
+  ErrorPage,
   MonitorStats,
   OperatorReturn,
   PeriodComparison,
   PeriodSummary,
   PingResult,
   ReferralReport,
+  SeenDays,
   SourceCount,
+  StatusClassCount,
   UrlCount,
 } from './records';
 
@@ -121,12 +124,38 @@ const categoryCount: Reader<CategoryCount> = (value, path) => {
   };
 };
 
+const day = typed((v): v is string => typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v), 'une date AAAA-MM-JJ');
+
+/** Absent stays absent (a site that does not say); null is a bot never seen. */
+function seenDays(o: JsonObject, path: Path): SeenDays {
+  const days: SeenDays = {};
+  for (const key of ['first_seen', 'last_seen'] as const) {
+    if (Object.hasOwn(o, key) && o[key] !== undefined) days[key] = o[key] === null ? null : day(o[key], pathOf(path, key));
+  }
+  return days;
+}
+
 const botCount: Reader<BotCount> = (value, path) => {
   const o = objectAt(value, path);
   return {
     bot_name: required(o, 'bot_name', path, text),
     category: required(o, 'category', path, text),
     category_label: required(o, 'category_label', path, text),
+    count: required(o, 'count', path, number),
+    ...seenDays(o, path),
+  };
+};
+
+const statusClassCount: Reader<StatusClassCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return { status_class: required(o, 'status_class', path, text), count: required(o, 'count', path, number) };
+};
+
+const errorPage: Reader<ErrorPage> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    url: required(o, 'url', path, text),
+    status: required(o, 'status', path, number),
     count: required(o, 'count', path, number),
   };
 };
@@ -201,6 +230,9 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
     top_urls: list(o, 'top_urls', ROOT, urlCount),
+    by_status: list(o, 'by_status', ROOT, statusClassCount),
+    top_errors: list(o, 'top_errors', ROOT, errorPage),
+    ...seenDays(o, ROOT),
   };
 }
 
