@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { App } from './views/App';
 import { dashboardStore } from './state/store';
 import './theme/theme.css';
+import './theme/crawlers.css';
 
 // The page draws at once from the stored site list; keys and the check of the
 // stored record follow in the background, and the views show what is pending.

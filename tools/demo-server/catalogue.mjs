@@ -98,7 +98,7 @@ export const URLS = [
   { path: '/blog/les-balises-open-graph-expliquees/', weight: 14 },
   { path: '/blog/sitemap-xml-bonnes-pratiques/', weight: 13 },
   { path: '/blog/core-web-vitals/', weight: 12 },
-  { path: '/blog/2022/11/offres-black-friday-hebergement/', weight: 16, gone: true },
+  { path: '/blog/2022/11/offres-black-friday-hebergement/', weight: 40, gone: true },
   { path: '/blog/donnees-structurees-schema-org-pour-les-articles-de-blog/', weight: 11 },
   { path: '/blog/r%C3%A9f%C3%A9rencement-local-et-fiches-d-%C3%A9tablissement/', weight: 9 },
   { path: '/blog/2023/05/migrer-son-blog-vers-https/', weight: 7 },

@@ -155,9 +155,14 @@ describe('statistics', () => {
     // The removed page leads the errors, and is answered 404 most of the time.
     const gone = stats.top_errors[0];
     assert.equal(gone.status, 404);
-    const taken = (await call(`/visits?${range}&url=${encodeURIComponent(gone.url)}&per_page=200`)).json;
-    assert.equal(taken.items.filter((v) => v.status === 404).length, gone.count);
-    assert.ok(gone.count > taken.total / 2);
+    const taken = [];
+    for (let page = 1; page === 1 || taken.length % 200 === 0; page++) {
+      const { items } = (await call(`/visits?${range}&url=${encodeURIComponent(gone.url)}&per_page=200&page=${page}`)).json;
+      if (items.length === 0) break;
+      taken.push(...items);
+    }
+    assert.equal(taken.filter((v) => v.status === 404).length, gone.count);
+    assert.ok(gone.count > taken.length / 2);
     const all = [];
     for (let page = 1; all.length < stats.total_visits; page++) {
       all.push(...(await call(`/visits?${range}&per_page=200&page=${page}`)).json.items);

@@ -1,4 +1,7 @@
-import { useCallback, useState, type ReactNode } from 'react';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
+import { BotView } from './bot/BotView';
+import { OpenBotContext, type OpenBot } from './bot/openBot';
+import { dashboardStore } from '../state/store';
 import { CompareView } from './CompareView';
 import { HostNotices } from './HostNotices';
 import { OverviewView } from './OverviewView';
@@ -10,16 +13,31 @@ import { VisitsView } from './VisitsView';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
-import type { ViewId } from './viewId';
+import { VIEW_LABELS, type ViewId } from './viewId';
+
+/** A bot's page, and the view it was opened from. */
+interface BotPage {
+  name: string;
+  from: ViewId;
+}
 
 /** Any value other than the known ids shows the dashboard; so does the overview once fewer than two sites are left. */
-function shownView(view: ViewId, siteCount: number): ViewId {
+function shownView(view: ViewId, siteCount: number, bot: BotPage | null): ViewId {
   if (view === 'overview') return siteCount >= 2 ? view : 'dashboard';
+  if (view === 'bot') return bot ? view : 'dashboard';
   return view === 'compare' || view === 'settings' || view === 'visits' ? view : 'dashboard';
 }
 
-function renderView(view: ViewId, visitFilter: Partial<VisitFilter>, openDashboard: () => void): ReactNode {
+function renderView(
+  view: ViewId,
+  visitFilter: Partial<VisitFilter>,
+  openDashboard: () => void,
+  bot: BotPage | null,
+  back: () => void,
+): ReactNode {
   switch (view) {
+    case 'bot':
+      return <BotView name={bot!.name} from={VIEW_LABELS[bot!.from]} onBack={back} />;
     case 'overview':
       return <OverviewView onOpenSite={openDashboard} />;
     case 'compare':
@@ -43,8 +61,11 @@ export function App() {
   const [view, setView] = useState<ViewId>('dashboard');
   // What the explorer opens on: a bot or a page pressed in another view; none from the sidebar.
   const [visitFilter, setVisitFilter] = useState<Partial<VisitFilter>>(NO_VISIT_FILTER);
+  const [bot, setBot] = useState<BotPage | null>(null);
   const siteCount = useDashboardStore((state) => state.sites.length);
-  const shown = shownView(view, siteCount);
+  const shown = shownView(view, siteCount, bot);
+  const shownNow = useRef(shown);
+  shownNow.current = shown;
 
   const changeView = useCallback((next: ViewId) => {
     setVisitFilter(NO_VISIT_FILTER);
@@ -55,6 +76,14 @@ export function App() {
     setVisitFilter(filter);
     setView('visits');
   }, []);
+  // The view it comes from keeps its explorer filter, so going back finds it as it was.
+  const openBot = useCallback<OpenBot>((name, siteId) => {
+    if (siteId !== undefined) dashboardStore.getState().setActiveSite(siteId);
+    const from = shownNow.current === 'bot' ? 'dashboard' : shownNow.current;
+    setBot({ name, from });
+    setView('bot');
+  }, []);
+  const back = useCallback(() => setView((current) => (current === 'bot' ? (bot?.from ?? 'dashboard') : current)), [bot]);
 
   return (
     <div className="app">
@@ -62,7 +91,11 @@ export function App() {
       <main className="main-content">
         <HostNotices />
         <OpenVisitsContext.Provider value={openVisits}>
-          <ViewErrorBoundary key={shown}>{renderView(shown, visitFilter, openDashboard)}</ViewErrorBoundary>
+          <OpenBotContext.Provider value={openBot}>
+            <ViewErrorBoundary key={shown === 'bot' ? `bot:${bot?.name}` : shown}>
+              {renderView(shown, visitFilter, openDashboard, bot, back)}
+            </ViewErrorBoundary>
+          </OpenBotContext.Provider>
         </OpenVisitsContext.Provider>
       </main>
     </div>

@@ -188,6 +188,7 @@ export function CompareView() {
                   limit={BOTS_SHOWN}
                   nameOf={(row) => row.bot_name}
                   total={comparison.period2?.total}
+                  bots
                 />
               </CardBoundary>
             </div>

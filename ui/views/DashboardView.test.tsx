@@ -91,7 +91,7 @@ describe('DashboardView', () => {
     );
 
     const [botTable, urlTable] = container.querySelectorAll('.table-container table');
-    expect(texts(botTable, 'tbody .bot-name')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
+    expect(texts(botTable, 'tbody .bot-name .site-text')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
     expect(texts(botTable, 'tbody .count')).toEqual(expected.by_bot.slice(0, 20).map((b) => formatCount(b.count)));
     const urlCells = [...urlTable.querySelectorAll<HTMLElement>('tbody .url-cell')];
     expect(urlCells.map((cell) => [cell.textContent, cell.title])).toEqual(

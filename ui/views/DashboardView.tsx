@@ -24,6 +24,8 @@ import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
 import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
 import { NoSiteSelected } from './NoSiteSelected';
 import { ReferralCard } from './referrals/ReferralCard';
+import { CrawlHealthCard } from './health/CrawlHealthCard';
+import { UpdatedAt } from './header/UpdatedAt';
 import { ReferralSection } from './referrals/ReferralSection';
 import { useReferrals } from './referrals/useReferrals';
 
@@ -46,6 +48,7 @@ export function DashboardView() {
   const stats = own ? storedStats : null;
   const databaseInfo = own ? storedInfo : null;
   const previousStats = own ? storedPrevious : null;
+  const loadedAt = useDashboardStore((state) => (state.activeSiteId === null ? null : state.siteHealth[state.activeSiteId]?.lastLoadedAt));
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
   const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
@@ -111,6 +114,7 @@ export function DashboardView() {
           <h1>Tableau de bord</h1>
           <SiteBadge site={site} />
           {own && <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>}
+          {own && <UpdatedAt at={loadedAt} />}
         </div>
         <div className="header-actions">
           <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
@@ -137,6 +141,7 @@ export function DashboardView() {
           stats={stats}
           databaseInfo={databaseInfo}
           previous={previousStats}
+          range={dateRange}
           exports={dashboardExports({ site, range: dateRange }, stats)}
         />
       )}
@@ -149,11 +154,14 @@ function Figures({
   stats,
   databaseInfo,
   previous,
+  range,
   exports,
 }: {
   stats: MonitorStats | null;
   databaseInfo: DatabaseInfo | null;
   previous: MonitorStats | null;
+  /** The range the figures are of. */
+  range: { start: string; end: string };
   exports: ReturnType<typeof dashboardExports>;
 }) {
   const referrals = useReferrals();
@@ -174,7 +182,7 @@ function Figures({
           <CardTitle title="Top 20 Robots" exports={exports?.topBots ?? []} disabled={!exports} />
           <div className="table-container">
             <CardBoundary resetKey={stats}>
-              <TopBotsTable stats={stats} />
+              <TopBotsTable stats={stats} range={range} />
             </CardBoundary>
           </div>
         </div>
@@ -187,6 +195,10 @@ function Figures({
           </div>
         </div>
       </div>
+
+      <CardBoundary resetKey={stats}>
+        <CrawlHealthCard stats={stats} />
+      </CardBoundary>
 
       {stats && <ReferralSection figures={referrals} />}
     </>

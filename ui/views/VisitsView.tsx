@@ -1,4 +1,5 @@
 import { List, Search, X } from 'lucide-react';
+import { BotPageButton } from './bot/BotPageButton';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { VisitPage } from '../api/visits';
@@ -223,6 +224,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             Effacer les filtres
           </button>
         )}
+        {applied.filter.bot !== '' && <BotPageButton name={applied.filter.bot} />}
         {applied.filter.url !== '' && (
           <span className="filter-chip" title={applied.filter.url}>
             <span className="site-text">Page : {truncateForDisplay(applied.filter.url)}</span>

@@ -8,7 +8,9 @@ import { shareText } from '../tables/shareText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
-import { VisitsLink } from '../visits/VisitsLink';
+import { BotLink } from '../bot/BotLink';
+import { firstSeenIn } from '../bot/seenDays';
+import { NewBadge } from '../bot/NewBadge';
 
 const SHOWN = 20;
 
@@ -26,7 +28,7 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
  * The first twenty bots as received ("Top 20"), or all of them once asked;
  * sorting orders the rows drawn, so the heading stays true.
  */
-export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
+export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; range?: { start: string; end: string } }) {
   const all = useMemo(() => (stats ? listOf(stats.by_bot) : []), [stats]);
   const [expanded, setExpanded] = useState(false);
   // Kept between drawings, so sorting runs only when the rows or the order change.
@@ -44,12 +46,15 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
         </tr>
       </thead>
       <tbody>
-        {sorted.map(({ bot_name, category, category_label, count }, i) => (
+        {sorted.map(({ bot_name, category, category_label, count, first_seen }, i) => (
           <tr key={i}>
             <td className="bot-name">
-              <VisitsLink filter={{ bot: bot_name }}>
-                <SiteText value={bot_name} />
-              </VisitsLink>
+              <div className="name-with-mark">
+                <BotLink name={bot_name}>
+                  <SiteText value={bot_name} />
+                </BotLink>
+                {range && firstSeenIn({ first_seen }, range) && <NewBadge />}
+              </div>
             </td>
             <td className="badge-cell">
               <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />

@@ -10,6 +10,8 @@ import { URL_COUNT_COLUMNS } from '../tables/urlCountColumns';
 import { useTableSort } from '../tables/useTableSort';
 import { shortUrl } from './shortUrl';
 import { VisitsLink } from '../visits/VisitsLink';
+import { mostlyNotFound } from '../health/crawlHealth';
+import { NotFoundMark } from '../health/NotFoundMark';
 
 const SHOWN = 10;
 
@@ -20,6 +22,7 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
   const urls = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
   const { sorted, order, sortBy } = useTableSort(urls, URL_COUNT_COLUMNS);
   const total = stats?.total_visits;
+  const missing = useMemo(() => mostlyNotFound(stats), [stats]);
   return (
     <table>
       <thead>
@@ -35,9 +38,12 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
           return (
             <tr key={i}>
               <td className="url-cell" title={tooltipText(text)}>
-                <VisitsLink filter={{ url: typeof url === 'string' ? url : '' }}>
-                  {shortUrl(text)}
-                </VisitsLink>
+                <div className="url-with-mark">
+                  <VisitsLink filter={{ url: typeof url === 'string' ? url : '' }}>
+                    {shortUrl(text)}
+                  </VisitsLink>
+                  {typeof url === 'string' && missing.has(url) && <NotFoundMark />}
+                </div>
               </td>
               <td className="count">{orNeutral(formatCount(count))}</td>
               <td className="share">{shareText(count, total)}</td>
