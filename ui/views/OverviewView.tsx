@@ -1,4 +1,5 @@
 import { Layers } from 'lucide-react';
+import { SilentBotsCard, summariesOf } from './overview/SilentBotsCard';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { formatCount, tooltipText } from '../format';
@@ -192,6 +193,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
           </div>
         </div>
       )}
+      <SilentBotsCard sites={sites} summaries={summariesOf(sites, rowState)} />
     </div>
   );
 }

@@ -148,6 +148,7 @@ describe('a site row', () => {
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
       referrals: 7,
+      silent: [],
     });
     // A previous period without visits has no percentage; no visits at all, no leading category.
     expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ tone: 'positive', text: '+3' });
