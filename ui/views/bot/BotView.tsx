@@ -9,6 +9,8 @@ import { ChartCard } from '../ChartCard';
 import { cardChange } from '../dashboard/cardChange';
 import { DailyChart } from '../dashboard/DailyChart';
 import { buildDailyRows } from '../dashboard/dailyRows';
+import { alignPrevious } from '../dashboard/previousRows';
+import { isBotCategory } from '../categories';
 import { StatContent } from '../dashboard/StatCards';
 import { ErrorAlert } from '../ErrorAlert';
 import { ReloadButton } from '../header/ReloadButton';
@@ -52,6 +54,7 @@ export function BotView({ name, from, onBack }: Props) {
   const stats = figures.state === 'ready' ? figures.stats : null;
   const previous = figures.state === 'ready' ? figures.previous : null;
   const rows = useMemo(() => buildDailyRows(stats), [stats]);
+  const earlier = useMemo(() => alignPrevious(rows, buildDailyRows(previous), range), [rows, previous, range]);
   if (!site) return <NoSiteSelected Icon={Bot} hint="Ajoutez un site dans les paramètres pour commencer." />;
 
   const details = botDetails(botElement(stats, name));
@@ -140,7 +143,12 @@ export function BotView({ name, from, onBack }: Props) {
 
       <div className="charts-grid bot-charts">
         <ChartCard title="Visites par jour" resetKey={figures}>
-          <DailyChart rows={rows} />
+          <DailyChart
+            rows={rows}
+            previous={earlier}
+            previousShown
+            categories={isBotCategory(details.category) ? [details.category] : undefined}
+          />
         </ChartCard>
         <div className="table-card">
           <div className="card-title">

@@ -7,6 +7,11 @@ import { buildCategorySlices } from './categorySlices';
 import { DailyChart } from './DailyChart';
 import { buildDailyRows } from './dailyRows';
 import { dashboardExports } from './dashboardExports';
+import { alignPrevious } from './previousRows';
+import type { DashboardState } from '../../state/dashboardStore';
+
+/** The period before's statistics, when they are the active site's. */
+const ownPrevious = (state: DashboardState) => (ownStats(state) ? state.previousStats : null);
 
 const noName = () => '';
 
@@ -22,6 +27,8 @@ export const DashboardCharts = memo(function DashboardCharts() {
   const slices = useMemo(() => buildCategorySlices(stats), [stats]);
   const site = useDashboardStore(activeSiteOf);
   const range = useDashboardStore((state) => state.dateRange);
+  const previousStats = useDashboardStore(ownPrevious);
+  const previous = useMemo(() => alignPrevious(rows, buildDailyRows(previousStats), range), [rows, previousStats, range]);
   const exports = dashboardExports(site && { site, range }, stats);
   return (
     <div className="charts-grid">
@@ -32,7 +39,7 @@ export const DashboardCharts = memo(function DashboardCharts() {
         pngName={exports?.png('evolution-par-jour') ?? noName}
         exportDisabled={!exports}
       >
-        <DailyChart rows={rows} />
+        <DailyChart rows={rows} previous={previous} />
       </ChartCard>
       <ChartCard
         title="Répartition par catégorie"
