@@ -58,7 +58,8 @@ export function readAlertSettings(value: unknown): AlertSettings {
   return Object.fromEntries(ALERT_KINDS.map(({ kind }) => [kind, value[kind] === true])) as Record<AlertKind, boolean>;
 }
 
-function readTarget(value: unknown): AlertTarget | null {
+/** A target as a record or a notification's click gives it back; null when it is not one. */
+export function readAlertTarget(value: unknown): AlertTarget | null {
   if (!isObject(value) || !shortText(value.siteId) || typeof value.view !== 'string' || !VIEWS.has(value.view)) return null;
   if (value.view === 'bot' && !shortText(value.bot)) return null;
   return { siteId: value.siteId, view: value.view as AlertTarget['view'], ...(value.view === 'bot' ? { bot: value.bot as string } : {}) };
@@ -67,7 +68,7 @@ function readTarget(value: unknown): AlertTarget | null {
 function readAlert(value: unknown): Alert | null {
   if (!isObject(value)) return null;
   const { id, kind, siteId, at, title, body } = value;
-  const target = readTarget(value.target);
+  const target = readAlertTarget(value.target);
   if (!shortText(id) || typeof kind !== 'string' || !KINDS.has(kind) || !shortText(siteId)) return null;
   if (typeof at !== 'number' || !Number.isFinite(at) || !shortText(title) || !shortText(body) || !target) return null;
   return {

@@ -55,6 +55,8 @@ export interface DashboardState {
   alertSettings: AlertSettings;
   /** The alerts raised, newest first, at most MAX_ALERTS; persisted. */
   alerts: Alert[];
+  /** When the sites were last checked for alerts; never persisted. */
+  alertsCheckedAt: number | null;
 
   addSite(site: Site): void;
   removeSite(id: string): void;
@@ -89,6 +91,7 @@ export interface DashboardState {
   endOngoingAlerts(siteId: string): void;
   markAlertsRead(): void;
   clearAlerts(): void;
+  setAlertsCheckedAt(at: number): void;
 }
 
 export type DashboardStore = Mutate<StoreApi<DashboardState>, [['zustand/persist', PersistedState]]> & {
@@ -229,6 +232,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         autoRefresh: readAutoRefresh(),
         alertSettings: NO_ALERTS,
         alerts: [],
+        alertsCheckedAt: null,
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
@@ -304,6 +308,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           if (get().alerts.some((alert) => !alert.read)) set((s) => ({ alerts: s.alerts.map((alert) => (alert.read ? alert : { ...alert, read: true })) }));
         },
         clearAlerts: () => set({ alerts: [] }),
+        setAlertsCheckedAt: (alertsCheckedAt) => set({ alertsCheckedAt }),
       }),
       {
         name: STORAGE_KEY,

@@ -1,5 +1,9 @@
-import { useCallback, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { BotView } from './bot/BotView';
+import { AlertsView } from './alerts/AlertsView';
+import { useAlertChecks } from './alerts/useAlertChecks';
+import { onNotificationOpened } from '../bridge/notify';
+import { readAlertTarget, type AlertTarget } from '../state/alerts';
 import { OpenBotContext, type OpenBot } from './bot/openBot';
 import { dashboardStore } from '../state/store';
 import { CompareView } from './CompareView';
@@ -25,7 +29,7 @@ interface BotPage {
 function shownView(view: ViewId, siteCount: number, bot: BotPage | null): ViewId {
   if (view === 'overview') return siteCount >= 2 ? view : 'dashboard';
   if (view === 'bot') return bot ? view : 'dashboard';
-  return view === 'compare' || view === 'settings' || view === 'visits' ? view : 'dashboard';
+  return view === 'compare' || view === 'settings' || view === 'visits' || view === 'alerts' ? view : 'dashboard';
 }
 
 function renderView(
@@ -34,8 +38,12 @@ function renderView(
   openDashboard: () => void,
   bot: BotPage | null,
   back: () => void,
+  openTarget: (target: AlertTarget) => void,
+  openSettings: () => void,
 ): ReactNode {
   switch (view) {
+    case 'alerts':
+      return <AlertsView onOpen={openTarget} onSettings={openSettings} />;
     case 'bot':
       return <BotView name={bot!.name} from={VIEW_LABELS[bot!.from]} onBack={back} />;
     case 'overview':
@@ -84,6 +92,29 @@ export function App() {
     setView('bot');
   }, []);
   const back = useCallback(() => setView((current) => (current === 'bot' ? (bot?.from ?? 'dashboard') : current)), [bot]);
+  const openSettings = useCallback(() => changeView('settings'), [changeView]);
+  // An alert, from the list or from a desktop notification: its site, on the view it is about.
+  const openTarget = useCallback(
+    (target: AlertTarget) => {
+      if (!dashboardStore.getState().sites.some((site) => site.id === target.siteId)) return;
+      if (target.view === 'bot' && target.bot !== undefined) {
+        openBot(target.bot, target.siteId);
+        return;
+      }
+      dashboardStore.getState().setActiveSite(target.siteId);
+      changeView(target.view);
+    },
+    [openBot, changeView],
+  );
+  useEffect(
+    () =>
+      onNotificationOpened((value) => {
+        const target = readAlertTarget(value);
+        if (target) openTarget(target);
+      }),
+    [openTarget],
+  );
+  useAlertChecks();
 
   return (
     <div className="app">
@@ -93,7 +124,7 @@ export function App() {
         <OpenVisitsContext.Provider value={openVisits}>
           <OpenBotContext.Provider value={openBot}>
             <ViewErrorBoundary key={shown === 'bot' ? `bot:${bot?.name}` : shown}>
-              {renderView(shown, visitFilter, openDashboard, bot, back)}
+              {renderView(shown, visitFilter, openDashboard, bot, back, openTarget, openSettings)}
             </ViewErrorBoundary>
           </OpenBotContext.Provider>
         </OpenVisitsContext.Provider>
