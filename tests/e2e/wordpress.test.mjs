@@ -175,7 +175,7 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
   const cards = '.stats-grid .stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals)';
   assert.deepEqual(await texts(`${cards} .stat-label`), stats.by_category.map((c) => c.label));
   assert.deepEqual((await texts(`${cards} .stat-value`)).map(digits), stats.by_category.map((c) => String(c.count)));
-  assert.deepEqual(await texts('.table-card:first-child tbody tr .bot-name'), stats.by_bot.map((b) => b.bot_name));
+  assert.deepEqual(await texts('.table-card:first-child tbody tr .bot-name .site-text'), stats.by_bot.map((b) => b.bot_name));
   const urlTitles = await driver.executeScript("return [...document.querySelectorAll('.dashboard > .tables-grid .url-cell')].map((e) => e.title)");
   assert.deepEqual(urlTitles, stats.top_urls.map((u) => u.url));
 });
@@ -212,7 +212,7 @@ test('the comparison shows the site’s totals, difference and per-bot changes',
   );
 });
 
-test('a bot pressed on the dashboard lists its visits as the site recorded them, then narrowed to an address', async () => {
+test('a bot pressed on the dashboard lists its visits (through its page) as the site recorded them, then narrowed to an address', async () => {
   await press('.nav-item[aria-label="Tableau de bord"]');
   await waitFor(async () => (await texts('.table-card:first-child .bot-name')).includes('Googlebot'), { timeout: 20000, what: 'the top bots' });
   // Read once the dashboard is drawn: the click's redraw may not have happened yet.
@@ -221,6 +221,7 @@ test('a bot pressed on the dashboard lists its visits as the site recorded them,
   const links = await driver.findElements(By.css('.table-card:first-child .bot-name .link-button'));
   const names = await texts('.table-card:first-child .bot-name .link-button');
   await links[names.indexOf('Googlebot')].click();
+  await press('.bot-visits-button');
 
   // Each of the mix's Googlebot requests of the range, at noon in the site's zone, with its status.
   const mine = MIX.filter(([, , , days, bot]) => bot === 'Googlebot' && siteDay(days) >= start && siteDay(days) <= end);

@@ -1,5 +1,5 @@
 import { ArrowLeft, Bot, CalendarClock, CalendarPlus, List, ShieldCheck, TrendingUp } from 'lucide-react';
-import { useMemo } from 'react';
+import { useEffect, useMemo } from 'react';
 import { formatCount, formatDate, parseCalendarDate } from '../../format';
 import { useDashboardStore } from '../../state/store';
 import { activeSiteOf } from '../activeSite';
@@ -48,6 +48,8 @@ export function BotView({ name, from, onBack }: Props) {
   const range = useDashboardStore((state) => state.dateRange);
   const { figures, loading, reload } = useBotFigures(name);
   const openVisits = useOpenVisits();
+  // A page opened from far down a table starts at its top.
+  useEffect(() => document.scrollingElement?.scrollTo?.(0, 0), [name]);
   // Alt+← goes back where the page was opened, as the breadcrumb does.
   useViewShortcuts({ reload, step: (direction) => direction === -1 && onBack() });
 
@@ -87,7 +89,7 @@ export function BotView({ name, from, onBack }: Props) {
         </div>
         <div className="header-actions">
           {openVisits && (
-            <button type="button" className="btn btn-secondary" onClick={() => openVisits({ bot: name })}>
+            <button type="button" className="btn btn-secondary bot-visits-button" onClick={() => openVisits({ bot: name })}>
               <List size={16} aria-hidden="true" />
               Voir ses visites
             </button>

@@ -10,8 +10,7 @@ export function AlertSettings() {
     <section className="settings-section alert-settings" aria-labelledby="alert-settings-title">
       <h2 id="alert-settings-title">Alertes</h2>
       <p className="section-description">
-        Vérifiées pour chaque site à chaque actualisation automatique, même fenêtre cachée ; chacune est listée dans
-        « Alertes » et envoyée en notification au bureau une seule fois.
+        {'Vérifiées pour chaque site à chaque actualisation automatique, même fenêtre cachée\u202F; chacune est listée dans «\u202FAlertes\u202F» et envoyée en notification au bureau une seule fois.'}
       </p>
       {refreshOff && (
         <p className="alert alert-info" role="status">
