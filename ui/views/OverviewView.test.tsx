@@ -125,7 +125,7 @@ describe('in the frame', () => {
     expect(screen.queryByRole('button', { name: "Vue d'ensemble" })).toBeNull();
     act(() => dashboardStore.getState().addSite(second));
     const entries = [...document.querySelectorAll('nav.sidebar-nav > button')].map((b) => b.getAttribute('aria-label'));
-    expect(entries).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Paramètres']);
+    expect(entries).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Alertes', 'Paramètres']);
 
     fireEvent.click(screen.getByRole('button', { name: "Vue d'ensemble" }));
     await waitFor(() => expect(state(second)).toBe('joignable'));

@@ -1,4 +1,5 @@
 import { Layers } from 'lucide-react';
+import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
 import { SilentBotsCard, summariesOf } from './overview/SilentBotsCard';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
@@ -147,6 +148,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
     if (keyState !== undefined) return { state: 'key', keyState };
     return outcomes[site.id] ?? { state: 'loading' };
   };
+  const updatedAt = useArrivalTime(Object.keys(outcomes).length > 0 ? outcomes : null);
   const loading = runningCount > 0 || sites.some((site) => rowState(site).state === 'loading');
 
   return (
@@ -155,6 +157,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
         <div className="header-title">
           <h1>Vue d'ensemble</h1>
           <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>
+          <UpdatedAt at={updatedAt} />
         </div>
         <div className="header-actions">
           {/* A site that hangs must not keep "Actualiser" from the others. */}

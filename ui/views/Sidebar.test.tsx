@@ -175,10 +175,11 @@ describe('frame parts', () => {
       ['nav-item', 'Tableau de bord', '20'],
       ['nav-item active', 'Comparer', '20'],
       ['nav-item', 'Visites', '20'],
+      ['nav-item', 'Alertes', '20'],
       ['nav-item', 'Paramètres', '20'],
     ]);
     // Narrow windows hide the label text; the accessible name must not depend on it.
-    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Paramètres']);
+    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Alertes', 'Paramètres']);
     expect(aside.querySelector('.sidebar-footer > span.version')?.textContent).toBe('v1.0.0');
   });
 });

@@ -1,4 +1,5 @@
 import { List, Search, X } from 'lucide-react';
+import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
 import { BotPageButton } from './bot/BotPageButton';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { monitorClient } from '../api/monitorClient';
@@ -74,6 +75,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
   }));
   const [draft, setDraft] = useState<VisitFilter>(applied.filter);
   const [result, setResult] = useState<VisitPage | null>(null);
+  const updatedAt = useArrivalTime(result);
   const [error, setError] = useState<string | null>(null);
   const [loading, setLoading] = useState(false);
   const loader = useMemo(() => createVisitLoader(monitorClient), []);
@@ -155,6 +157,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
         <div className="header-title">
           <h1>Visites</h1>
           <SiteBadge site={site} />
+          <UpdatedAt at={updatedAt} />
         </div>
         <div className="header-actions">
           <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />

@@ -1,3 +1,10 @@
+import { useMemo } from 'react';
+
+/** When `figures` last became another record: the moment a view's answer arrived; null before any. */
+export function useArrivalTime(figures: unknown): number | null {
+  return useMemo(() => (figures === null || figures === undefined ? null : Date.now()), [figures]);
+}
+
 /** "mis à jour à 11 h 35": the local time of a moment (milliseconds since the epoch). */
 export function updatedAtText(at: number): string {
   const time = new Date(at);
