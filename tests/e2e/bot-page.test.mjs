@@ -67,7 +67,7 @@ test('the page of a bot pressed in the top table shows its own figures, and goes
   assert.equal(total, expected.total_visits);
   assert.deepEqual((await texts('.bot-page .error-pages tbody .site-text')), expected.top_errors.map((e) => e.url));
   const pageRows = await driver.executeScript(
-    "return [...document.querySelectorAll('.bot-page > .table-card tbody tr')].map((r) => [r.querySelector('.site-text').textContent, r.querySelector('.count').textContent])",
+    "return [...document.querySelectorAll('.bot-page > .table-card tbody tr')].map((r) => [r.querySelector('.url-cell').title, r.querySelector('.count').textContent])",
   );
   assert.deepEqual(pageRows.map(([url, count]) => [url, digits(count)]), expected.top_urls.map((u) => [u.url, String(u.count)]));
 

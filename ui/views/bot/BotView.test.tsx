@@ -59,7 +59,7 @@ describe('a bot’s page', { timeout: 20000 }, () => {
     // Its pages, as the site ranks them, each opening the explorer on the bot and the page.
     const pages = card('Pages visitées');
     expect(cells(pages, 'tbody td.count')).toEqual(expected.top_urls.map((u) => formatCount(u.count)));
-    expect(cells(pages, 'tbody .url-cell .site-text')).toEqual(expected.top_urls.map((u) => u.url));
+    expect([...pages.querySelectorAll('tbody .url-cell')].map((cell) => cell.getAttribute('title'))).toEqual(expected.top_urls.map((u) => u.url));
 
     // Its answers by class, and its error pages.
     const answers = card('Réponses');
@@ -76,6 +76,13 @@ describe('a bot’s page', { timeout: 20000 }, () => {
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('GPTBot'));
     act(() => void fireEvent.keyDown(window, { key: 'ArrowLeft', altKey: true }));
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Tableau de bord'));
+
+    // A page of its own opens the explorer on the bot and the page.
+    fireEvent.click(within(card('Top 20 Robots')).getByRole('button', { name: 'GPTBot' }));
+    await waitFor(() => expect(card('Pages visitées').querySelector('tbody .url-cell .link-button')).not.toBeNull());
+    fireEvent.click(card('Pages visitées').querySelector('tbody .url-cell .link-button')!);
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Visites'));
+    expect(screen.getByPlaceholderText<HTMLInputElement>('Tous les robots').value).toBe('GPTBot');
   });
 
   test('« Voir ses visites » opens the explorer on the bot', async () => {

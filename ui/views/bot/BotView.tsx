@@ -9,6 +9,7 @@ import { ChartCard } from '../ChartCard';
 import { cardChange } from '../dashboard/cardChange';
 import { DailyChart } from '../dashboard/DailyChart';
 import { buildDailyRows } from '../dashboard/dailyRows';
+import { TopUrlsTable } from '../dashboard/TopUrlsTable';
 import { alignPrevious } from '../dashboard/previousRows';
 import { isBotCategory } from '../categories';
 import { StatContent } from '../dashboard/StatCards';
@@ -25,7 +26,6 @@ import { rangeText } from '../rangeText';
 import { SiteText } from '../SiteText';
 import { useOpenVisits } from '../visits/openVisits';
 import { botDetails, botElement } from './botDetails';
-import { BotPagesTable } from './BotPagesTable';
 import { firstSeenIn } from './seenDays';
 import { useBotFigures } from './useBotFigures';
 
@@ -176,7 +176,7 @@ export function BotView({ name, from, onBack }: Props) {
         </div>
         <div className="table-container">
           <CardBoundary resetKey={figures}>
-            <BotPagesTable stats={stats} bot={name} />
+            <TopUrlsTable stats={stats} bot={name} />
           </CardBoundary>
         </div>
       </div>

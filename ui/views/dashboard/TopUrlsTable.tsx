@@ -16,8 +16,12 @@ import { NotFoundMark } from '../health/NotFoundMark';
 const SHOWN = 10;
 
 
-/** The first ten addresses received, as the heading announces, and how many more there are. */
-export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
+/**
+ * The first ten addresses received, as the heading announces, and how many
+ * more there are. On a bot's page (`bot`) they are its pages, each opening
+ * the explorer on the bot and the page.
+ */
+export function TopUrlsTable({ stats, bot }: { stats: MonitorStats | null; bot?: string }) {
   const all = useMemo(() => (stats ? listOf(stats.top_urls) : []), [stats]);
   const urls = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
   const { sorted, order, sortBy } = useTableSort(urls, URL_COUNT_COLUMNS);
@@ -29,7 +33,7 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
         <tr>
           <SortableHeader label="URL" column="url" order={order} onSort={sortBy} />
           <SortableHeader label="Visites" column="count" order={order} onSort={sortBy} />
-          <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title="Part des visites totales" />
+          <SortableHeader label="Part" column="share" order={order} onSort={sortBy} title={bot === undefined ? 'Part des visites totales' : 'Part des visites du robot'} />
         </tr>
       </thead>
       <tbody>
@@ -39,7 +43,7 @@ export function TopUrlsTable({ stats }: { stats: MonitorStats | null }) {
             <tr key={i}>
               <td className="url-cell" title={tooltipText(text)}>
                 <div className="url-with-mark">
-                  <VisitsLink filter={{ url: typeof url === 'string' ? url : '' }}>
+                  <VisitsLink filter={{ ...(bot === undefined ? {} : { bot }), url: typeof url === 'string' ? url : '' }}>
                     {shortUrl(text)}
                   </VisitsLink>
                   {typeof url === 'string' && missing.has(url) && <NotFoundMark />}
