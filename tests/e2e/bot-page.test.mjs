@@ -78,10 +78,9 @@ test('the page of a bot pressed in the top table shows its own figures, and goes
   assert.equal((await texts('.breadcrumb-back'))[0], 'Tableau de bord');
   await driver.findElement(By.css('.breadcrumb-back')).click();
   await waitFor(async () => (await h1()) === 'Tableau de bord', { what: 'the dashboard again' });
-  const first = await driver.findElement(By.css('.tables-grid .bot-name .link-button'));
-  // Brought to the middle first: the driver's own scrolling leaves a row below the table's edge.
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', first);
-  await first.click();
+  // Pressed by script: the driver's own scrolling leaves the dashboard's first row under its table's edge
+  // once the page has been scrolled back to the top (the real press is the one above).
+  await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.tables-grid .bot-name .link-button')));
   await waitFor(async () => (await texts('.bot-page h1')).length === 1, { what: 'a bot’s page' });
   await driver.actions().keyDown(Key.ALT).sendKeys(Key.ARROW_LEFT).keyUp(Key.ALT).perform();
   await waitFor(async () => (await h1()) === 'Tableau de bord', { what: 'the dashboard after Alt+←' });
