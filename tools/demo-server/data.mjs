@@ -155,8 +155,8 @@ export class DemoData {
    * first and last day over the whole history.
    */
   stats(startDay, endDay, today, { large = false, bot = null } = {}) {
-    if (bot !== null) return this.botStats(startDay, endDay, today, bot);
     if (large) startDay = endDay - 364;
+    if (bot !== null) return large ? this.syntheticBotStats(startDay, endDay, today, bot) : this.botStats(startDay, endDay, today, bot);
     const sums = this.aggregate(startDay, endDay, large ? null : today, { urls: true });
     const answers = this.tally.sum(startDay, endDay, large ? null : today);
     const seen = this.seen(today);
@@ -189,6 +189,20 @@ export class DemoData {
       by_status: byStatus(answers),
       top_errors: topErrors(answers, this.urls, byCountThenName((e) => e.count, (e) => `${e.url} ${e.status}`)),
     };
+  }
+
+  /**
+   * One synthetic bot's `/stats` in the `large` answers: the record of the
+   * real bot of its category and rank (wrapping round), under its name.
+   */
+  syntheticBotStats(startDay, endDay, today, name) {
+    const match = /^([A-Za-z]+)-(\d{3})$/.exec(name);
+    const category = match && Object.keys(SYNTHETIC_PREFIX).find((key) => SYNTHETIC_PREFIX[key] === match[1]);
+    if (!category) return this.botStats(startDay, endDay, today, name);
+    const alike = this.bots.filter((bot) => bot.category === category);
+    const record = this.botStats(startDay, endDay, today, alike[(Number(match[2]) - 1) % alike.length].name);
+    record.by_bot = record.by_bot.map((item) => ({ ...item, bot_name: name }));
+    return record;
   }
 
   /** One bot's `/stats`: its pages are the ones its single visits took. */

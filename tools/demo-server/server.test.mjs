@@ -195,6 +195,11 @@ describe('statistics', () => {
     assert.deepEqual([unknown.by_bot, unknown.top_urls, unknown.top_errors], [[], [], []]);
     assert.deepEqual([unknown.first_seen, unknown.last_seen], [null, null]);
     assert.equal((await call(`/stats?bot=${'x'.repeat(2001)}`)).status, 400);
+
+    // The large answers' synthetic bots have a record too: a real one's over their 365 days, under their name.
+    const synthetic = (await call('/stats?bot=AIAgent-001&_fail=large')).json;
+    assert.deepEqual(synthetic.by_bot.map((b) => [b.bot_name, b.category]), [['AIAgent-001', 'geo_ai']]);
+    assert.equal(synthetic.by_day.length, 365);
   });
 
   test('a crawler new in the last 30 days, and one silent since the 30 before', async () => {
