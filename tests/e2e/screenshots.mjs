@@ -122,7 +122,7 @@ try {
     await press('Tableau de bord');
     await driver.executeScript("document.querySelector('.crawl-health').scrollIntoView({ block: 'center' })", await driver.wait(until.elementLocated(By.css('.crawl-health')), 15000));
     await shoot(`17-crawl-health-${width}`);
-    await driver.findElement(By.css('.nav-item[aria-label="Alertes"]')).click();
+    await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.nav-item[aria-label="Alertes"]')));
     await shoot(`18-alerts-${width}`, false);
   }
 } finally {
