@@ -4,7 +4,7 @@
 // the time of its API answers as the stored visits grow. Run by hand on an otherwise quiet machine:
 //
 //   node bench/plugin/run.mjs [--requests 300] [--runs 15] [--sizes 1000000,10000000]
-//     [--throughput-seconds 15] [--concurrency 16,64] [--name plugin]
+//     [--throughput-seconds 15] [--concurrency 16,64] [--name plugin] [--bots 60] [--pages 2000]
 //
 // Starts the plugin's private test site (tests/fixture/start-site) in a
 // temporary folder, serves it with PHP's built-in server with OPcache on (as
@@ -40,6 +40,8 @@ const { values: options } = parseArgs({
     'throughput-rounds': { type: 'string', default: '6' },
     concurrency: { type: 'string', default: '16,64' },
     name: { type: 'string', default: 'plugin' },
+    bots: { type: 'string', default: '60' },
+    pages: { type: 'string', default: '2000' },
     'fpm-workers': { type: 'string', default: '2' },
   },
 });
@@ -52,6 +54,8 @@ const THROUGHPUT_ROUNDS = Math.max(1, Number(options['throughput-rounds']));
 const REQUESTS = Number(options.requests);
 const RUNS = Number(options.runs);
 const SIZES = options.sizes.split(',').map(Number).filter((n) => n > 0).sort((a, b) => a - b);
+const BOT_COUNT = Math.max(1, Number(options.bots));
+const PAGE_COUNT = Math.max(1, Number(options.pages));
 
 const CHROME = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36';
 const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
@@ -433,15 +437,18 @@ async function throughput(concurrency) {
 }
 
 // ---- 3. what the API costs as the data grows -----------------------------------
+// The catalogue's first bots, by name and category.
 const BOTS = () => {
-  const bots = JSON.parse(php("echo json_encode( ( require WP_PLUGIN_DIR . '/crawlwatch-monitor/data/crawlers.php' )['bots'] );"));
-  return Object.entries(bots).map(([name, bot]) => [name, bot.category]).slice(0, 60);
+  const { bots } = JSON.parse(php("echo json_encode( require WP_PLUGIN_DIR . '/crawlwatch-monitor/data/crawlers.php' );"));
+  const list = Object.entries(bots).map(([name, bot]) => [name, bot.category]);
+  if (list.length < BOT_COUNT) throw new Error(`--bots ${BOT_COUNT}: the catalogue has ${list.length}`);
+  return list.slice(0, BOT_COUNT);
 };
 
 /**
  * Adds `count` visits after the ones stored, over the two years up to today,
  * ids rising with time as a live site's do. Bots and pages are skewed (a few
- * get most visits), 2,000 distinct pages, 85 % 200, 8 % 404, 7 % 301. The
+ * get most visits), --pages distinct pages, 85 % 200, 8 % 404, 7 % 301. The
  * daily tables are then brought up to date by the plugin's own rollup.
  */
 function fill(count, bots) {
@@ -457,7 +464,7 @@ SET @span = UNIX_TIMESTAMP(UTC_TIMESTAMP()) - @t0;
 SET @off = (SELECT COUNT(*) FROM wp_crawlwatch_visits);
 INSERT INTO wp_crawlwatch_visits (visited_at, day, bot_name, category, url, status)
 SELECT FROM_UNIXTIME(t), DATE(FROM_UNIXTIME(t) + INTERVAL 1 HOUR), b.name, b.category,
-  CONCAT('/articles/article-', FLOOR(2000 * POW((CRC32(CONCAT('u', s.seq + @off)) % 100000) / 100000, 3)), '/'),
+  CONCAT('/articles/article-', FLOOR(${PAGE_COUNT} * POW((CRC32(CONCAT('u', s.seq + @off)) % 100000) / 100000, 3)), '/'),
   CASE WHEN CRC32(CONCAT('s', s.seq)) % 100 < 85 THEN 200 WHEN CRC32(CONCAT('s', s.seq)) % 100 < 93 THEN 404 ELSE 301 END
 FROM (SELECT seq, @t0 + FLOOR(seq * @span / @n) AS t, FLOOR(${bots.length} * POW((CRC32(CONCAT('b', seq + @off)) % 100000) / 100000, 2)) AS k
       FROM seq_1_to_${count}) s
@@ -502,12 +509,16 @@ async function readCost() {
   const api = '/wp-json/crawlwatch-monitor/v1';
   const total365 = JSON.parse((await get(`${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100 })}`, key)).body).total_pages;
   const deep = Math.max(1, Math.floor(total365 / 2));
+  // The bot with the most visits: its record reads the most of its own sums.
+  const leader = JSON.parse((await get(`${api}/stats${q({ start_date: day(-364), end_date: today })}`, key)).body).by_bot[0].bot_name;
   const calls = [
     ['/ping (no key, no data: the floor of any API answer)', `${api}/ping`],
     ['/stats, 30 days', `${api}/stats${q({ start_date: day(-29), end_date: today })}`],
     ['/stats, 365 days', `${api}/stats${q({ start_date: day(-364), end_date: today })}`],
     ['/referrals, 30 days', `${api}/referrals${q({ start_date: day(-29), end_date: today })}`],
     ['/referrals, 365 days', `${api}/referrals${q({ start_date: day(-364), end_date: today })}`],
+    [`/stats, 30 days, bot=${leader} (the busiest)`, `${api}/stats${q({ start_date: day(-29), end_date: today, bot: leader })}`],
+    [`/stats, 365 days, bot=${leader}`, `${api}/stats${q({ start_date: day(-364), end_date: today, bot: leader })}`],
     ['/compare, two 365-day periods', `${api}/compare${q({ period1_start: day(-729), period1_end: day(-365), period2_start: day(-364), period2_end: today })}`],
     ['/visits, 365 days, page 1', `${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100, page: 1 })}`],
     [`/visits, 365 days, page ${deep} (middle)`, `${api}/visits${q({ start_date: day(-364), end_date: today, per_page: 100, page: deep })}`],
@@ -619,7 +630,7 @@ try {
     stored = size;
     const rows = await readCost();
     byDataSize.push({ size, rows });
-    say(`## API answers with ${size.toLocaleString('en')} visits over two years (${RUNS} runs each)`);
+    say(`## API answers with ${size.toLocaleString("en")} visits over two years, ${bots.length} bots, ${PAGE_COUNT.toLocaleString("en")} pages (${RUNS} runs each)`);
     say();
     say(`Generation: INSERT … SELECT up to ${size.toLocaleString("en")} visits, this step ${(filled.inserted / 1000).toFixed(0)} s; rollup ${(filled.rolledUp / 1000).toFixed(0)} s. ${tableSizes()}.`);
     say();

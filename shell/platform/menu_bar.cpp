@@ -58,6 +58,13 @@ void show_about(MenuTargets* t) {
 
 void edit(MenuTargets* t, const char* command) { webkit_web_view_execute_editing_command(t->view, command); }
 
+// The list of shortcuts is the page's own dialog, in the page's language and
+// look; the menu only asks the page to show it.
+void show_shortcuts(MenuTargets* t) {
+  static constexpr char kScript[] = "window.dispatchEvent(new Event('crawlwatch:shortcuts'))";
+  webkit_web_view_evaluate_javascript(t->view, kScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 GtkWidget* build_menu_bar(GtkWindow* window, WebKitWebView* view, const AppContext& context) {
@@ -102,6 +109,8 @@ GtkWidget* build_menu_bar(GtkWindow* window, WebKitWebView* view, const AppConte
   add_item(window_menu, accels, "_Fermer", nullptr, t, [](MenuTargets* t) { gtk_window_close(t->window); });
 
   GtkWidget* help = add_submenu(bar, "Ai_de");
+  add_item(help, accels, "_Raccourcis clavier", "F1", t, [](MenuTargets* t) { show_shortcuts(t); });
+  separator(help);
   add_item(help, accels, about.c_str(), nullptr, t, [](MenuTargets* t) { show_about(t); });
 
   g_object_unref(accels);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
+import { answerConfirmation } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -100,9 +101,8 @@ test('a key added in the settings lives in the keyring only, survives a restart 
     await clickButton(driver, 'Paramètres');
     const remove = await driver.wait(until.elementLocated(By.css('.site-item .btn-danger')), 5000);
     await remove.click();
-    const dialog = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the confirmation' });
-    assert.equal(await dialog.getText(), 'Supprimer ce site ?');
-    await dialog.accept();
+    // The name the connection test filled in.
+    await answerConfirmation(driver, 'Supprimer «\u202FBlog e2e\u202F»\u202F?', 'Supprimer');
     await driver.wait(until.elementLocated(By.css('.no-sites')), 5000);
     await waitFor(async () => (await secretFor(siteId)) === null, { what: 'the keyring entry to go' });
   } finally {

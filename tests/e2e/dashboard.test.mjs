@@ -77,17 +77,23 @@ test('hovering the daily chart shows the day in long French form', async () => {
   assert.match(label, /^\d{2} (janvier|février|mars|avril|mai|juin|juillet|août|septembre|octobre|novembre|décembre) \d{4}$/);
 });
 
-test('a failing site shows the alert above the figures it had', async () => {
+test('a failing site shows the alert above the figures it had, with its status and "Réessayer"', async () => {
   const before = await totalCard();
   server.setFailMode('html500');
   try {
     await driver.findElement(By.css('.dashboard-header .btn-primary')).click();
     const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), 10000);
-    assert.equal(await alert.getText(), 'Erreur inconnue');
+    assert.equal(await alert.findElement(By.css('.alert-message')).getText(), 'Erreur inconnue');
+    assert.match(await alert.findElement(By.css('.alert-details')).getText(), /^Statut HTTP 500 \(erreur du serveur du site\) · tentative à \d\d:\d\d:\d\d$/);
     assert.equal(await totalCard(), before);
   } finally {
     server.setFailMode(null);
   }
+  // Once the site answers again, "Réessayer" brings the figures back and the alert goes.
+  server.clearRequests();
+  await driver.findElement(By.xpath('//div[contains(@class,"alert-error")]//button[normalize-space(.)="Réessayer"]')).click();
+  await waitFor(async () => (await driver.findElements(By.css('.alert.alert-error'))).length === 0, { what: 'the alert to go' });
+  assert.ok(server.requests.some((r) => r.path.endsWith('/stats')));
 });
 
 test('the comparison view shows the site’s difference and percentage', async () => {

@@ -61,7 +61,7 @@ test('a redirect within the site is followed, with the key', async () => {
   assert.ok(site.requests.some((r) => r.path.startsWith('/moved') && r.headers['x-crawlwatch-api-key'] === HOSTILE_KEY));
 });
 
-test('a site that stalls after its first byte: the previous site’s figures go at once, the time-out message comes and "Actualiser" is free', async () => {
+test('a site that stalls after its first byte: the previous site’s figures go at once, the time-out message comes alone and "Actualiser" is free', async () => {
   await addSite(driver, { name: 'Bloqué', url: `${site.url}/stall`, key: HOSTILE_KEY });
   await openView(driver, 'Tableau de bord');
   await chooseSite(driver, 'Bloqué');
@@ -71,7 +71,8 @@ test('a site that stalls after its first byte: the previous site’s figures go 
   const started = Date.now();
   assert.equal(await alertText(driver, 8000), 'Le site ne répond pas (délai de 30 s dépassé)');
   assert.ok(Date.now() - started < 6000);
-  assert.deepEqual(await driver.executeScript("return [...document.querySelectorAll('.stat-value')].map((e) => e.textContent)"), ['-']);
+  // The message stands alone: no empty card under it.
+  assert.equal((await driver.findElements(By.css('.stat-card'))).length, 0);
   const refresh = await driver.findElement(By.xpath('//button[normalize-space(.)="Actualiser"]'));
   assert.equal(await refresh.isEnabled(), true);
   assert.equal((await driver.findElements(By.css('.spinning'))).length, 0);

@@ -1,12 +1,14 @@
-// The real program's layout with large data and many sites: nothing runs past
-// its card or the window, the narrowed sidebar still changes site, the site
-// list reaches every entry, and dates read in French under the C locale.
+// The real program's layout with large data and many sites, in the light
+// and the dark theme: nothing runs past its card or the window, no card
+// stands alone on a row it could share, the narrowed sidebar still changes
+// site, the site list reaches every entry, and dates read in French under
+// the C locale.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
-import { addSite, openView } from './ui-helpers.mjs';
+import { addSite, openView, seedOlderRecord } from './ui-helpers.mjs';
 
 const { By, Key } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -42,14 +44,14 @@ after(async () => {
   await server?.close();
 });
 
-async function setWidth(width) {
-  await driver.manage().window().setRect({ width, height: 900 });
-  await waitFor(async () => (await driver.executeScript('return innerWidth')) === width, { what: `a ${width} px page` });
+async function setWidth(width, on = driver) {
+  await on.manage().window().setRect({ width, height: 900 });
+  await waitFor(async () => (await on.executeScript('return innerWidth')) === width, { what: `a ${width} px page` });
 }
 
 /** Every card or value wider inside than it is, and the page's own sideways overflow. */
-function overflow() {
-  return driver.executeScript(`
+function overflow(on = driver) {
+  return on.executeScript(`
     const wider = [...document.querySelectorAll('.stat-card, .stat-value, .chart-card, .table-card, .table-container, .comparison-card, .compare-form, .dashboard-header')]
       .filter((e) => e.scrollWidth > e.clientWidth + 1)
       .map((e) => e.className + ' ' + e.scrollWidth + '>' + e.clientWidth);
@@ -57,24 +59,58 @@ function overflow() {
   `);
 }
 
-test('no sideways scrolling and no card overflow at 1000, 1280 and 1400 px with large data', async () => {
-  for (const width of [1400, 1280, 1000]) {
-    await setWidth(width);
-    await openView(driver, 'Tableau de bord');
-    await waitFor(async () => (await driver.findElements(By.css('.stat-db'))).length > 0, { what: 'the figures' });
-    assert.deepEqual(await overflow(), { page: 0, wider: [] }, `dashboard at ${width} px`);
-    await openView(driver, 'Comparer');
-    await driver.wait(webdriver.until.elementLocated(By.css('.btn-compare')), 10000).click();
-    await waitFor(async () => (await driver.findElements(By.css('.comparison-results .more-rows'))).length > 0, { what: 'the comparison' });
-    assert.deepEqual(await overflow(), { page: 0, wider: [] }, `comparison at ${width} px`);
+/** The stat cards per row, top to bottom. */
+async function cardRows(on) {
+  const tops = await on.executeScript("return [...document.querySelectorAll('.stat-card')].map((c) => Math.round(c.getBoundingClientRect().top))");
+  return [...new Set(tops)].map((top) => tops.filter((t) => t === top).length);
+}
+
+/** The checks of both themes, at each width: overflow, cards sharing their rows, the comparison's periods level. */
+async function checkLayout(on, widths) {
+  for (const width of widths) {
+    await setWidth(width, on);
+    await openView(on, 'Tableau de bord');
+    await waitFor(async () => (await on.findElements(By.css('.stat-db'))).length > 0, { what: 'the figures' });
+    assert.deepEqual(await overflow(on), { page: 0, wider: [] }, `dashboard at ${width} px`);
+    // Seven cards: one row where they fit, else four and three, never six and one alone.
+    assert.deepEqual(await cardRows(on), width >= 1400 ? [7] : [4, 3], `stat cards at ${width} px`);
+    await openView(on, 'Comparer');
+    await on.wait(webdriver.until.elementLocated(By.css('.btn-compare')), 10000).click();
+    await waitFor(async () => (await on.findElements(By.css('.comparison-results .more-rows'))).length > 0, { what: 'the comparison' });
+    assert.deepEqual(await overflow(on), { page: 0, wider: [] }, `comparison at ${width} px`);
+    // Both period boxes start and end level, their first fields too.
+    const boxes = await on.executeScript(
+      "return [...document.querySelectorAll('.period-selector')].map((b) => [b.getBoundingClientRect().top, b.getBoundingClientRect().bottom, b.querySelector('input').getBoundingClientRect().top].map(Math.round))",
+    );
+    assert.deepEqual(boxes[0], boxes[1], `period boxes at ${width} px`);
   }
-  // At 1400 px the seven stat cards stand on one row.
-  await setWidth(1400);
-  await openView(driver, 'Tableau de bord');
-  await waitFor(async () => (await driver.findElements(By.css('.stat-db'))).length > 0, { what: 'the figures' });
-  const tops = await driver.executeScript("return [...document.querySelectorAll('.stat-card')].map((c) => c.getBoundingClientRect().top)");
-  assert.equal(tops.length, 7);
-  assert.equal(new Set(tops).size, 1);
+}
+
+test('light theme: no sideways scrolling, no card overflow, no card alone, level periods at 1000, 1280 and 1400 px with large data', async () => {
+  assert.equal(await driver.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches"), false);
+  await checkLayout(driver, [1400, 1280, 1000]);
+});
+
+test('dark theme, as GTK’s dark variant asks: the same layout, on dark surfaces', async () => {
+  const dark = await startDesktop();
+  const app = await startApp(dark, { extraEnv: { LANG: 'C', LC_ALL: 'C', GTK_THEME: 'Adwaita:dark' } });
+  try {
+    const on = app.driver;
+    assert.equal(await on.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
+    await seedOlderRecord(on, [
+      { id: '00000000-0000-4000-8000-000000000001', name: 'Blog large', url: `${server.url}/_fail/large`, apiKey: server.apiKey },
+      { id: '00000000-0000-4000-8000-000000000002', name: 'Blog normal', url: server.url, apiKey: server.apiKey },
+    ]);
+    await checkLayout(on, [1400, 1000]);
+    // The surfaces are the dark theme's, and the text the light one on them.
+    const colours = await on.executeScript(`
+      const style = (selector, property) => getComputedStyle(document.querySelector(selector)).getPropertyValue(property);
+      return [style('body', 'background-color'), style('.table-card', 'background-color'), style('body', 'color')];`);
+    assert.deepEqual(colours, ['rgb(15, 19, 28)', 'rgb(26, 32, 48)', 'rgb(230, 233, 240)']);
+  } finally {
+    await app.quit();
+    await dark.close();
+  }
 });
 
 test('at 1000 px the site is changed through the narrowed sidebar', async () => {

@@ -1,6 +1,7 @@
 // Takes screenshots of the real program with the demo server's data, for
 // looking at by eye (not a test): node tests/e2e/screenshots.mjs [out-folder]
-// CW_SHOTS_MODE=large answers with the demo server's large data.
+// CW_SHOTS_MODE=large answers with the demo server's large data;
+// CW_SHOTS_THEME=dark draws the page in its dark theme (GTK's dark variant).
 // Needs imagemagick (import) and xdotool beside what scripts/test installs.
 
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -14,7 +15,7 @@ const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/
 
 const server = await startDemoServer({ siteName: 'Blog de démonstration', failMode: process.env.CW_SHOTS_MODE || null });
 const desktop = await startDesktop();
-const app = await startApp(desktop);
+const app = await startApp(desktop, { extraEnv: process.env.CW_SHOTS_THEME === 'dark' ? { GTK_THEME: 'Adwaita:dark' } : {} });
 const { driver } = app;
 
 async function shoot(name, settle = true) {
@@ -86,7 +87,9 @@ try {
     await shoot(`12-compare-${width}`);
   }
   // Two more sites, one of them failing, for the overview; then the explorer opened from a bot.
-  for (const [name, url] of [['Boutique', server.url], ['Site en panne', `${server.url}/_fail/html500`]]) {
+  // The second answers like the first under another address: one address is registered once.
+  const sameAnswers = `${server.url}/_fail/${process.env.CW_SHOTS_MODE || 'none'}`;
+  for (const [name, url] of [['Boutique', sameAnswers], ['Site en panne', `${server.url}/_fail/html500`]]) {
     await press('Paramètres');
     await driver.findElement(By.id('site-name')).sendKeys(name);
     await driver.findElement(By.id('site-url')).sendKeys(url);

@@ -1,11 +1,13 @@
-// Managing sites in the real program: added after a test, listed in the
-// settings and the sidebar, made active from the sidebar, and removed only
-// when the real confirmation dialog is accepted.
+// Managing sites in the real program: added after a test (an address
+// already registered is refused), listed in the settings and the sidebar,
+// made active from the sidebar, and removed only when the page's own
+// confirmation dialog is answered "Supprimer".
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
+import { answerConfirmation, setField } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -52,16 +54,25 @@ async function addSite(name, url) {
 async function answerRemoval(name, answer) {
   const row = await driver.findElement(By.xpath(`//div[contains(@class,'site-item')][.//*[contains(@class,'site-name') and normalize-space(.)=${JSON.stringify(name)}]]`));
   await row.findElement(By.css('.btn-danger')).click();
-  const dialog = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the confirmation' });
-  assert.equal(await dialog.getText(), 'Supprimer ce site ?');
-  await dialog[answer]();
+  // Never the engine's own dialog, with its English buttons and the page's address for a title.
+  assert.equal(await driver.switchTo().alert().then(() => true, () => false), false);
+  await answerConfirmation(driver, `Supprimer «\u202F${name}\u202F»\u202F?`, answer);
 }
 
 test('sites are added, chosen in the sidebar and removed after confirmation', async () => {
   await press('.nav-item[aria-label="Paramètres"]');
   await addSite('Premier blog', server.url);
-  await addSite('Second blog', `${server.url}/`);
-  assert.deepEqual(await texts('.site-info .site-url'), [server.url, server.url], 'the trailing slash is dropped');
+  await addSite('Second blog', `${server.url}/_fail/none/`);
+  assert.deepEqual(await texts('.site-info .site-url'), [server.url, `${server.url}/_fail/none`], 'the trailing slash is dropped');
+  // The first address again, written otherwise, is refused by name.
+  await driver.findElement(By.id('site-name')).sendKeys('Doublon');
+  await driver.findElement(By.id('site-url')).sendKeys(`${server.url.toUpperCase().replace('HTTP://', 'http://')}/`);
+  await driver.findElement(By.id('api-key')).sendKeys(server.apiKey);
+  await press('.form-actions .btn-primary');
+  const refusal = await driver.wait(until.elementLocated(By.css('.test-result.error')), 10000);
+  assert.equal(await refusal.getText(), 'Ce site est déjà configuré (Premier blog)');
+  assert.equal((await texts('.site-info .site-name')).length, 2);
+  for (const id of ['site-name', 'site-url', 'api-key']) await setField(driver, id, '');
 
   // The first site added became the active one; the sidebar lists both.
   assert.equal(await selectorText(), 'Premier blog');
@@ -71,16 +82,17 @@ test('sites are added, chosen in the sidebar and removed after confirmation', as
   assert.equal((await driver.findElements(By.css('.site-dropdown'))).length, 0, 'choosing a site closes the list');
   assert.equal(await selectorText(), 'Second blog');
 
-  await answerRemoval('Second blog', 'dismiss');
+  await answerRemoval('Second blog', 'Annuler');
+  await answerRemoval('Second blog', 'Escape');
   assert.deepEqual(await texts('.site-info .site-name'), ['Premier blog', 'Second blog']);
-  await answerRemoval('Second blog', 'accept');
+  await answerRemoval('Second blog', 'Supprimer');
   await waitFor(async () => (await texts('.site-info .site-name')).length === 1, { what: 'the removal' });
   assert.equal(await selectorText(), 'Sélectionner un site');
 });
 
 test('a site edited in place: its new address is used and its new key replaces the old one in the keyring', async () => {
-  // What the test above left: "Premier blog", active, at the first server.
-  await addSite('Blog à déplacer', server.url);
+  // What the test above left: "Premier blog", active, at the first server; the address "Second blog" had is free again.
+  await addSite('Blog à déplacer', `${server.url}/_fail/none`);
   const record = JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')"));
   const { id } = record.state.sites.find((site) => site.name === 'Blog à déplacer');
   const secret = async () => (await run('secret-tool', ['lookup', 'site-id', id], { env: desktop.env }).catch(() => null))?.stdout ?? null;

@@ -106,8 +106,9 @@ export async function medianLatencyMs(driver, calls = 7) {
   return times.sort((a, b) => a - b)[Math.floor(calls / 2)];
 }
 
+/** The message of the error alert, without the details and "Réessayer" under it. */
 export async function alertText(driver, timeout = 10000) {
-  const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error')), timeout);
+  const alert = await driver.wait(until.elementLocated(By.css('.alert.alert-error .alert-message')), timeout);
   return alert.getText();
 }
 
@@ -158,4 +159,20 @@ export function webProcessPeakMb(desktop) {
  */
 export function programRunning(desktop) {
   return desktopProcesses(desktop, 'crawlwatch-dash').length > 0;
+}
+
+/**
+ * Answers the page's own confirmation dialog: checks that it is a modal
+ * dialog named `title` holding the focus, then presses `answer` ("Annuler",
+ * "Supprimer"…) or, for "Escape", the key. Resolves once it has closed.
+ */
+export async function answerConfirmation(driver, title, answer) {
+  const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-modal="true"]')), 10000);
+  const heading = await driver.executeScript('return document.getElementById(arguments[0].getAttribute("aria-labelledby")).textContent', dialog);
+  if (heading !== title) throw new Error(`confirmation titled ${JSON.stringify(heading)}, not ${JSON.stringify(title)}`);
+  const focusInside = await driver.executeScript('return arguments[0].contains(document.activeElement)', dialog);
+  if (!focusInside) throw new Error('the focus is not in the confirmation');
+  if (answer === 'Escape') await driver.actions().sendKeys(webdriver.Key.ESCAPE).perform();
+  else await dialog.findElement(By.xpath(`.//button[normalize-space(.)=${JSON.stringify(answer)}]`)).click();
+  await waitFor(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, { what: 'the confirmation to close' });
 }

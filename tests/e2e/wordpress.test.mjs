@@ -289,3 +289,32 @@ test('the people AI assistants sent, no query string kept, and each operator’s
     sent.by_operator.map((o) => [o.operator, String(o.crawls), String(o.referrals), french(o.pages_per_referral)]),
   );
 });
+
+test('« Aujourd’hui » is drawn by hour from the hours the site counted on its own clock', async () => {
+  await press('.nav-item[aria-label="Tableau de bord"]');
+  await driver.findElement(By.css('select.range-presets option[value="today"]')).click();
+  const [day, same] = await inputValues('.date-picker input.date-field');
+  assert.equal(day, same);
+  const stats = await apiGet('/stats', { start_date: day, end_date: day });
+  assert.ok(Array.isArray(stats.by_hour) && stats.by_hour.length > 0, 'the site sends its hours for one day');
+  const perDay = {};
+  for (const { category, count } of stats.by_hour) perDay[category] = (perDay[category] ?? 0) + count;
+  assert.deepEqual(perDay, Object.fromEntries(stats.by_day.map((d) => [d.category, d.count])));
+
+  await waitFor(async () => (await texts('.chart-card h3'))[0] === 'Évolution par heure', { timeout: 20000, what: 'the chart by hour' });
+  // The busiest hour, reached by keyboard on the chart: its tooltip says the hour and each category's visits in it.
+  const busiest = stats.by_hour.reduce((a, b) => (b.count > a.count ? b : a));
+  const hour = Number(busiest.hour.slice(11, 13));
+  const chart = await driver.findElement(By.css('.chart-card .chart'));
+  await driver.executeScript('arguments[0].focus()', chart);
+  await chart.sendKeys(webdriver.Key.HOME, ...Array(hour).fill(webdriver.Key.ARROW_RIGHT));
+  const names = { seo: 'SEO', geo_ai: 'GEO / IA', social: 'Social', other: 'Autres' };
+  // An hour without a category's visit counts 0 for it, once the site sent that category that day.
+  const wanted = [...new Set(stats.by_hour.map((h) => h.category))]
+    .map((category) => `${names[category]} : ${stats.by_hour.find((h) => h.hour === busiest.hour && h.category === category)?.count ?? 0}`)
+    .sort();
+  await waitFor(async () => (await texts('.chart-card .chart-tooltip-item')).length > 0, { what: 'the tooltip' });
+  const [heading] = await texts('.chart-card .chart-tooltip-label');
+  assert.match(heading, new RegExp(`, ${hour}\u202Fh – ${hour + 1}\u202Fh$`));
+  assert.deepEqual((await texts('.chart-card .chart-tooltip-item')).sort(), wanted);
+});

@@ -8,8 +8,10 @@
 //           whole words (a letter or digit on either side breaks the match,
 //           "_", "-", ";" and "/" do not), RegExp objects are PCRE fragments
 //           used as written. Default: the name.
-//   tokens  its robots.txt product tokens. Default: the name. [] for agents
-//           that no robots.txt group addresses (libraries, user tools).
+//   tokens  its robots.txt product tokens, its own first, then those it falls
+//           back on when no group names it (Googlebot-Image obeys Googlebot's
+//           group). Default: the name. [] for agents that no robots.txt group
+//           addresses (libraries, user tools).
 //   control a robots.txt token that never appears in a request (Google-Extended):
 //           listed for the robots.txt view, never matched.
 //   verify  { ranges: 'googlebot' } (a file of data/ip-ranges/ decides alone)
@@ -28,9 +30,9 @@ export const bots = [
 	// Google. Only the Googlebot family comes from the addresses of googlebot.json;
 	// Google's other crawlers and fetchers are checked by DNS.
 	['Googlebot', 'Google', 'seo', 'search', { verify: { ranges: 'googlebot' } }],
-	['Googlebot-Image', 'Google', 'seo', 'search', { verify: { ranges: 'googlebot' } }],
-	['Googlebot-Video', 'Google', 'seo', 'search', { verify: { ranges: 'googlebot' } }],
-	['Googlebot-News', 'Google', 'seo', 'search', { verify: { ranges: 'googlebot' } }],
+	['Googlebot-Image', 'Google', 'seo', 'search', { tokens: ['Googlebot-Image', 'Googlebot'], verify: { ranges: 'googlebot' } }],
+	['Googlebot-Video', 'Google', 'seo', 'search', { tokens: ['Googlebot-Video', 'Googlebot'], verify: { ranges: 'googlebot' } }],
+	['Googlebot-News', 'Google', 'seo', 'search', { tokens: ['Googlebot-News', 'Googlebot'], verify: { ranges: 'googlebot' } }],
 	['Googlebot-Mobile', 'Google', 'seo', 'search', { tokens: ['Googlebot'], verify: { ranges: 'googlebot' } }],
 	['Google-InspectionTool', 'Google', 'seo', 'seo_tool', { tokens: ['Googlebot'], verify: GOOGLE_DNS }],
 	['Storebot-Google', 'Google', 'seo', 'search', { verify: GOOGLE_DNS }],
@@ -39,8 +41,8 @@ export const bots = [
 	['Mediapartners-Google', 'Google', 'seo', 'other', { ua: ['Mediapartners-Google', /Mediapartners \(Googlebot\)/.source], verify: GOOGLE_DNS }],
 	['APIs-Google', 'Google', 'seo', 'other', { verify: GOOGLE_DNS }],
 	['GoogleOther', 'Google', 'seo', 'other', { verify: GOOGLE_DNS }],
-	['GoogleOther-Image', 'Google', 'seo', 'other', { verify: GOOGLE_DNS }],
-	['GoogleOther-Video', 'Google', 'seo', 'other', { verify: GOOGLE_DNS }],
+	['GoogleOther-Image', 'Google', 'seo', 'other', { tokens: ['GoogleOther-Image', 'GoogleOther'], verify: GOOGLE_DNS }],
+	['GoogleOther-Video', 'Google', 'seo', 'other', { tokens: ['GoogleOther-Video', 'GoogleOther'], verify: GOOGLE_DNS }],
 	['Google-Site-Verification', 'Google', 'seo', 'seo_tool', { tokens: [], verify: GOOGLE_DNS }],
 	['Google-Safety', 'Google', 'other', 'scanner', { tokens: [], verify: GOOGLE_DNS }],
 	['Google-Read-Aloud', 'Google', 'other', 'other', { tokens: [], verify: GOOGLE_DNS }],
@@ -64,7 +66,7 @@ export const bots = [
 	['AzureAI-SearchBot', 'Microsoft', 'geo_ai', 'ai_search'],
 
 	// Other search engines.
-	['YandexBot', 'Yandex', 'seo', 'search', { ua: [/(?<![a-z0-9])Yandex(?:Bot|Mobile[a-z]*Bot|RenderResourcesBot|Accessibility[a-z]*Bot|Direct[a-z]*|Favicons|Images|Video[a-z]*|Webmaster|Metrika|Blogs|News|Market|Pagechecker|Calendar|Searchshop|Sitelinks|Spravbot|Tracker|Screenshot[a-z]*|Userproxy|ForDomain|Partner|Verticals|Antivirus|Medianabot|Dialogs|Catalog)(?![a-z0-9])/.source, /yandex\.com\/bots/.source], tokens: ['Yandex'], verify: YANDEX_DNS }],
+	['YandexBot', 'Yandex', 'seo', 'search', { ua: [/(?<![a-z0-9])Yandex(?:Bot|Mobile[a-z]*Bot|RenderResourcesBot|Accessibility[a-z]*Bot|Direct[a-z]*|Favicons|Images|Video[a-z]*|Webmaster|Metrika|Blogs|News|Market|Pagechecker|Calendar|Searchshop|Sitelinks|Spravbot|Tracker|Screenshot[a-z]*|Userproxy|ForDomain|Partner|Verticals|Antivirus|Medianabot|Dialogs|Catalog)(?![a-z0-9])/.source, /yandex\.com\/bots/.source], tokens: ['YandexBot', 'Yandex'], verify: YANDEX_DNS }],
 	['YandexAdditional', 'Yandex', 'geo_ai', 'ai_training', { ua: ['YandexAdditionalBot', 'YandexAdditional'], tokens: ['YandexAdditional', 'YandexAdditionalBot'], verify: YANDEX_DNS }],
 	['Baiduspider', 'Baidu', 'seo', 'search', { ua: [/(?<![a-z0-9])Baiduspider(?:-[a-z]+)?(?![a-z0-9])/.source], verify: { dns: ['baidu.com', 'baidu.jp'] } }],
 	['YiyanBot', 'Baidu', 'geo_ai', 'ai_assistant'],

@@ -26,7 +26,10 @@ const WHOLE_ANSWER = Symbol('whole answer');
 const invalidParam = (message) => new ApiError(400, 'rest_invalid_param', message);
 
 const ROUTES = {
-  'GET /ping': { keyed: false, run: ({ config }) => ({ site: config.siteName, version: PLUGIN_VERSION, status: 'ok' }) },
+  'GET /ping': {
+    keyed: false,
+    run: ({ config }) => ({ site: config.siteName, version: PLUGIN_VERSION, status: 'ok', recording_since: config.data.recordingSince() }),
+  },
   'POST /auth': { keyed: false, run: authenticate },
   'GET /stats': {
     keyed: true,
@@ -108,9 +111,10 @@ function visits({ config, query, today }) {
     throw invalidParam(`Catégorie de robot inconnue : ${category}.`);
   }
   const bot = readFilter(query, 'bot_name');
+  const botContains = readFilter(query, 'bot_contains');
   const url = readFilter(query, 'url');
   const search = readFilter(query, 'search');
-  return config.data.visits(start, end, today, { page, perPage, category, bot, url, search });
+  return config.data.visits(start, end, today, { page, perPage, category, bot, botContains, url, search });
 }
 
 /** A text filter: absent or empty means none. */

@@ -22,6 +22,8 @@ const CATEGORY_INDEX = new Map(CATEGORIES.map((c, i) => [c.key, i]));
 // other addresses, so the top pages never add up to more than the total.
 const LISTED_URL_SHARE = 0.92;
 const BYTES_PER_ROW = 212;
+// Ranges of at most this many days also get their visits by hour, as the plugin answers.
+const HOURLY_MAX_DAYS = 2;
 const DAY_CACHE_LIMIT = 5000;
 
 export const categoryLabel = (key) => LABELS.get(key);
@@ -179,6 +181,7 @@ export class DemoData {
       end_date: formatDay(endDay),
       total_visits: sums.total,
       by_day: byDay,
+      ...(endDay - startDay + 1 <= HOURLY_MAX_DAYS ? { by_hour: this.hours(startDay, endDay, today) } : {}),
       by_category: CATEGORIES.map((c, i) => ({ category: c.key, label: c.label, count: sums.byCategory[i] })),
       by_bot: byBot.filter((b) => b.count > 0).sort(byCountThenName((b) => b.count, (b) => b.bot_name)),
       top_urls: this.urls
@@ -237,6 +240,28 @@ export class DemoData {
     };
   }
 
+  /**
+   * Visits per hour and category ("yyyy-MM-dd HH:00", the site's clock, here
+   * UTC), drawn from the same single visits as /visits, so each day's hours
+   * add up to its count in `by_day`. Hours without visits are left out.
+   */
+  hours(startDay, endDay, today) {
+    const byHour = [];
+    for (let day = startDay; day <= endDay; day++) {
+      if (!this.inHistory(day, today)) continue;
+      const counts = new Map();
+      for (const visit of this.dayVisits(day, () => true)) {
+        const key = `${visit.visited_at.slice(0, 13)}:00|${visit.category}`;
+        counts.set(key, (counts.get(key) ?? 0) + 1);
+      }
+      for (const [key, count] of counts) {
+        const [hour, category] = key.split('|');
+        byHour.push({ hour, category, count });
+      }
+    }
+    return byHour.sort((a, b) => compareText(a.hour, b.hour) || CATEGORY_INDEX.get(a.category) - CATEGORY_INDEX.get(b.category));
+  }
+
   /** `/compare` answer; period 1 is the reference. */
   compare([start1, end1], [start2, end2], today, { large = false } = {}) {
     const first = this.aggregate(start1, end1, today);
@@ -291,7 +316,13 @@ export class DemoData {
       total_rows: total,
       oldest_date: recorded ? formatDay(this.historyStart) : null,
       newest_date: recorded ? formatDay(today) : null,
+      recording_since: this.recordingSince(),
     };
+  }
+
+  /** The first day the plugin recorded: no visit can be known before it. */
+  recordingSince() {
+    return formatDay(this.historyStart);
   }
 
   /** Months with visits, newest first. */
@@ -309,12 +340,16 @@ export class DemoData {
   }
 
   /**
-   * One page of single visits, newest first. `category` and `bot` (an exact
-   * name) null mean all bots; `url` (an exact address) and `search` (a part of
+   * One page of single visits, newest first. `category`, `bot` (an exact
+   * name) and `botContains` (a part of the name, any case) null mean all bots; `url` (an exact address) and `search` (a part of
    * the address, any case) null mean all pages.
    */
-  visits(startDay, endDay, today, { page, perPage, category = null, bot = null, url = null, search = null }) {
-    const matches = (b) => (category === null || b.category === category) && (bot === null || b.name === bot);
+  visits(startDay, endDay, today, { page, perPage, category = null, bot = null, botContains = null, url = null, search = null }) {
+    const part = botContains === null ? null : botContains.toLowerCase();
+    const matches = (b) =>
+      (category === null || b.category === category) &&
+      (bot === null || b.name === bot) &&
+      (part === null || b.name.toLowerCase().includes(part));
     const needle = search === null ? null : search.toLowerCase();
     const pageFilter =
       url === null && needle === null

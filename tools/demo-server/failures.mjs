@@ -88,7 +88,7 @@ const without = (name) => (item) => {
 
 const RESHAPERS = {
   'null-lists': {
-    '/stats': (b) => ({ ...b, by_day: null, by_category: null, by_bot: null, top_urls: null }),
+    '/stats': (b) => ({ ...b, by_day: null, ...('by_hour' in b ? { by_hour: null } : {}), by_category: null, by_bot: null, top_urls: null }),
     '/compare': (b) => ({ ...b, by_category: null, by_bot: null }),
     '/visits': (b) => ({ ...b, items: null }),
     '/referrals': (b) => ({ ...b, by_source: null, by_day: null, top_pages: null, by_operator: null }),

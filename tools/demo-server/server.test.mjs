@@ -213,12 +213,44 @@ describe('statistics', () => {
     assert.ok(!current.by_bot.some((b) => b.bot_name === 'SeekportBot'));
   });
 
+  test('hours come with ranges of one or two days, drawn from the same visits', async () => {
+    for (const range of ['start_date=2025-06-14&end_date=2025-06-15', 'start_date=2025-06-15&end_date=2025-06-15']) {
+      const { json: stats } = await call(`/stats?${range}`);
+      assert.ok(stats.by_hour.length > 24, range);
+      assert.ok(stats.by_hour.every((h) => /^2025-06-1[45] \d\d:00$/.test(h.hour) && h.count > 0), range);
+      // Each day's hours add up to its count per category in by_day.
+      const days = new Map();
+      for (const h of stats.by_hour) days.set(`${h.hour.slice(0, 10)}|${h.category}`, (days.get(`${h.hour.slice(0, 10)}|${h.category}`) ?? 0) + h.count);
+      assert.deepEqual(days, new Map(stats.by_day.map((d) => [`${d.date}|${d.category}`, d.count])), range);
+      const hours = stats.by_hour.map((h) => `${h.hour}|${h.category}`);
+      assert.equal(new Set(hours).size, hours.length, 'one element per hour and category');
+    }
+    assert.equal((await call('/stats?start_date=2025-06-13&end_date=2025-06-15')).json.by_hour, undefined);
+    // Before the history's first day there is nothing, by hour as by day.
+    assert.deepEqual((await call('/stats?start_date=2023-02-27&end_date=2023-02-28')).json.by_hour, []);
+  });
+
+  test('bot_contains finds every bot whose name holds the text, in any case', async () => {
+    const range = 'start_date=2025-06-10&end_date=2025-06-11';
+    const { json: stats } = await call(`/stats?${range}`);
+    const gpt = (await call(`/visits?${range}&bot_contains=gpt&per_page=200`)).json;
+    const expected = stats.by_bot.filter((b) => b.bot_name.toLowerCase().includes('gpt'));
+    assert.ok(expected.length >= 2, 'GPTBot and ChatGPT-User at least');
+    assert.equal(gpt.total, sum(expected));
+    assert.deepEqual(new Set(gpt.items.map((v) => v.bot_name)), new Set(expected.map((b) => b.bot_name)));
+    // Joined with the exact name, both must hold.
+    const both = (await call(`/visits?${range}&bot_contains=GPT&bot_name=GPTBot`)).json;
+    assert.equal(both.total, expected.find((b) => b.bot_name === 'GPTBot').count);
+    assert.equal((await call(`/visits?${range}&bot_contains=${'x'.repeat(2001)}`)).status, 400);
+  });
+
   test('database size, months and categories describe the whole history', async () => {
     const { json: db } = await call('/database');
     const { json: months } = await call('/months');
     const { json: categories } = await call('/categories');
     assert.equal(sum(months), db.total_rows);
     assert.equal(db.newest_date, TODAY);
+    assert.equal(db.recording_since, '2023-03-01');
     assert.equal(months[0].month, '2025-06', 'newest month first');
     assert.equal(Math.round(db.size_mb * 100) / 100, db.size_mb);
     assert.ok(db.size_mb > 0);
@@ -309,7 +341,7 @@ describe('access', () => {
       assert.equal((await call(route)).status, 200, route);
     }
     const ping = await call('/ping', { key: null });
-    assert.deepEqual(ping.json, { site: 'Blog de démonstration', version: ping.json.version, status: 'ok' });
+    assert.deepEqual(ping.json, { site: 'Blog de démonstration', version: ping.json.version, status: 'ok', recording_since: '2023-03-01' });
   });
 
   test('auth answers true only for the right key', async () => {
@@ -411,7 +443,7 @@ describe('failure modes', () => {
     const prefixed = await call('/stats', { prefix: `/_fail/no-message${PREFIX}` });
     assert.equal(prefixed.status, 403);
     const combined = await call('/ping?_fail=markup,missing');
-    assert.deepEqual(Object.keys(combined.json), ['version', 'status']);
+    assert.deepEqual(Object.keys(combined.json), ['version', 'status', 'recording_since']);
     for (const refused of ['explode', 'missing,null-lists']) {
       assert.equal((await call(`/ping?_fail=${refused}`)).status, 400, refused);
     }

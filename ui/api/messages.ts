@@ -13,9 +13,10 @@ export const REDIRECT_UNREACHABLE = "Le site redirige en boucle ou vers une adre
  * cross-origin read, a broken TLS set-up. The engine's own words ("Load
  * failed") explain nothing to a French user, so they follow in parentheses.
  */
+export const UNREACHABLE_PREFIX = 'Impossible de joindre le site';
+
 export function unreachable(engineText: string): string {
-  const base =
-    "Impossible de joindre le site : vérifiez l'adresse, la connexion, et que le plugin autorise l'application (CORS).";
+  const base = `${UNREACHABLE_PREFIX} : vérifiez l'adresse, la connexion, et que le plugin autorise l'application (CORS).`;
   return engineText === '' ? base : `${base} (${engineText})`;
 }
 

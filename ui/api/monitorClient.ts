@@ -159,8 +159,8 @@ export class MonitorClient {
     return this.get(site, '/compare', params, 'comparison');
   }
 
-  getDatabaseInfo(site: SiteAccess): Promise<DatabaseInfo> {
-    return this.get(site, '/database', [], 'database');
+  getDatabaseInfo(site: SiteAccess, signal?: AbortSignal): Promise<DatabaseInfo> {
+    return this.get(site, '/database', [], 'database', { signal });
   }
 
   /** Shape of the answer left open. */

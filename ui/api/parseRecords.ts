@@ -10,6 +10,7 @@ import type {
   DayCategoryCount,
   DaySourceCount,
   ErrorPage,
+  HourCategoryCount,
   MonitorStats,
   OperatorReturn,
   PeriodComparison,
@@ -106,13 +107,19 @@ function list<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>): T[]
   return value.map((element, i) => read(element, () => `${path()}[${i}]`));
 }
 
+/** The category and count of an element of a series by day or by hour. */
+function categoryAndCount(o: JsonObject, path: Path) {
+  return { category: required(o, 'category', path, text), count: required(o, 'count', path, number) };
+}
+
 const dayCategoryCount: Reader<DayCategoryCount> = (value, path) => {
   const o = objectAt(value, path);
-  return {
-    date: required(o, 'date', path, text),
-    category: required(o, 'category', path, text),
-    count: required(o, 'count', path, number),
-  };
+  return { date: required(o, 'date', path, text), ...categoryAndCount(o, path) };
+};
+
+const hourCategoryCount: Reader<HourCategoryCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return { hour: required(o, 'hour', path, text), ...categoryAndCount(o, path) };
 };
 
 const categoryCount: Reader<CategoryCount> = (value, path) => {
@@ -227,6 +234,8 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
   return {
     ...(totalVisits === undefined ? {} : { total_visits: totalVisits }),
     by_day: list(o, 'by_day', ROOT, dayCategoryCount),
+    // Absent and present-but-empty differ here: an older plugin sends no hours at all.
+    ...(present(o, 'by_hour') ? { by_hour: list(o, 'by_hour', ROOT, hourCategoryCount) } : {}),
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
     top_urls: list(o, 'top_urls', ROOT, urlCount),
@@ -263,9 +272,12 @@ export function parsePeriodComparison(answer: unknown): PeriodComparison {
 export function parseDatabaseInfo(answer: unknown): DatabaseInfo {
   const o = answerObject(answer);
   const sizeMb = optional(o, 'size_mb', ROOT, numberOrText);
+  // Only a help to read the changes: a value the page cannot read is left out rather than refusing the answer.
+  const since = o.recording_since;
   return {
     ...(sizeMb === undefined ? {} : { size_mb: sizeMb }),
     total_rows: required(o, 'total_rows', ROOT, number),
+    ...(typeof since === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(since) ? { recording_since: since } : {}),
   };
 }
 

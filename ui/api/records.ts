@@ -7,6 +7,13 @@ export interface DayCategoryCount {
   count: number;
 }
 
+/** One category's visits in one hour, "yyyy-MM-dd HH:00" on the site's own clock. */
+export interface HourCategoryCount {
+  hour: string;
+  category: string;
+  count: number;
+}
+
 export interface CategoryCount {
   category: string;
   label: string;
@@ -50,6 +57,8 @@ export interface MonitorStats extends SeenDays {
   /** Absent when the server did not send it; the dashboard then shows "-". */
   total_visits?: number;
   by_day: DayCategoryCount[];
+  /** Sent for ranges of at most two days by sites that count hours; absent otherwise. */
+  by_hour?: HourCategoryCount[];
   by_category: CategoryCount[];
   by_bot: BotCount[];
   top_urls: UrlCount[];
@@ -125,6 +134,8 @@ export interface DatabaseInfo {
   /** Shown as received, followed by " MB". */
   size_mb?: number | string;
   total_rows: number;
+  /** The first day the plugin recorded ("yyyy-MM-dd"), when the site says; no visit can be known before it. */
+  recording_since?: string;
 }
 
 export interface PingResult {

@@ -22,7 +22,7 @@ export const NAME_TOO_LONG = `Le nom dépasse ${MAX_NAME_LENGTH} caractères.`;
 // Direction overrides and isolates, marks, zero-width characters and the byte
 // order mark change how an address reads without being seen; C0 and C1
 // controls (the parser drops tabs and line breaks silently) have no place in it.
-const INVISIBLE = /[\u0000-\u001f\u007f-\u009f\u061c\u200b-\u200f\u202a-\u202e\u2060-\u2069\ufeff]/gu;
+export const INVISIBLE = /[\u0000-\u001f\u007f-\u009f\u061c\u200b-\u200f\u202a-\u202e\u2060-\u2069\ufeff]/gu;
 
 export function withoutInvisible(text: string): string {
   return text.replace(INVISIBLE, '');

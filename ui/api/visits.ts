@@ -46,6 +46,8 @@ export interface VisitQuery {
   category: string;
   /** A bot's exact name. */
   bot: string;
+  /** A part of a bot's name, any case. */
+  botContains: string;
   /** A page's exact address. */
   url: string;
   /** A part of the address, any case. */
@@ -130,6 +132,7 @@ export function visitParams(query: VisitQuery): Array<[string, string]> {
     ['per_page', String(query.perPage)],
     ['bot_category', query.category],
     ['bot_name', query.bot],
+    ['bot_contains', query.botContains],
     ['url', query.url],
     ['search', query.search],
   ];

@@ -1,7 +1,7 @@
 // A chart's image: its SVG serialised on its own, drawn onto a canvas at twice
 // its size and encoded as PNG. The style sheet does not travel with a lone
 // SVG, so the few properties our charts take from it are written onto the
-// copy's elements first, and a white ground is laid under it.
+// copy's elements first, and the card's ground (white in the light theme) is laid under it.
 
 const STYLED = ['fill', 'fill-opacity', 'stroke', 'stroke-width', 'stroke-dasharray', 'stroke-opacity', 'opacity',
   'font-family', 'font-size', 'font-weight', 'text-anchor', 'dominant-baseline', 'visibility', 'display'] as const;
@@ -11,8 +11,16 @@ const SCALE = 2;
 // overflow); the image keeps this margin around it so they are not cut.
 const MARGIN = 16;
 
-/** The SVG's text, standalone: sizes set (with the margin), computed styles inlined, white ground. */
-export function standaloneSvg(svg: SVGSVGElement): { text: string; width: number; height: number } {
+/** The colours an image is drawn with: its ground and its title's ink (the card's own, in either theme). */
+export interface PngColours {
+  ground: string;
+  ink: string;
+}
+
+const LIGHT: PngColours = { ground: '#ffffff', ink: '#1a202c' };
+
+/** The SVG's text, standalone: sizes set (with the margin), computed styles inlined, on the card's ground. */
+export function standaloneSvg(svg: SVGSVGElement, ground = LIGHT.ground): { text: string; width: number; height: number } {
   const box = svg.getBoundingClientRect();
   const width = Math.max(1, Math.round(box.width || Number(svg.getAttribute('width')) || 1));
   const height = Math.max(1, Math.round(box.height || Number(svg.getAttribute('height')) || 1));
@@ -35,13 +43,13 @@ export function standaloneSvg(svg: SVGSVGElement): { text: string; width: number
   copy.setAttribute('height', String(outer.height));
   copy.setAttribute('viewBox', `${-MARGIN} ${-MARGIN} ${outer.width} ${outer.height}`);
   copy.style.setProperty('overflow', 'visible');
-  const ground = svg.ownerDocument.createElementNS('http://www.w3.org/2000/svg', 'rect');
-  ground.setAttribute('x', String(-MARGIN));
-  ground.setAttribute('y', String(-MARGIN));
-  ground.setAttribute('width', String(outer.width));
-  ground.setAttribute('height', String(outer.height));
-  ground.setAttribute('fill', '#ffffff');
-  copy.insertBefore(ground, copy.firstChild);
+  const rectangle = svg.ownerDocument.createElementNS('http://www.w3.org/2000/svg', 'rect');
+  rectangle.setAttribute('x', String(-MARGIN));
+  rectangle.setAttribute('y', String(-MARGIN));
+  rectangle.setAttribute('width', String(outer.width));
+  rectangle.setAttribute('height', String(outer.height));
+  rectangle.setAttribute('fill', ground);
+  copy.insertBefore(rectangle, copy.firstChild);
   return { text: new XMLSerializer().serializeToString(copy), ...outer };
 }
 
@@ -59,8 +67,13 @@ const FONT = '-apple-system, BlinkMacSystemFont, Segoe UI, Roboto, Helvetica Neu
  * The chart as PNG bytes, under its card's title and over its legend (both
  * are page text outside the SVG, so they are drawn onto the canvas here).
  */
-export async function chartPng(svg: SVGSVGElement, title = '', legend: readonly PngLegendEntry[] = []): Promise<Uint8Array> {
-  const { text, width, height } = standaloneSvg(svg);
+export async function chartPng(
+  svg: SVGSVGElement,
+  title = '',
+  legend: readonly PngLegendEntry[] = [],
+  colours: PngColours = LIGHT,
+): Promise<Uint8Array> {
+  const { text, width, height } = standaloneSvg(svg, colours.ground);
   const image = new Image();
   const loaded = new Promise<void>((resolve, reject) => {
     image.onload = () => resolve();
@@ -77,10 +90,10 @@ export async function chartPng(svg: SVGSVGElement, title = '', legend: readonly 
   const context = canvas.getContext('2d');
   if (!context) throw new Error('dessin du graphique impossible');
   context.scale(SCALE, SCALE);
-  context.fillStyle = '#ffffff';
+  context.fillStyle = colours.ground;
   context.fillRect(0, 0, width, top + height + bottom);
   if (title) {
-    context.fillStyle = '#1a202c';
+    context.fillStyle = colours.ink;
     context.font = `600 17px ${FONT}`;
     context.textBaseline = 'middle';
     context.fillText(title, 8, TITLE_BAND / 2, width - 16);
@@ -114,5 +127,8 @@ export async function cardChartPng(card: HTMLElement): Promise<Uint8Array> {
     const label = item.querySelector<HTMLElement>('.chart-legend-text');
     return { name: label?.textContent ?? '', color: label?.style.color || '#718096' };
   });
-  return chartPng(svg, title, legend);
+  // The axes and labels carry the theme's colours: the image keeps the card's ground under them.
+  const style = card.ownerDocument.defaultView?.getComputedStyle(card);
+  const colours = style && style.backgroundColor && style.color ? { ground: style.backgroundColor, ink: style.color } : LIGHT;
+  return chartPng(svg, title, legend, colours);
 }

@@ -13,6 +13,9 @@ const day = (value: unknown): string | null => {
   const t = text(value);
   return t !== null && /^\d{4}-\d{2}-\d{2}$/.test(t) ? t : null;
 };
+// Category series: the known categories in the chart's order, then any other key the site sent.
+const categoryOrder = (keys: string[]): string[] => [...BOT_CATEGORIES.filter((c) => keys.includes(c)), ...keys.filter((c) => !isBotCategory(c))];
+const categoryHeading = (key: string): string => (isBotCategory(key) ? SERIES_NAMES[key] : key);
 
 export function topBotsCsv(stats: MonitorStats): string {
   const rows = listOf(stats.by_bot).map((element) => {
@@ -53,42 +56,56 @@ export function dailySeriesCsv(stats: MonitorStats): string {
     const { date, category, count: visits } = entryOf(element);
     return { date, key: category, count: visits };
   });
-  return daySeriesCsv(elements, (keys) => {
-    const others = keys.filter((c) => !isBotCategory(c));
-    return [...BOT_CATEGORIES.filter((c) => keys.includes(c)), ...others];
-  }, (c) => (isBotCategory(c) ? SERIES_NAMES[c] : c));
+  return seriesTable('Date', byDay(elements), categoryOrder, categoryHeading);
 }
 
-/**
- * A daily series: one line per valid day, oldest first, one column per key in
- * the order `order` gives the keys seen, and the day's total. A key without a
- * count that day leaves its cell empty; a repeated day and key keeps the later count.
- */
-function daySeriesCsv(
-  elements: readonly { date: unknown; key: unknown; count: unknown }[],
-  order: (keys: string[]) => string[],
-  heading: (key: string) => string = (key) => key,
-): string {
+/** The series the evolution chart draws (by hour, week or month), one line per step in the chart's order. */
+export function stepSeriesCsv(heading: string, rows: readonly { date: string; [category: string]: string | number }[]): string {
+  return seriesTable(
+    heading,
+    rows.map((row) => [row.date, new Map(Object.entries(row).filter((entry): entry is [string, number] => entry[0] !== 'date' && typeof entry[1] === 'number'))] as const),
+    categoryOrder,
+    categoryHeading,
+  );
+}
+
+/** Valid days, oldest first, each with its count per key; a repeated day and key keeps the later count. */
+function byDay(elements: readonly { date: unknown; key: unknown; count: unknown }[]): [string, Map<string, number>][] {
   const days = new Map<string, Map<string, number>>();
-  const keys: string[] = [];
   for (const element of elements) {
     const d = day(element.date);
     const k = text(element.key);
     const n = count(element.count);
     if (d === null || k === null || n === null) continue;
-    if (!keys.includes(k)) keys.push(k);
     let counts = days.get(d);
     if (!counts) days.set(d, (counts = new Map()));
     counts.set(k, n);
   }
+  return [...days.keys()].sort().map((d) => [d, days.get(d)!]);
+}
+
+/**
+ * A series: one line per step, one column per key in the order `order` gives
+ * the keys seen, and the step's total. A key without a count at a step
+ * leaves its cell empty.
+ */
+function seriesTable(
+  heading: string,
+  steps: readonly (readonly [string, Map<string, number>])[],
+  order: (keys: string[]) => string[],
+  headingOf: (key: string) => string = (key) => key,
+): string {
+  const keys: string[] = [];
+  for (const [, counts] of steps) {
+    for (const k of counts.keys()) if (!keys.includes(k)) keys.push(k);
+  }
   const columns = order(keys);
-  const rows = [...days.keys()].sort().map((d): CsvCell[] => {
-    const counts = days.get(d)!;
+  const rows = steps.map(([step, counts]): CsvCell[] => {
     let total = 0;
     for (const n of counts.values()) total += n;
-    return [d, ...columns.map((c) => counts.get(c) ?? null), total];
+    return [step, ...columns.map((c) => counts.get(c) ?? null), total];
   });
-  return buildCsv(['Date', ...columns.map(heading), 'Total'], rows);
+  return buildCsv([heading, ...columns.map(headingOf), 'Total'], rows);
 }
 
 export function referralSourcesCsv(report: ReferralReport): string {
@@ -110,7 +127,7 @@ export function referralDailyCsv(report: ReferralReport): string {
     const { date, source, count: visitors } = entryOf(element);
     return { date, key: source, count: visitors };
   });
-  return daySeriesCsv(elements, (keys) => [...keys].sort((a, b) => rank(a) - rank(b)));
+  return seriesTable('Date', byDay(elements), (keys) => [...keys].sort((a, b) => rank(a) - rank(b)));
 }
 
 export function landingPagesCsv(report: ReferralReport): string {

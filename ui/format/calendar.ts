@@ -55,3 +55,37 @@ function dayNumber(date: Date): number {
 export function differenceInCalendarDays(later: Date, earlier: Date): number {
   return dayNumber(later) - dayNumber(earlier);
 }
+
+/** Local midnight of the Monday that starts the date's week (weeks run Monday to Sunday, as in France). */
+export function startOfWeek(date: Date): Date {
+  const day = new Date(date.getFullYear(), date.getMonth(), date.getDate());
+  return addDays(day, -((day.getDay() + 6) % 7));
+}
+
+/**
+ * The ISO 8601 week of a date: weeks start on Monday, and week 1 is the one
+ * holding the year's first Thursday, so 29 December 2025 is in week 1 of 2026.
+ */
+export function isoWeek(date: Date): { year: number; week: number } {
+  const thursday = addDays(startOfWeek(date), 3);
+  const year = thursday.getFullYear();
+  const firstOfYear = new Date(2000, 0, 1);
+  firstOfYear.setFullYear(year, 0, 1);
+  return { year, week: Math.floor(differenceInCalendarDays(thursday, firstOfYear) / 7) + 1 };
+}
+
+/**
+ * The weeks of a month as a calendar shows them, Monday first: each a list of
+ * seven days, null where the day belongs to the month before or after.
+ */
+export function monthWeeks(year: number, month: number): (Date | null)[][] {
+  const first = new Date(2000, 0, 1);
+  first.setFullYear(year, month, 1);
+  const weeks: (Date | null)[][] = [];
+  for (let monday = startOfWeek(first); ; monday = addDays(monday, 7)) {
+    const days = Array.from({ length: 7 }, (_, i) => addDays(monday, i));
+    if (days.every((day) => day.getMonth() !== first.getMonth() && day > first)) break;
+    weeks.push(days.map((day) => (day.getMonth() === first.getMonth() ? day : null)));
+  }
+  return weeks;
+}

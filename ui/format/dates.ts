@@ -39,10 +39,18 @@ export function parseCalendarDate(text: string | null | undefined): Date | null 
   return date;
 }
 
-const FRENCH_MONTHS = [
+export const FRENCH_MONTHS = [
   'janvier', 'février', 'mars', 'avril', 'mai', 'juin',
   'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre',
 ] as const;
+
+/** Monday first, as French calendars start their weeks. */
+export const FRENCH_WEEKDAYS = ['lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi', 'dimanche'] as const;
+
+/** "jeudi 15 octobre 2026": a day as a calendar's cell is read out. */
+export function longDayName(date: Date): string {
+  return `${FRENCH_WEEKDAYS[(date.getDay() + 6) % 7]} ${date.getDate()} ${FRENCH_MONTHS[date.getMonth()]} ${date.getFullYear()}`;
+}
 
 const twoDigits = (n: number): string => String(n).padStart(2, '0');
 
@@ -82,4 +90,11 @@ export function formatDate(date: Date | null | undefined, pattern: DatePattern):
 export function daysBeforeToday(n: number): string {
   const days = Number.isFinite(n) ? Math.trunc(n) : 0;
   return formatDate(addDays(new Date(), -days), 'yyyy-MM-dd');
+}
+
+/** The local clock time of an instant, "09:05" or with its seconds "09:05:07". */
+export function clockTime(at: number | Date, withSeconds = false): string {
+  const date = new Date(at);
+  const time = `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
+  return withSeconds ? `${time}:${twoDigits(date.getSeconds())}` : time;
 }

@@ -6,6 +6,8 @@ import {
   rangeProblem,
   samePeriodLastYear,
   shiftRange,
+  stepRange,
+  withLengthOf,
   type PresetId,
 } from './periods';
 
@@ -93,4 +95,29 @@ describe('ranges computed from a range', () => {
     expect(rangeIncludesToday({ start: '2024-03-01', end: '2024-03-30' })).toBe(false);
     expect(rangeIncludesToday({ start: '2024-04-01', end: '2024-04-30' })).toBe(false);
   });
+});
+
+describe('stepping with Alt+arrows never passes today', () => {
+  test.each([
+    ['a week well before today moves a whole week', { start: '2026-09-01', end: '2026-09-07' }, 1, { start: '2026-09-08', end: '2026-09-14' }],
+    ['a week ending yesterday ends today, keeping its length', { start: '2026-10-08', end: '2026-10-14' }, 1, { start: '2026-10-09', end: '2026-10-15' }],
+    ['a month ending three days ago stops at today', { start: '2026-09-13', end: '2026-10-12' }, 1, { start: '2026-09-16', end: '2026-10-15' }],
+    ['a range ending today does not move forward', { start: '2026-10-09', end: '2026-10-15' }, 1, null],
+    ['a range in the future does not move forward', { start: '2026-11-01', end: '2026-11-02' }, 1, null],
+    ['backward is never bounded', { start: '2026-10-09', end: '2026-10-15' }, -1, { start: '2026-10-02', end: '2026-10-08' }],
+  ] as const)('%s', (_why, range, direction, moved) => {
+    freezeAt('Europe/Paris', 2026, 10, 15, 23, 50);
+    expect(stepRange(range, direction)).toEqual(moved);
+  });
+});
+
+test.each([
+  // The comparison's default periods: 30 days, then 31; period 1 keeps its end and takes 31 days.
+  [{ start: '2026-08-16', end: '2026-09-14' }, { start: '2026-09-15', end: '2026-10-15' }, { start: '2026-08-15', end: '2026-09-14' }],
+  // A longer period 1 is shortened, across a leap day.
+  [{ start: '2024-01-01', end: '2024-03-31' }, { start: '2024-04-01', end: '2024-04-30' }, { start: '2024-03-02', end: '2024-03-31' }],
+  [{ start: '', end: '2024-03-31' }, { start: '2024-04-01', end: '2024-04-30' }, null],
+  [{ start: '2024-01-01', end: '2024-03-31' }, { start: '2024-05-01', end: '2024-04-30' }, null],
+])('period 1 %j with the length of %j is %j', (period, model, expected) => {
+  expect(withLengthOf(period, model)).toEqual(expected);
 });

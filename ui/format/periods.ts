@@ -95,6 +95,36 @@ export function shiftRange(range: CalendarRange, direction: 1 | -1): CalendarRan
   return { start: dayText(addDays(days.start, direction * length)), end: dayText(addDays(days.end, direction * length)) };
 }
 
+/**
+ * The range moved by its own length, as Alt+← and Alt+→ move it: a step later
+ * never passes today. A range already ending today or later does not move
+ * forward; one that would pass today ends today instead, keeping its length.
+ * Null when there is nowhere to go.
+ */
+export function stepRange(range: CalendarRange, direction: 1 | -1, now: Date = new Date()): CalendarRange | null {
+  const moved = shiftRange(range, direction);
+  if (!moved || direction === -1) return moved;
+  const today = dayOf(now);
+  const days = daysOf(range)!;
+  if (days.end >= today) return null;
+  const movedEnd = parseCalendarDate(moved.end)!;
+  if (movedEnd <= today) return moved;
+  const length = rangeLength(range)!;
+  return { start: dayText(addDays(today, -(length - 1))), end: dayText(today) };
+}
+
+/**
+ * Period 1 given the length of period 2, keeping its last day: the comparison
+ * then sets totals of equal lengths side by side. Null when either period
+ * has no length.
+ */
+export function withLengthOf(period: CalendarRange, model: CalendarRange): CalendarRange | null {
+  const length = rangeLength(model);
+  const end = parseCalendarDate(period.end);
+  if (length === null || end === null || rangeLength(period) === null) return null;
+  return { start: dayText(addDays(end, -(length - 1))), end: period.end };
+}
+
 /** The range of the same length that ends the day before this one starts. */
 export function previousPeriod(range: CalendarRange): CalendarRange | null {
   return shiftRange(range, -1);

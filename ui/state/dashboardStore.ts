@@ -1,6 +1,7 @@
 import { createStore, type Mutate, type StoreApi } from 'zustand/vanilla';
 import { persist } from 'zustand/middleware';
 import type { DatabaseInfo, MonitorStats, PeriodComparison } from '../api/records';
+import type { Failure } from '../api/failure';
 import { defaultDateRange, type DateRange } from './dateRange';
 import { defaultKeyVault, type KeyVault } from './keyVault';
 import { keyNotDeletedMessage, keyNotSavedMessage } from './credentialMessages';
@@ -13,6 +14,8 @@ import { afterLoad, type SiteHealth } from './siteHealth';
 import { readAutoRefresh, writeAutoRefresh, type AutoRefreshChoice } from './autoRefreshSetting';
 import { NO_ALERTS, withAlerts, type Alert, type AlertKind, type AlertSettings } from './alerts';
 
+export type FailureDetails = Omit<Failure, 'message'>;
+
 export interface DashboardState {
   sites: Site[];
   activeSiteId: string | null;
@@ -24,6 +27,8 @@ export interface DashboardState {
   months: unknown[];
   isLoading: boolean;
   error: string | null;
+  /** What the user can act on beside `error`: the status or network failure and when it was tried. */
+  errorDetails: FailureDetails | null;
   dateRange: DateRange;
   /** Why the keychain could not keep or give a key; shown by the settings view. Never persisted. */
   credentialError: string | null;
@@ -69,7 +74,8 @@ export interface DashboardState {
   setDatabaseInfo(info: DatabaseInfo | null): void;
   setMonths(months: unknown[]): void;
   setLoading(isLoading: boolean): void;
-  setError(error: string | null): void;
+  /** Sets the message, with its details when they are known; null clears both. */
+  setError(error: string | null, details?: FailureDetails): void;
   setDateRange(start: string, end: string): void;
   setCredentialError(message: string | null): void;
   setFiguresSiteId(id: string | null): void;
@@ -219,6 +225,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         months: [],
         isLoading: false,
         error: null,
+        errorDetails: null,
         dateRange: defaultDateRange(),
         credentialError: null,
         unsavedKeys: {},
@@ -273,7 +280,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         setDatabaseInfo: (databaseInfo) => set({ databaseInfo }),
         setMonths: (months) => set({ months }),
         setLoading: (isLoading) => set({ isLoading }),
-        setError: (error) => set({ error }),
+        setError: (error, details) => set({ error, errorDetails: error === null ? null : (details ?? null) }),
         setDateRange: (start, end) => set({ dateRange: { start, end } }),
         setCredentialError: (credentialError) => set({ credentialError }),
         setFiguresSiteId: (figuresSiteId) => set({ figuresSiteId }),

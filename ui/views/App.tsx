@@ -14,6 +14,9 @@ import { SettingsView } from './SettingsView';
 import { Sidebar } from './Sidebar';
 import { ViewErrorBoundary } from './ViewErrorBoundary';
 import { VisitsView } from './VisitsView';
+import { ConfirmHost } from './dialog/ConfirmHost';
+import { ShortcutsDialog } from './help/ShortcutsDialog';
+import { useShortcutsHelp } from './help/useShortcutsHelp';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
@@ -74,6 +77,7 @@ export function App() {
   const shown = shownView(view, siteCount, bot);
   const shownNow = useRef(shown);
   shownNow.current = shown;
+  const [shortcutsShown, closeShortcuts] = useShortcutsHelp();
 
   const changeView = useCallback((next: ViewId) => {
     setVisitFilter(NO_VISIT_FILTER);
@@ -129,6 +133,8 @@ export function App() {
           </OpenBotContext.Provider>
         </OpenVisitsContext.Provider>
       </main>
+      <ConfirmHost />
+      {shortcutsShown && <ShortcutsDialog onClose={closeShortcuts} />}
     </div>
   );
 }

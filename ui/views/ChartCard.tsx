@@ -14,11 +14,13 @@ interface Props {
   exports?: readonly ExportItem[];
   /** Nothing drawn from a record yet. */
   exportDisabled?: boolean;
+  /** A control of the chart, beside its title (the evolution chart's step). */
+  controls?: ReactNode;
   children: ReactNode;
 }
 
 /** A titled chart card whose chart fills the 300-pixel area and cannot take the view down. */
-export function ChartCard({ title, resetKey, pngName, exports = [], exportDisabled, children }: Props) {
+export function ChartCard({ title, resetKey, pngName, exports = [], exportDisabled, controls, children }: Props) {
   const card = useRef<HTMLDivElement>(null);
   const items: ExportItem[] = pngName
     ? [
@@ -35,7 +37,7 @@ export function ChartCard({ title, resetKey, pngName, exports = [], exportDisabl
     : [...exports];
   return (
     <div className="chart-card" ref={card}>
-      {items.length > 0 ? <CardTitle title={title} exports={items} disabled={exportDisabled} /> : <h3>{title}</h3>}
+      {items.length > 0 ? <CardTitle title={title} exports={items} disabled={exportDisabled} controls={controls} /> : <h3>{title}</h3>}
       <div className="chart-container">
         <CardBoundary resetKey={resetKey}>{children}</CardBoundary>
       </div>

@@ -108,7 +108,7 @@ describe('CompareView', () => {
     expect(container.querySelector('.comparison-results')).toBeNull();
     expect(container.querySelector('.site-badge')?.textContent).toBe('En panne');
     fireEvent.click(compareButton());
-    await waitFor(() => expect(container.querySelector('.alert-error')?.textContent).toBe('HTTP 403'));
+    await waitFor(() => expect(container.querySelector('.alert-error .alert-message')?.textContent).toBe('HTTP 403'));
     expect(compareButton().disabled).toBe(false);
     expect(container.querySelector('.comparison-results')).toBeNull();
 

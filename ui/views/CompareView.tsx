@@ -1,13 +1,12 @@
 import { GitCompare, RefreshCw } from 'lucide-react';
 import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { BotComparison, CategoryComparison, PeriodComparison } from '../api/records';
 import { daysBeforeToday, formatDate, parseCalendarDate } from '../format';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import { activeSiteOf } from './activeSite';
 import { CardBoundary } from './CardBoundary';
-import { DateField as FrenchDateField } from './DateField';
 import { ChartCard } from './ChartCard';
 import { ErrorAlert } from './ErrorAlert';
 import { ComparisonBarChart } from './compare/ComparisonBarChart';
@@ -17,7 +16,9 @@ import { ComparisonTable } from './compare/ComparisonTable';
 import { runComparison, type ComparePeriods } from './compare/runComparison';
 import { listOf } from './recordValues';
 import { SiteBadge } from './header/SiteBadge';
-import { previousPeriod, samePeriodLastYear, type CalendarRange } from '../format/periods';
+import { previousPeriod, rangeLength, samePeriodLastYear, withLengthOf, type CalendarRange } from '../format/periods';
+import { DateRangeFields } from './header/DateRangeFields';
+import { lengthsText } from './compare/periodLengths';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { CardTitle } from './CardTitle';
 import { compareExports } from './compare/compareExports';
@@ -44,18 +45,26 @@ function periodsText(comparison: PeriodComparison): string {
   return `Période 1 : ${period(comparison.period1)} · Période 2 : ${period(comparison.period2)}`;
 }
 
-interface DateFieldProps {
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
+interface PeriodBoxProps {
+  title: string;
+  name: string;
+  periods: ComparePeriods;
+  which: 1 | 2;
+  set: (key: keyof ComparePeriods) => (value: string) => void;
+  onEnter: () => void;
+  /** The buttons that fill the period from elsewhere. */
+  children: ReactNode;
 }
 
-function DateField({ label, value, onChange }: DateFieldProps) {
+/** One period of the form: its title, its two dates with their calendar, and its fillers. */
+function PeriodBox({ title, name, periods, which, set, onEnter, children }: PeriodBoxProps) {
+  const [start, end] = which === 1 ? (['period1Start', 'period1End'] as const) : (['period2Start', 'period2End'] as const);
   return (
-    <label>
-      {label}
-      <FrenchDateField value={value} onChange={onChange} />
-    </label>
+    <div className="period-selector">
+      <h3>{title}</h3>
+      <DateRangeFields layout="labelled" name={name} start={periods[start]} end={periods[end]} onStart={set(start)} onEnd={set(end)} onEnter={onEnter} />
+      <div className="period-fillers">{children}</div>
+    </div>
   );
 }
 
@@ -63,6 +72,7 @@ export function CompareView() {
   const storedComparison = useDashboardStore((state) => state.comparison);
   const comparisonSiteId = useDashboardStore((state) => state.comparisonSiteId);
   const error = useDashboardStore((state) => state.error);
+  const errorDetails = useDashboardStore((state) => state.errorDetails);
   const activeSiteId = useDashboardStore((state) => state.activeSiteId);
   const site = useDashboardStore(activeSiteOf);
   // Results are shown only under the site they were asked of.
@@ -81,10 +91,11 @@ export function CompareView() {
     setLoading(false);
   }, [activeSiteId]);
 
-  const field = (key: keyof ComparePeriods) => ({
-    value: periods[key],
-    onChange: (value: string) => setPeriods((current) => ({ ...current, [key]: value })),
-  });
+  const set = (key: keyof ComparePeriods) => (value: string) => setPeriods((current) => ({ ...current, [key]: value }));
+  const period1 = { start: periods.period1Start, end: periods.period1End };
+  const period2 = { start: periods.period2Start, end: periods.period2End };
+  const lengths = [rangeLength(period1), rangeLength(period2)] as const;
+  const unequal = lengths[0] !== null && lengths[1] !== null && lengths[0] !== lengths[1];
 
   const compare = () => {
     const request = ++latest.current;
@@ -107,6 +118,16 @@ export function CompareView() {
       return filled ? { ...current, period1Start: filled.start, period1End: filled.end } : current;
     });
   };
+  const sameLength = () =>
+    setPeriods((current) => {
+      const period = { start: current.period1Start, end: current.period1End };
+      const fitted = withLengthOf(period, { start: current.period2Start, end: current.period2End });
+      return fitted ? { ...current, period1Start: fitted.start, period1End: fitted.end } : current;
+    });
+  const dashboardRange = () => {
+    const { start, end } = dashboardStore.getState().dateRange;
+    setPeriods((current) => ({ ...current, period2Start: start, period2End: end }));
+  };
 
   if (!site) {
     return <NoSiteSelected Icon={GitCompare} hint="Sélectionnez un site pour comparer les périodes." />;
@@ -123,35 +144,45 @@ export function CompareView() {
         </div>
       </header>
 
-      <ErrorAlert message={error} />
+      <ErrorAlert message={error} details={errorDetails} onRetry={compare} retrying={loading} />
 
       <div className="compare-form">
-        <div className="period-selector">
-          <h3>Période 1 (référence)</h3>
-          <div className="date-inputs">
-            <DateField label="Du" {...field('period1Start')} />
-            <DateField label="Au" {...field('period1End')} />
-          </div>
-          <div className="period-fillers">
-            <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(previousPeriod)}>
-              Période précédente
-            </button>
-            <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(samePeriodLastYear)}>
-              Même période l'an dernier
-            </button>
-          </div>
+        <PeriodBox title="Période 1 (référence)" name="période 1" periods={periods} which={1} set={set} onEnter={compare}>
+          <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(previousPeriod)}>
+            Période précédente
+          </button>
+          <button type="button" className="btn btn-secondary btn-small" onClick={() => fillPeriod1(samePeriodLastYear)}>
+            Même période l'an dernier
+          </button>
+        </PeriodBox>
+        <PeriodBox title="Période 2 (à comparer)" name="période 2" periods={periods} which={2} set={set} onEnter={compare}>
+          <button type="button" className="btn btn-secondary btn-small" onClick={dashboardRange}>
+            Période du tableau de bord
+          </button>
+        </PeriodBox>
+        {/* Under both periods: what to know before comparing them, and the button. */}
+        <div className="compare-actions">
+          {unequal && (
+            <p className="period-length-note" role="note">
+              <span>
+                Les deux périodes n’ont pas la même durée{'\u202F'}: {lengthsText(lengths[0]!, lengths[1]!)}. Leurs totaux ne se
+                comparent pas directement.
+              </span>
+              <button
+                type="button"
+                className="btn btn-secondary btn-small"
+                onClick={sameLength}
+                title="La période 1 prend la durée de la période 2 et garde son dernier jour"
+              >
+                Même durée
+              </button>
+            </p>
+          )}
+          <button type="button" className="btn btn-primary btn-compare" onClick={compare} disabled={loading}>
+            <RefreshCw size={18} className={loading ? 'spinning' : undefined} />
+            Comparer
+          </button>
         </div>
-        <div className="period-selector">
-          <h3>Période 2 (à comparer)</h3>
-          <div className="date-inputs">
-            <DateField label="Du" {...field('period2Start')} />
-            <DateField label="Au" {...field('period2End')} />
-          </div>
-        </div>
-        <button type="button" className="btn btn-primary btn-compare" onClick={compare} disabled={loading}>
-          <RefreshCw size={18} className={loading ? 'spinning' : undefined} />
-          Comparer
-        </button>
       </div>
 
       {/* Stays mounted once shown, so a new record changes its contents without fading in again. */}

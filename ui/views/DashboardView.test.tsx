@@ -4,7 +4,7 @@ import type { MonitorStats } from '../api/records';
 import { formatCount } from '../format';
 import { dashboardStore } from '../state/store';
 import { DashboardView } from './DashboardView';
-import { shortUrl } from './dashboard/shortUrl';
+import { readableAddress } from './readableAddress';
 import type { DemoSite } from './testing/demoSite';
 import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, serverStats, startTodayDemoSite } from './testing/demoDashboard';
 
@@ -94,10 +94,11 @@ describe('DashboardView', () => {
     expect(texts(botTable, 'tbody .bot-name .site-text')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
     expect(texts(botTable, 'tbody .count')).toEqual(expected.by_bot.slice(0, 20).map((b) => formatCount(b.count)));
     const urlCells = [...urlTable.querySelectorAll<HTMLElement>('tbody .url-cell')];
+    // Whole addresses, decoded: the style sheet cuts them only where the column has no more room.
     expect(urlCells.map((cell) => [cell.textContent, cell.title])).toEqual(
-      expected.top_urls.map((u) => [shortUrl(u.url), u.url]),
+      expected.top_urls.map((u) => [readableAddress(u.url), readableAddress(u.url)]),
     );
-    expect(urlCells.some((cell) => cell.textContent?.endsWith('...'))).toBe(true);
+    expect(urlCells.some((cell) => cell.textContent!.length > 50)).toBe(true);
   });
 
   test('edited dates wait for "Actualiser"; the button is disabled and turns while loading', async () => {
@@ -123,7 +124,7 @@ describe('DashboardView', () => {
     expect(refreshButton().querySelector('svg')?.classList.contains('spinning')).toBe(false);
   });
 
-  test('choosing another site loads it with the edited dates; its failure shows over empty figures, not the other site’s', async () => {
+  test('choosing another site loads it with the edited dates; its failure stands alone, with its status, not over the other site’s figures', async () => {
     addDemoSite('Démo');
     const failing = addDemoSite('En panne', '/_fail/no-message');
     const { container } = render(<DashboardView />);
@@ -133,7 +134,8 @@ describe('DashboardView', () => {
     // At once: the loading state in place of the figures, under the new site's name.
     expect(container.querySelector('.figures-loading')?.textContent).toBe('Chargement des données de En panne…');
     expect(container.querySelector('.stats-grid, .header-range')).toBeNull();
-    await waitFor(() => expect(container.querySelector('.alert-error')?.textContent).toBe('HTTP 403'));
+    await waitFor(() => expect(container.querySelector('.alert-error .alert-message')?.textContent).toBe('HTTP 403'));
+    expect(container.querySelector('.alert-error .alert-details')?.textContent).toMatch(/^Statut HTTP 403 \(clé refusée/);
 
     const last = statsRequests().find((r) => r.query[0]?.[1] === '2025-06-10')!;
     expect(last.path.startsWith('/_fail/no-message/')).toBe(true);
@@ -142,8 +144,7 @@ describe('DashboardView', () => {
       ['end_date', '2025-06-14'],
     ]);
     expect(container.querySelector('.site-badge')?.textContent).toBe('En panne');
-    expect(texts(container, '.stat-value')).toEqual(['-']);
-    expect(container.querySelectorAll('tbody tr')).toHaveLength(0);
+    expect(container.querySelectorAll('.stat-card, .chart-card, .table-card')).toHaveLength(0);
     expect(dashboardStore.getState().dateRange).toEqual({ start: '2025-06-01', end: '2025-06-14' });
   });
 

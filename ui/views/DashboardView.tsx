@@ -12,7 +12,7 @@ import { loadDashboard } from './dashboard/loadDashboard';
 import { StatCards } from './dashboard/StatCards';
 import { TopBotsTable } from './dashboard/TopBotsTable';
 import { TopUrlsTable } from './dashboard/TopUrlsTable';
-import { rangeProblem, shiftRange, type CalendarRange } from '../format/periods';
+import { rangeProblem, stepRange, type CalendarRange } from '../format/periods';
 import { RangePresets } from './periods/RangePresets';
 import { useViewShortcuts } from './periods/useViewShortcuts';
 import { dashboardExports } from './dashboard/dashboardExports';
@@ -28,11 +28,14 @@ import { CrawlHealthCard } from './health/CrawlHealthCard';
 import { UpdatedAt } from './header/UpdatedAt';
 import { ReferralSection } from './referrals/ReferralSection';
 import { useReferrals } from './referrals/useReferrals';
+import { noDataBefore } from './dashboard/noDataBefore';
+import { periodIsEmpty } from './dashboard/emptyPeriod';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
   const isLoading = useDashboardStore((state) => state.isLoading);
   const error = useDashboardStore((state) => state.error);
+  const errorDetails = useDashboardStore((state) => state.errorDetails);
   const activeSiteId = useDashboardStore((state) => state.activeSiteId);
   const dateRange = useDashboardStore((state) => state.dateRange);
   const storedStats = useDashboardStore((state) => state.stats);
@@ -90,7 +93,7 @@ export function DashboardView() {
       if (!dashboardStore.getState().isLoading) load();
     },
     step: (direction) => {
-      const moved = shiftRange(fields.current, direction);
+      const moved = stepRange(fields.current, direction);
       if (moved) loadRange(moved);
     },
   });
@@ -117,7 +120,15 @@ export function DashboardView() {
           {own && <UpdatedAt at={loadedAt} />}
         </div>
         <div className="header-actions">
-          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <DateRangeFields
+            start={start}
+            end={end}
+            onStart={setStart}
+            onEnd={setEnd}
+            onEnter={loadRange}
+            onPicked={loadRange}
+            pending={own && (start !== dateRange.start || end !== dateRange.end)}
+          />
           <RangePresets range={{ start, end }} onChoose={loadRange} />
           <ReloadButton loading={isLoading} onReload={load} />
           <AutoRefreshControl />
@@ -129,20 +140,22 @@ export function DashboardView() {
         </div>
       </header>
 
-      <ErrorAlert message={error} />
+      <ErrorAlert message={error} details={errorDetails} onRetry={load} retrying={isLoading} />
 
       {!own && isLoading ? (
         <div className="figures-loading" role="status">
           <RefreshCw size={24} className="spinning" />
           <span>Chargement des données de {site.name}…</span>
         </div>
-      ) : (
+      ) : error && !stats ? null : (
+        // After a failure with nothing loaded, the message stands alone rather than over empty cards.
         <Figures
           stats={stats}
           databaseInfo={databaseInfo}
           previous={previousStats}
           range={dateRange}
-          exports={dashboardExports({ site, range: dateRange }, stats)}
+          noChange={databaseInfo ? noDataBefore(dateRange, databaseInfo.recording_since) : null}
+          exports={periodIsEmpty(stats) ? null : dashboardExports({ site, range: dateRange }, stats)}
         />
       )}
     </div>
@@ -155,6 +168,7 @@ function Figures({
   databaseInfo,
   previous,
   range,
+  noChange,
   exports,
 }: {
   stats: MonitorStats | null;
@@ -162,6 +176,8 @@ function Figures({
   previous: MonitorStats | null;
   /** The range the figures are of. */
   range: { start: string; end: string };
+  /** Why the cards show no change (see noDataBefore). */
+  noChange: string | null;
   exports: ReturnType<typeof dashboardExports>;
 }) {
   const referrals = useReferrals();
@@ -170,8 +186,8 @@ function Figures({
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
-        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous}>
-          {stats && <ReferralCard figures={referrals} />}
+        <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} noChange={noChange}>
+          {stats && <ReferralCard figures={referrals} noChange={noChange} />}
         </StatCards>
       </CardBoundary>
 

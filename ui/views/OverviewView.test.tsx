@@ -86,6 +86,15 @@ describe('overview against demo sites', () => {
     expect(change).toContain(`${current > previous ? '+' : ''}${formatCount(current - previous)}`);
     expect(row(fast).querySelector('.sparkline path')?.getAttribute('d')).toMatch(/^M/);
     expect(row(fast).querySelector('.category-badge')?.textContent).not.toBe('');
+    // A failing site says why in its row, and can be asked again alone.
+    const reason = (site: Site) => [...row(site).querySelectorAll('.row-problem-text > span')].map((line) => line.textContent);
+    expect(reason(broken)).toEqual(['Erreur inconnue', expect.stringMatching(/^Statut HTTP 500 \(erreur du serveur du site\) · tentative à \d\d:\d\d:\d\d$/)]);
+    expect(reason(refused)).toEqual(['Clé API invalide ou manquante.', expect.stringMatching(/^Statut HTTP 401/)]);
+    const askedBroken = () => demo.requests.filter((r) => r.method === 'GET' && r.path.startsWith('/_fail/html500')).length;
+    const before = askedBroken();
+    fireEvent.click(row(broken).querySelector<HTMLButtonElement>('.row-problem button')!);
+    await waitFor(() => expect(askedBroken()).toBeGreaterThan(before));
+    await waitFor(() => expect(state(broken)).toBe('injoignable'));
 
     // Its two periods are asked one after the other (a hanging site holds one request, not two): 2 × 5 s.
     await waitFor(() => expect(state(late)).toBe('joignable'), { timeout: 14_000 });
@@ -111,8 +120,8 @@ describe('overview against demo sites', () => {
       })),
     );
     await waitFor(() => expect(state(restored)).toBe('joignable'));
-    // Only the site whose key came back is asked again: its two periods and its referrals.
-    expect(gets() - asked).toBe(3);
+    // Only the site whose key came back is asked again: its range, the period before, its referrals, when it began recording.
+    expect(gets() - asked).toBe(4);
   });
 });
 

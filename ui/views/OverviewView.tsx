@@ -1,13 +1,13 @@
-import { Layers } from 'lucide-react';
+import { Layers, RefreshCw } from 'lucide-react';
 import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
 import { SilentBotsCard, summariesOf } from './overview/SilentBotsCard';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
-import { formatCount, tooltipText } from '../format';
+import { clockTime, formatCount, tooltipText, truncateForDisplay } from '../format';
 import type { KeyState } from '../state/keyLoader';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { Site } from '../state/site';
-import { categoryColor } from './categories';
+import { CategoryBadge } from './CategoryBadge';
 import { Variation } from './compare/VariationCell';
 import { MoreRows } from './MoreRows';
 import { rangeText } from './rangeText';
@@ -138,6 +138,13 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
     },
   });
 
+  // One site again, as "Réessayer" in its row asks; the others keep their figures.
+  const retry = (site: Site): void => {
+    if (running.current.has(site.id)) return;
+    setOutcomes(({ [site.id]: _dropped, ...others }) => others);
+    start([site]);
+  };
+
   const open = (id: string): void => {
     dashboardStore.getState().setActiveSite(id);
     onOpenSite();
@@ -188,7 +195,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
               </thead>
               <tbody>
                 {sites.map((site) => (
-                  <SiteRow key={site.id} site={site} row={rowState(site)} onOpen={() => open(site.id)} />
+                  <SiteRow key={site.id} site={site} row={rowState(site)} onOpen={() => open(site.id)} onRetry={() => retry(site)} />
                 ))}
                 <MoreRows hidden={allSites.length - sites.length} columns={7} />
               </tbody>
@@ -201,9 +208,10 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
   );
 }
 
-function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () => void }) {
+function SiteRow({ site, row, onOpen, onRetry }: { site: Site; row: RowState; onOpen: () => void; onRetry: () => void }) {
   const summary: SiteSummary | null = row.state === 'ok' ? row.summary : null;
-  const problem = row.state === 'refused' || row.state === 'unreachable' ? row.message : undefined;
+  const failure = row.state === 'refused' || row.state === 'unreachable' ? row : null;
+  const problem = failure?.message;
   return (
     <tr className="overview-row" data-site-id={site.id} onClick={onOpen}>
       <td className="name-cell">
@@ -217,21 +225,50 @@ function SiteRow({ site, row, onOpen }: { site: Site; row: RowState; onOpen: () 
           {stateText(row)}
         </span>
       </td>
-      <td className="count">{summary ? formatCount(summary.total) : '-'}</td>
-      <td className="count referrals-cell">{summary ? formatCount(summary.referrals) : '-'}</td>
-      <td className="number-cell">{summary?.change ? <Variation content={summary.change} /> : '-'}</td>
-      <td className="sparkline-cell">{summary && <Sparkline values={summary.daily} />}</td>
-      <td className="badge-cell">
-        {summary?.topCategory ? (
-          <SiteText
-            className="category-badge"
-            value={summary.topCategory.label}
-            style={{ background: categoryColor(summary.topCategory.key) }}
-          />
-        ) : (
-          '-'
-        )}
-      </td>
+      {failure ? (
+        // The reason in the row itself, across the figures it leaves empty.
+        <td colSpan={5} className="row-problem">
+          <div className="row-problem-body">
+            <span className="row-problem-text" title={tooltipText(problem ?? '')}>
+              <span className="row-problem-message">{truncateForDisplay(failure.message)}</span>
+              <span className="row-problem-details">
+                {[failure.cause, `tentative à ${clockTime(failure.at, true)}`].filter(Boolean).join(' · ')}
+              </span>
+            </span>
+            <button
+              type="button"
+              className="btn btn-secondary btn-small"
+              onClick={(event) => {
+                event.stopPropagation();
+                onRetry();
+              }}
+            >
+              <RefreshCw size={14} />
+              Réessayer
+            </button>
+          </div>
+        </td>
+      ) : (
+        <>
+          <td className="count">{summary ? formatCount(summary.total) : '-'}</td>
+          <td className="count referrals-cell">{summary ? formatCount(summary.referrals) : '-'}</td>
+          <td className="number-cell">
+            {summary?.change ? (
+              <Variation content={summary.change} />
+            ) : summary?.noChange ? (
+              <span className="no-change" title={summary.noChange}>
+                —<span className="no-change-reason">{summary.noChange}</span>
+              </span>
+            ) : (
+              '-'
+            )}
+          </td>
+          <td className="sparkline-cell">{summary && <Sparkline values={summary.daily} />}</td>
+          <td className="badge-cell">
+            {summary?.topCategory ? <CategoryBadge category={summary.topCategory.key} label={summary.topCategory.label} /> : '-'}
+          </td>
+        </>
+      )}
     </tr>
   );
 }

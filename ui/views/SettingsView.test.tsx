@@ -1,6 +1,6 @@
 // The connection test talks to the real demo companion server on 127.0.0.1.
 import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import { act, render, screen, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { monitorClient } from '../api/monitorClient';
 import { dashboardStore } from '../state/store';
@@ -8,6 +8,7 @@ import type { Site } from '../state/site';
 import type { DashboardState } from '../state/dashboardStore';
 import { startDemoSite, type DemoSite } from './testing/demoSite';
 import { SettingsView } from './SettingsView';
+import { ConfirmHost } from './dialog/ConfirmHost';
 
 // The name the demo server gives itself in its ping answer.
 const SITE_NAME = 'Blog de démonstration';
@@ -21,8 +22,8 @@ let demo: DemoSite;
 let slowUrl: string;
 
 beforeAll(async () => {
-  // The test DOM has no modal dialogs; each test that expects one answers it through a spy.
-  window.confirm ??= () => {
+  // Confirmations are the page's own dialog: the engine's is never asked.
+  window.confirm = () => {
     throw new Error('unexpected confirmation question');
   };
   demo = await startDemoSite({ delayMs: SLOW_MS });
@@ -41,7 +42,12 @@ function site(id: string, name: string): Site {
 
 function renderSettings() {
   const user = userEvent.setup();
-  const view = render(<SettingsView />);
+  const view = render(
+    <>
+      <SettingsView />
+      <ConfirmHost />
+    </>,
+  );
   return { user, ...view };
 }
 
@@ -274,22 +280,36 @@ describe('a test still running', () => {
 
 describe('removing a site', () => {
   test.each([
-    { name: 'confirmed, the active site', remove: 'Blog A', answer: true, left: ['b'], active: null },
-    { name: 'confirmed, another site', remove: 'Blog B', answer: true, left: ['a'], active: 'a' },
-    { name: 'cancelled', remove: 'Blog A', answer: false, left: ['a', 'b'], active: 'a' },
+    { name: 'confirmed, the active site', remove: 'Blog A', answer: 'Supprimer', left: ['b'], active: null },
+    { name: 'confirmed, another site', remove: 'Blog B', answer: 'Supprimer', left: ['a'], active: 'a' },
+    { name: 'cancelled', remove: 'Blog A', answer: 'Annuler', left: ['a', 'b'], active: 'a' },
+    { name: 'cancelled with Escape', remove: 'Blog B', answer: '{Escape}', left: ['a', 'b'], active: 'a' },
   ])('$name', async ({ remove, answer, left, active }) => {
     dashboardStore.setState({ sites: [site('a', 'Blog A'), site('b', 'Blog B')], activeSiteId: 'a' });
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(answer);
     const { user } = renderSettings();
 
-    await user.click(screen.getByRole('button', { name: `Supprimer ${remove}` }));
-    expect(confirm).toHaveBeenCalledExactlyOnceWith('Supprimer ce site ?');
+    const trash = screen.getByRole('button', { name: `Supprimer ${remove}` });
+    await user.click(trash);
+    const dialog = screen.getByRole('dialog', { name: `Supprimer «\u202F${remove}\u202F»\u202F?` });
+    expect(dialog.getAttribute('aria-modal')).toBe('true');
+    // The harmless answer has the focus, and Tab keeps it within the dialog.
+    expect(document.activeElement?.textContent).toBe('Annuler');
+    await user.tab();
+    expect(document.activeElement?.textContent).toBe('Supprimer');
+    await user.tab();
+    expect(document.activeElement?.textContent).toBe('Annuler');
+    expect(dashboardStore.getState().sites).toHaveLength(2);
+
+    if (answer.startsWith('{')) await user.keyboard(answer);
+    else await user.click(within(dialog).getByRole('button', { name: answer }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(dashboardStore.getState().sites.map((s) => s.id)).toEqual(left);
     expect(dashboardStore.getState().activeSiteId).toBe(active);
     expect([...document.querySelectorAll('.site-item .site-name')].map((n) => n.textContent)).toEqual(
       left.map((id) => `Blog ${id.toUpperCase()}`),
     );
-    confirm.mockRestore();
+    // Cancelled, the focus is back on the button that asked.
+    if (left.length === 2) expect(document.activeElement).toBe(trash);
   });
 });
 
@@ -314,6 +334,31 @@ describe('editing a site', () => {
   async function openEdit(user: ReturnType<typeof userEvent.setup>) {
     await user.click(screen.getByRole('button', { name: 'Modifier Blog A' }));
   }
+
+  test('an address another site already has is refused, when adding as when editing; the active site is marked', async () => {
+    registered();
+    const { user } = renderSettings();
+    expect([...document.querySelectorAll('.site-item')].map((row) => row.querySelector('.site-active')?.textContent ?? null)).toEqual([
+      'Site actif',
+      null,
+    ]);
+    await user.type(field('Nom du site'), 'Encore A');
+    await user.type(field('URL du site'), `${demo.url.toUpperCase().replace('HTTP://', 'http://')}/`);
+    await user.type(field('Clé API'), 'cle');
+    await user.click(addButton());
+    await expectResult('error', 'Ce site est déjà configuré (Blog A)');
+    expect(dashboardStore.getState().sites).toHaveLength(2);
+
+    await user.click(screen.getByRole('button', { name: 'Modifier Blog B' }));
+    const editB = screen.getByRole('form', { name: 'Modifier Blog B' });
+    const url = within(editB).getByLabelText<HTMLInputElement>('URL du site');
+    await user.clear(url);
+    await user.type(url, demo.url);
+    await user.click(within(editB).getByRole('button', { name: 'Enregistrer' }));
+    expect(within(editB).getByRole('status').textContent).toBe('Ce site est déjà configuré (Blog A)');
+    expect(dashboardStore.getState().sites[1].url).toBe('https://b.example.com');
+    expect(paths()).toEqual([]);
+  });
 
   test('opens in its row with the name and address filled, the key never shown; Annuler changes nothing', async () => {
     const before = registered();
@@ -401,16 +446,17 @@ describe('editing a site', () => {
     const newOrigin = new URL(demo.url).origin;
 
     await user.click(formButton('Enregistrer'));
-    const question = within(form()).getByRole('alertdialog', { name: `Envoyer la clé enregistrée à ${newOrigin} ?` });
+    const question = await screen.findByRole('dialog', { name: `Envoyer la clé enregistrée à ${newOrigin}\u202F?` });
+    expect(question.textContent).toContain('La clé de ce site a été donnée pour https://ancienne.example.com.');
     expect(document.activeElement?.textContent).toBe('Annuler');
-    await user.click(within(question).getByRole('button', { name: 'Annuler' }));
-    expect(within(form()).queryByRole('alertdialog')).toBeNull();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).toBeNull();
     await screen.findByText(`La clé enregistrée n’est pas envoyée à ${newOrigin} : saisissez la clé API de cette adresse.`, { selector: '.test-result' });
     expect(dashboardStore.getState().sites[0].url).toBe('https://ancienne.example.com');
     expect(paths()).toEqual([]);
 
     await user.click(formButton('Tester la connexion'));
-    await user.click(within(form()).getByRole('button', { name: 'Envoyer la clé' }));
+    await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Envoyer la clé' }));
     await screen.findByText(`Connexion réussie à ${SITE_NAME}`, { selector: '.test-result' }, { timeout: 3000 });
     expect(paths()).toEqual([`GET ${PING}`, `POST ${AUTH}`]);
     // Agreed once for this origin: saving asks no more.

@@ -7,12 +7,13 @@ import { dashboardStore, useDashboardStore } from '../state/store';
 import { confirmRemoval } from './confirmRemoval';
 import { FormField } from './FormField';
 import { checkSiteEntry } from './settings/connectionTest';
+import { duplicateProblem } from './settings/duplicateSite';
 import { SiteEditForm } from './settings/SiteEditForm';
 import { siteStateText } from './settings/siteStateText';
 import { TestResultBox } from './settings/TestResultBox';
 import { useConnectionTest } from './settings/useConnectionTest';
 import { AutoRefreshSelect } from './refresh/AutoRefreshSelect';
-
+import { useNow } from './useNow';
 import { INTEGRATIONS } from './settings/IntegrationLogos';
 
 function SiteState({ tone, text }: { tone: string; text: string }) {
@@ -29,6 +30,8 @@ export function SettingsView() {
   const siteHealth = useDashboardStore((state) => state.siteHealth);
   const unsavedKeys = useDashboardStore((state) => state.unsavedKeys);
   const retryKeyWrite = useDashboardStore((state) => state.retryKeyWrite);
+  const activeSiteId = useDashboardStore((state) => state.activeSiteId);
+  const now = useNow(30_000);
 
   // Each site's line says whether its key is there: every restored key is asked for.
   useEffect(() => {
@@ -56,6 +59,11 @@ export function SettingsView() {
     const entry = checkSiteEntry(name, url);
     if (!entry.ok) {
       show('error', entry.message);
+      return;
+    }
+    const duplicate = duplicateProblem(sites, entry.url);
+    if (duplicate) {
+      show('error', duplicate);
       return;
     }
     // Stored as the parser reads it, so the list shows the host that is contacted.
@@ -117,13 +125,16 @@ export function SettingsView() {
                   <SiteEditForm site={site} onClose={() => setEditedId(null)} />
                 </div>
               ) : (
-              <div className="site-item" key={site.id}>
+              <div className={site.id === activeSiteId ? 'site-item active' : 'site-item'} key={site.id} aria-current={site.id === activeSiteId || undefined}>
                 <div className="site-info">
                   <Globe size={20} />
                   <div>
-                    <span className="site-name" title={tooltipText(site.name)}>{truncateForDisplay(site.name)}</span>
+                    <span className="site-name-line">
+                      <span className="site-name" title={tooltipText(site.name)}>{truncateForDisplay(site.name)}</span>
+                      {site.id === activeSiteId && <span className="site-active">Site actif</span>}
+                    </span>
                     <span className="site-url" title={tooltipText(site.url)}>{truncateForDisplay(site.url)}</span>
-                    <SiteState {...siteStateText(keyStates[site.id], siteHealth[site.id])} />
+                    <SiteState {...siteStateText(keyStates[site.id], siteHealth[site.id], now)} />
                     {unsavedKeys[site.id] !== undefined && (
                       <span className="site-key-unsaved" role="status">
                         <SiteState tone="error" text={`Clé non enregistrée dans le trousseau (${unsavedKeys[site.id]}) : gardée en mémoire pour cette session`} />
@@ -151,7 +162,9 @@ export function SettingsView() {
                     className="btn btn-icon btn-danger"
                     aria-label={`Supprimer ${site.name}`}
                     onClick={() => {
-                      if (confirmRemoval()) removeSite(site.id);
+                      void confirmRemoval(site.name === '' ? site.url : site.name).then((confirmed) => {
+                        if (confirmed) removeSite(site.id);
+                      });
                     }}
                   >
                     <Trash2 size={18} />

@@ -4,6 +4,7 @@ import { dashboardStore } from '../state/store';
 import { createSite } from '../state/site';
 import { App } from './App';
 import { VisitsView } from './VisitsView';
+import { readableAddress } from './readableAddress';
 import type { DemoSite } from './testing/demoSite';
 import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, startTodayDemoSite } from './testing/demoDashboard';
 import { installHost, savedText, uninstallHost } from './testing/saveHost';
@@ -98,12 +99,42 @@ describe('visits explorer against the demo site', () => {
     expect(visitRequests()).toHaveLength(before);
   });
 
-  test('a refused key is shown as the site words it, with no rows', async () => {
+  test('a part of a bot’s name finds every bot holding it, in any case; an empty list says which filter left nothing', async () => {
+    addDemoSite();
+    render(<VisitsView />);
+    await settled();
+    const field = screen.getByRole('combobox', { name: 'Robot dont le nom contient' });
+    fireEvent.change(field, { target: { value: ' gpt ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Filtrer' }));
+    await waitFor(() => expect(lastQuery()).toMatchObject({ bot_contains: 'gpt', page: '1' }));
+    await settled();
+    const names = new Set(column(1));
+    // GPTBot and ChatGPT-User: the exact-name filter of before found neither from "gpt".
+    expect(names.size).toBeGreaterThanOrEqual(2);
+    expect([...names].every((name) => name!.toLowerCase().includes('gpt'))).toBe(true);
+    expect(lastQuery().bot_name).toBeUndefined();
+
+    fireEvent.change(field, { target: { value: 'zzz' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Filtrer' }));
+    await waitFor(() =>
+      expect(document.querySelector('.empty-row')?.textContent).toBe(
+        'Aucune visite d’un robot dont le nom contient «\u202Fzzz\u202F» sur cette période.',
+      ),
+    );
+  }, 20_000);
+
+  test('a refused key is shown as the site words it, with its status and "Réessayer", over no empty table', async () => {
     const site = createSite('Blog', demo.url, 'mauvaise-cle');
     act(() => dashboardStore.getState().addSite(site));
     render(<VisitsView />);
     await screen.findByText('Clé API invalide ou manquante.');
-    expect(column(0)).toEqual(['Aucune visite pour ces critères.']);
+    expect(document.querySelector('.alert-details')?.textContent).toMatch(
+      /^Statut HTTP 401 \(clé refusée, vérifiez-la dans Paramètres\) · tentative à \d\d:\d\d:\d\d$/,
+    );
+    expect(document.querySelector('.visits-table')).toBeNull();
+    const before = visitRequests().length;
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    await waitFor(() => expect(visitRequests().length).toBeGreaterThan(before));
   });
 });
 
@@ -127,7 +158,8 @@ describe('Exporter', () => {
     expect(sent.map((m) => [m.command, m.args.name])).toEqual([['dialog_save_file', 'blog-ete_visites_2025-06-10_2025-06-14.csv']]);
     const [header, ...lines]: string[][] = parse(savedText(sent[0].args.data), { delimiter: ';', bom: true });
     expect(header).toEqual(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut']);
-    // The same rows as the table, in its order: the site's clock in sortable digits, full addresses.
+    // The same rows as the table, in its order: the site's clock in sortable digits, full addresses,
+    // which the file keeps as recorded while the table shows them decoded.
     const shown = rows().map((row) => [
       row.children[0].textContent!.replace(/^(\d\d)\/(\d\d)\/(\d{4}) /, '$3-$2-$1 '),
       row.children[1].textContent,
@@ -136,7 +168,8 @@ describe('Exporter', () => {
       row.children[4].textContent === '-' ? '' : row.children[4].textContent,
     ]);
     expect(lines).toHaveLength(50);
-    expect(lines).toEqual(shown);
+    expect(lines.map((line) => line.map((cell, i) => (i === 3 ? readableAddress(cell) : cell)))).toEqual(shown);
+    expect(lines.some((line) => line[3].includes('%C3%A9'))).toBe(true);
     expect(lines[0][0]).toMatch(/^2025-06-14 \d\d:\d\d:\d\d$/);
   }, 20_000);
 

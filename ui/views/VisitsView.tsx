@@ -4,9 +4,10 @@ import { BotPageButton } from './bot/BotPageButton';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { VisitPage } from '../api/visits';
+import type { Failure } from '../api/failure';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { Site } from '../state/site';
-import { formatCount, truncateForDisplay } from '../format';
+import { formatCount, tooltipText, truncateForDisplay } from '../format';
 import { activeSiteOf, figuresAreOwn } from './activeSite';
 import { CardBoundary } from './CardBoundary';
 import { CardTitle } from './CardTitle';
@@ -25,6 +26,8 @@ import {
   NO_FILTER,
   cleanFilter,
   hasFilter,
+  ignoresBotContains,
+  noVisitsText,
   visitQuery,
   type PageSize,
   type VisitFilter,
@@ -34,7 +37,11 @@ import { VisitsTable } from './visits/VisitsTable';
 import { NoSiteSelected } from './NoSiteSelected';
 import { collectVisits, EXPORT_MAX_VISITS } from './visits/collectVisits';
 import { exportStopNote } from './visits/exportStopNote';
-import { rangeProblem } from '../format/periods';
+import { rangeProblem, type CalendarRange } from '../format/periods';
+import { RangePresets } from './periods/RangePresets';
+import { readableAddress } from './readableAddress';
+import { categoryHelp } from './categories';
+import { rangeText } from './rangeText';
 
 const BOT_SUGGESTIONS = 200;
 const BOT_LIST_ID = 'visits-bot-names';
@@ -76,7 +83,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
   const [draft, setDraft] = useState<VisitFilter>(applied.filter);
   const [result, setResult] = useState<VisitPage | null>(null);
   const updatedAt = useArrivalTime(result);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<Failure | null>(null);
   const [loading, setLoading] = useState(false);
   const loader = useMemo(() => createVisitLoader(monitorClient), []);
   const botNames = useBotNames();
@@ -113,6 +120,12 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
     if (rangeRefused) return;
     // The same range again keeps the page; another one starts at its first.
     apply({ start, end, page: start === applied.start && end === applied.end ? applied.page : 1 });
+  };
+  // A preset, a range chosen in the calendar, or Enter in a date field.
+  const applyRange = (range: CalendarRange): void => {
+    setStart(range.start);
+    setEnd(range.end);
+    if (rangeProblem(range) === null) apply({ start: range.start, end: range.end });
   };
 
   const pagination = (
@@ -157,16 +170,26 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
         <div className="header-title">
           <h1>Visites</h1>
           <SiteBadge site={site} />
+          <span className="header-range">{rangeText(applied.start, applied.end)}</span>
           <UpdatedAt at={updatedAt} />
         </div>
         <div className="header-actions">
-          <DateRangeFields start={start} end={end} onStart={setStart} onEnd={setEnd} />
+          <DateRangeFields
+            start={start}
+            end={end}
+            onStart={setStart}
+            onEnd={setEnd}
+            onEnter={applyRange}
+            onPicked={applyRange}
+            pending={start !== applied.start || end !== applied.end}
+          />
+          <RangePresets range={{ start, end }} onChoose={applyRange} />
           <ReloadButton loading={loading} disabled={rangeRefused !== null} onReload={reload} />
         </div>
       </header>
 
       {rangeRefused && <div className="alert alert-error">{rangeRefused}</div>}
-      <ErrorAlert message={error} />
+      <ErrorAlert message={error?.message ?? null} details={error} onRetry={() => setApplied((current) => ({ ...current }))} retrying={loading} />
       {result !== null && result.ignored > 0 && (
         <div className="alert alert-info" role="status">
           Le site a envoyé {formatCount(result.ignored)} visites de plus que la page demandée : elles ne sont pas affichées.
@@ -183,24 +206,25 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
           Catégorie
           <select
             value={draft.category}
+            title={categoryHelp(draft.category)}
             onChange={(event) => applyFilter({ ...draft, category: event.target.value })}
           >
             <option value="">Toutes</option>
             {CATEGORY_CHOICES.map(([key, label]) => (
-              <option key={key} value={key}>
+              <option key={key} value={key} title={categoryHelp(key)}>
                 {label}
               </option>
             ))}
           </select>
         </label>
         <label>
-          Robot
+          Robot dont le nom contient
           <input
             type="text"
             list={BOT_LIST_ID}
-            placeholder="Tous les robots"
-            value={draft.bot}
-            onChange={(event) => setDraft({ ...draft, bot: event.target.value })}
+            placeholder="GPT, Google…"
+            value={draft.botContains}
+            onChange={(event) => setDraft({ ...draft, botContains: event.target.value })}
           />
           <datalist id={BOT_LIST_ID}>
             {botNames.map((name) => (
@@ -227,21 +251,33 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             Effacer les filtres
           </button>
         )}
+        {/* Exact names and addresses come from links in the other views: each its own chip. */}
+        {applied.filter.bot !== '' && (
+          <FilterChip
+            label={`Robot\u202F: ${applied.filter.bot}`}
+            remove="Retirer le filtre de robot"
+            onRemove={() => applyFilter({ ...applied.filter, bot: '' })}
+          />
+        )}
         {applied.filter.bot !== '' && <BotPageButton name={applied.filter.bot} />}
         {applied.filter.url !== '' && (
-          <span className="filter-chip" title={applied.filter.url}>
-            <span className="site-text">Page : {truncateForDisplay(applied.filter.url)}</span>
-            <button
-              type="button"
-              aria-label="Retirer le filtre de page"
-              onClick={() => applyFilter({ ...applied.filter, url: '' })}
-            >
-              <X size={14} />
-            </button>
-          </span>
+          <FilterChip
+            label={`Page\u202F: ${readableAddress(applied.filter.url)}`}
+            remove="Retirer le filtre de page"
+            onRemove={() => applyFilter({ ...applied.filter, url: '' })}
+          />
         )}
       </form>
 
+      {result && ignoresBotContains(applied.filter, result.items) && (
+        <div className="alert alert-info" role="status">
+          Ce site ne sait pas encore chercher une partie du nom d’un robot{'\u202F'}: la liste n’est pas filtrée par «{'\u202F'}
+          {truncateForDisplay(applied.filter.botContains, 60)}{'\u202F'}». Mettez à jour le plugin Crawlwatch Monitor du site.
+        </div>
+      )}
+
+      {/* After a failure with nothing to list, the message stands alone. */}
+      {!(error && result === null) && (
       <div className="table-card">
         <CardTitle title="Liste des visites" exports={exports} disabled={loading || result === null} />
         {pagination}
@@ -249,6 +285,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
           <CardBoundary resetKey={result}>
             <VisitsTable
               visits={result?.items ?? []}
+              emptyText={result ? noVisitsText(applied.filter) : ''}
               onBot={(bot) => applyFilter({ ...applied.filter, bot })}
               onUrl={(url) => applyFilter({ ...applied.filter, url })}
             />
@@ -257,7 +294,20 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
         {/* Again under the rows, where a reader of a long page arrives. */}
         {pagination}
       </div>
+      )}
     </div>
+  );
+}
+
+/** A filter that came from a link, shown whole in its tooltip, with its own "×". */
+function FilterChip({ label, remove, onRemove }: { label: string; remove: string; onRemove: () => void }) {
+  return (
+    <span className="filter-chip" title={tooltipText(label)}>
+      <span className="site-text">{truncateForDisplay(label)}</span>
+      <button type="button" aria-label={remove} onClick={onRemove}>
+        <X size={14} />
+      </button>
+    </span>
   );
 }
 

@@ -35,3 +35,17 @@ export function knownCategoryColor(key: unknown): string | undefined {
 export function categoryColor(key: unknown): string {
   return knownCategoryColor(key) ?? UNKNOWN_CATEGORY_COLOR;
 }
+
+/** What each category means, for the tooltips wherever categories appear. */
+export const CATEGORY_HELP: Readonly<Record<BotCategory, string>> = {
+  seo: 'Moteurs de recherche et outils de référencement\u202F: ils indexent vos pages ou analysent vos liens (Googlebot, Bingbot, AhrefsBot…).',
+  geo_ai:
+    'Moteurs génératifs et assistants d’IA\u202F: ils lisent vos pages pour entraîner des modèles ou répondre à leurs utilisateurs (GPTBot, ClaudeBot, PerplexityBot…).',
+  social: 'Réseaux sociaux et messageries\u202F: ils lisent une page pour en montrer l’aperçu quand un lien est partagé (facebookexternalhit, Twitterbot, WhatsApp…).',
+  other: 'Autres robots\u202F: surveillance de disponibilité, lecteurs de flux, scripts et navigateurs automatisés (UptimeRobot, Feedly, curl…).',
+};
+
+/** The meaning of a category for a tooltip; undefined for a key outside the table. */
+export function categoryHelp(key: unknown): string | undefined {
+  return isBotCategory(key) ? CATEGORY_HELP[key] : undefined;
+}

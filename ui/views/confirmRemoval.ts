@@ -1,4 +1,12 @@
-/** Asks the modal question before a site is removed; true when the user confirms. */
-export function confirmRemoval(): boolean {
-  return window.confirm('Supprimer ce site ?');
+import { truncateForDisplay } from '../format';
+import { askConfirmation } from './dialog/confirm';
+
+/** Asks before a site is removed, naming it; true when the user confirms. */
+export function confirmRemoval(name: string): Promise<boolean> {
+  return askConfirmation({
+    title: `Supprimer «\u202F${truncateForDisplay(name, 80)}\u202F»\u202F?`,
+    message: 'Le site quitte la liste et sa clé API est effacée du trousseau. Les visites enregistrées sur le site lui-même ne sont pas touchées.',
+    confirmLabel: 'Supprimer',
+    danger: true,
+  });
 }

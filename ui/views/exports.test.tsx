@@ -90,12 +90,12 @@ describe('Exporter menus of the dashboard', { timeout: 20000 }, () => {
     expect(within(card('Top 20 Robots')).queryByRole('menu')).toBeNull();
   });
 
-  test('without records (a failed load) nothing can be exported', async () => {
+  test('without records (a failed load) the message stands alone: no empty card, nothing to export', async () => {
     addDemoSite(demo, 'Démo', '/_fail/no-message');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.alert-error')).not.toBeNull(), { timeout: 5000 });
-    const buttons = screen.getAllByRole<HTMLButtonElement>('button', { name: 'Exporter' });
-    expect(buttons).toHaveLength(4);
-    expect(buttons.map((button) => button.disabled)).toEqual([true, true, true, true]);
+    expect(screen.queryAllByRole('button', { name: 'Exporter' })).toEqual([]);
+    expect(container.querySelectorAll('.stat-card, .chart-card, .table-card')).toHaveLength(0);
+    expect(screen.getByRole('button', { name: 'Réessayer' })).toBeTruthy();
   });
 });

@@ -137,7 +137,7 @@ final class Robots_Section {
 			<?php self::head( array( __( 'Crawler', 'crawlwatch-monitor' ), __( 'Status for the whole site', 'crawlwatch-monitor' ), __( 'Your rule', 'crawlwatch-monitor' ), __( 'Actions', 'crawlwatch-monitor' ) ) ); ?>
 			<tbody>
 				<?php
-				foreach ( $this->tokens->bots() as $bot => $tokens ) :
+				foreach ( $this->shown() as $bot => $tokens ) :
 					$token = $tokens[0];
 					$rule  = $this->policy->rule( $token );
 					$root  = $rules->root( $tokens );
@@ -169,6 +169,23 @@ final class Robots_Section {
 			</tbody>
 		</table>
 		<?php
+	}
+
+	/**
+	 * The main crawlers, then any other whose token has a rule of the owner's.
+	 *
+	 * @return array<string, string[]> crawler name => tokens
+	 */
+	private function shown(): array {
+		$shown = $this->tokens->main();
+		$ruled = array_diff_key( $this->policy->rules(), array_flip( array_column( $shown, 0 ) ) );
+		foreach ( $this->tokens->bots() as $bot => $tokens ) {
+			if ( isset( $ruled[ $tokens[0] ] ) ) {
+				$shown[ $bot ] = $tokens;
+				unset( $ruled[ $tokens[0] ] );
+			}
+		}
+		return $shown;
 	}
 
 	private function render_history(): void {

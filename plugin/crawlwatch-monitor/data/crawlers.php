@@ -17,7 +17,7 @@
 defined( 'ABSPATH' ) || exit;
 
 return array(
-	'version' => '574cde8007003594',
+	'version' => '303a1020111b676e',
 	'bots' => array(
 		'Googlebot' => array(
 			'operator' => 'Google',
@@ -32,7 +32,7 @@ return array(
 			'operator' => 'Google',
 			'category' => 'seo',
 			'purpose' => 'search',
-			'tokens' => array( 'Googlebot-Image' ),
+			'tokens' => array( 'Googlebot-Image', 'Googlebot' ),
 			'verify' => array(
 				'ranges' => 'googlebot',
 			),
@@ -41,7 +41,7 @@ return array(
 			'operator' => 'Google',
 			'category' => 'seo',
 			'purpose' => 'search',
-			'tokens' => array( 'Googlebot-Video' ),
+			'tokens' => array( 'Googlebot-Video', 'Googlebot' ),
 			'verify' => array(
 				'ranges' => 'googlebot',
 			),
@@ -50,7 +50,7 @@ return array(
 			'operator' => 'Google',
 			'category' => 'seo',
 			'purpose' => 'search',
-			'tokens' => array( 'Googlebot-News' ),
+			'tokens' => array( 'Googlebot-News', 'Googlebot' ),
 			'verify' => array(
 				'ranges' => 'googlebot',
 			),
@@ -131,7 +131,7 @@ return array(
 			'operator' => 'Google',
 			'category' => 'seo',
 			'purpose' => 'other',
-			'tokens' => array( 'GoogleOther-Image' ),
+			'tokens' => array( 'GoogleOther-Image', 'GoogleOther' ),
 			'verify' => array(
 				'dns' => array( 'googlebot.com', 'google.com', 'googleusercontent.com' ),
 			),
@@ -140,7 +140,7 @@ return array(
 			'operator' => 'Google',
 			'category' => 'seo',
 			'purpose' => 'other',
-			'tokens' => array( 'GoogleOther-Video' ),
+			'tokens' => array( 'GoogleOther-Video', 'GoogleOther' ),
 			'verify' => array(
 				'dns' => array( 'googlebot.com', 'google.com', 'googleusercontent.com' ),
 			),
@@ -311,7 +311,7 @@ return array(
 			'operator' => 'Yandex',
 			'category' => 'seo',
 			'purpose' => 'search',
-			'tokens' => array( 'Yandex' ),
+			'tokens' => array( 'YandexBot', 'Yandex' ),
 			'verify' => array(
 				'dns' => array( 'yandex.ru', 'yandex.net', 'yandex.com' ),
 			),

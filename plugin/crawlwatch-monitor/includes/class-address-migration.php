@@ -6,9 +6,10 @@ defined( 'ABSPATH' ) || exit;
 /**
  * Brings the addresses already stored under the query-value rule: after an
  * upgrade from a release that kept query strings whole, and when the owner
- * takes a name off the list of kept values. Raw rows first, then the daily
- * and monthly page sums, whose rows merge when two addresses become one
- * ("/?email=a" and "/?email=b" on one day make one "/?email" row).
+ * takes a name off the list of kept values. Raw rows first, then every page
+ * sum (every bot's, each bot's, the errors'; by day and by month), whose rows
+ * merge when two addresses become one ("/?email=a" and "/?email=b" on one
+ * day make one "/?email" row).
  *
  * Runs from WP-Cron in bounded slices and comes back a minute later while
  * rows remain. Every step is safe to repeat: a raw row is rewritten to its
@@ -43,14 +44,15 @@ final class Address_Migration {
 			return true;
 		}
 		$rule = $this->settings->query_rule();
+		$tables = $this->sum_tables();
 		for ( $i = 0; $i < $slices; $i++ ) {
-			$tables = array( $this->schema->daily_paths() => 'day', $this->schema->monthly_paths() => 'month' );
-			$step   = (int) $state['step'];
+			$step = (int) $state['step'];
 			if ( 0 === $step ) {
 				$after = $this->raw_slice( $rule, (int) $state['after'] );
 			} elseif ( $step <= count( $tables ) ) {
 				$table = array_keys( $tables )[ $step - 1 ];
-				$after = $this->sum_slice( $rule, $table, $tables[ $table ], (string) $state['after'] );
+				// A cursor of an earlier release ("day|hash") starts its table again: moves are safe to repeat.
+				$after = $this->sum_slice( $rule, $table, $tables[ $table ], is_array( $state['after'] ) ? $state['after'] : array() );
 			} else {
 				delete_option( self::OPTION );
 				return true;
@@ -58,7 +60,7 @@ final class Address_Migration {
 			if ( null === $after ) {
 				return false; // A failure: the next run takes the same slice again.
 			}
-			$state = '' === $after ? array( 'step' => $step + 1, 'after' => '' ) : array( 'step' => $step, 'after' => $after );
+			$state = ( '' === $after || array() === $after ) ? array( 'step' => $step + 1, 'after' => '' ) : array( 'step' => $step, 'after' => $after );
 			update_option( self::OPTION, $state, false );
 		}
 		wp_schedule_single_event( time() + 60, self::HOOK );
@@ -95,36 +97,88 @@ final class Address_Migration {
 	}
 
 	/**
-	 * Up to SUM_ROWS rows of a sum table after the cursor ("day|hash hex"),
-	 * in key order; the ones whose address the rule changes are moved.
+	 * The page sums, each with its primary key's columns in order (its
+	 * address's hash among them), which the slices walk.
+	 *
+	 * @return array<string, string[]>
 	 */
-	private function sum_slice( Query_Values $rule, string $table, string $day_column, string $after ): ?string {
+	private function sum_tables(): array {
+		$schema = $this->schema;
+		return array(
+			$schema->daily_paths()       => array( 'day', 'url_hash' ),
+			$schema->monthly_paths()     => array( 'month', 'url_hash' ),
+			$schema->daily_bot_paths()   => array( 'bot_name', 'day', 'url_hash', 'status' ),
+			$schema->monthly_bot_paths() => array( 'bot_name', 'month', 'url_hash', 'status' ),
+			$schema->daily_errors()      => array( 'day', 'url_hash', 'status' ),
+			$schema->monthly_errors()    => array( 'month', 'url_hash', 'status' ),
+		);
+	}
+
+	/**
+	 * Up to SUM_ROWS rows of a sum table after the cursor (the last row's
+	 * key, its hash in hex), in key order; the ones whose address the rule
+	 * changes are moved. Returns the next cursor, array() when past the
+	 * last row, null on a failure.
+	 *
+	 * @param string[] $key
+	 */
+	private function sum_slice( Query_Values $rule, string $table, array $key, array $after ): ?array {
 		global $wpdb;
-		[ $day, $hash ] = '' === $after ? array( '1000-01-01', '' ) : explode( '|', $after, 2 );
-		$rows           = $wpdb->get_results(
-			$wpdb->prepare(
-				"SELECT $day_column AS day, HEX(url_hash) AS h, url, visits FROM $table WHERE ($day_column, url_hash) > (%s, UNHEX(%s)) ORDER BY $day_column, url_hash LIMIT %d",
-				$day,
-				$hash,
-				self::SUM_ROWS
-			),
+		$select = implode( ', ', array_map( static fn( $column ) => 'url_hash' === $column ? 'HEX(url_hash) AS url_hash' : $column, $key ) );
+		$rows   = $wpdb->get_results(
+			"SELECT $select, url, visits FROM $table WHERE " . self::after( $key, $after ) . ' ORDER BY ' . implode( ', ', $key ) . ' LIMIT ' . self::SUM_ROWS,
 			ARRAY_A
 		);
 		if ( '' !== $wpdb->last_error ) {
 			return null;
 		}
 		$moves = array_values( array_filter( $rows, static fn( $row ) => $rule->apply( $row['url'] ) !== $row['url'] ) );
-		if ( $moves && ! $this->move( $rule, $table, $day_column, $moves ) ) {
+		if ( $moves && ! $this->move( $rule, $table, $key, $moves ) ) {
 			return null;
 		}
 		if ( count( $rows ) < self::SUM_ROWS ) {
-			return '';
+			return array();
 		}
 		$last = end( $rows );
-		return $last['day'] . '|' . $last['h'];
+		return array_map( static fn( $column ) => $last[ $column ], $key );
 	}
 
-	private function move( Query_Values $rule, string $table, string $day_column, array $rows ): bool {
+	/**
+	 * The rows after $after in key order, written out column by column:
+	 * MariaDB walks the index for that form, not for a row comparison.
+	 *
+	 * @param string[] $key
+	 */
+	private static function after( array $key, array $after ): string {
+		if ( count( $after ) !== count( $key ) ) {
+			return '1 = 1';
+		}
+		$any   = array();
+		$equal = '';
+		foreach ( $key as $i => $column ) {
+			$any[] = '(' . $equal . self::compare( $column, '>', (string) $after[ $i ] ) . ')';
+			$equal .= self::compare( $column, '=', (string) $after[ $i ] ) . ' AND ';
+		}
+		return '(' . implode( ' OR ', $any ) . ')';
+	}
+
+	/** One key column against a value, prepared. */
+	private static function compare( string $column, string $operator, string $value ): string {
+		return "$column $operator " . self::value( $column, $value );
+	}
+
+	/** A key column's value, prepared: hashes in hex, statuses as numbers. */
+	private static function value( string $column, string $value ): string {
+		global $wpdb;
+		return match ( $column ) {
+			'url_hash' => $wpdb->prepare( 'UNHEX(%s)', $value ),
+			'status'   => $wpdb->prepare( '%d', $value ),
+			default    => $wpdb->prepare( '%s', $value ),
+		};
+	}
+
+	/** @param string[] $key */
+	private function move( Query_Values $rule, string $table, array $key, array $rows ): bool {
 		global $wpdb;
 		$tx = new Pinned_Transaction();
 		if ( ! $tx->begin() ) {
@@ -132,20 +186,25 @@ final class Address_Migration {
 			return false;
 		}
 		$guard  = $tx->guard();
+		$others = array_values( array_diff( $key, array( 'url_hash' ) ) );
 		$values = array();
 		$old    = array();
 		foreach ( $rows as $row ) {
-			$values[] = $wpdb->prepare( 'SELECT %s AS d, %s AS u, %d AS n', $row['day'], $rule->apply( $row['url'] ), $row['visits'] );
-			$old[]    = $wpdb->prepare( "($day_column = %s AND url_hash = UNHEX(%s))", $row['day'], $row['h'] );
+			$values[] = 'SELECT ' . implode( '', array_map( static fn( $column ) => self::value( $column, $row[ $column ] ) . " AS $column, ", $others ) )
+				. $wpdb->prepare( '%s AS u, %d AS n', $rule->apply( $row['url'] ), $row['visits'] );
+			$old[]    = 'SELECT ' . implode( ', ', array_map( static fn( $column ) => self::value( $column, $row[ $column ] ) . " AS $column", $key ) );
 		}
+		$grouped = implode( ', ', $others );
 		// New addresses are the rule's fixed points and old ones are not: no
 		// row deleted here is one just added to.
 		$ok = false !== $wpdb->query(
-			"INSERT INTO $table ($day_column, url_hash, url, visits)
-			SELECT d, UNHEX(MD5(u)), u, SUM(n) FROM (" . implode( ' UNION ALL ', $values ) . ") AS moved WHERE $guard GROUP BY d, u
+			"INSERT INTO $table ($grouped, url_hash, url, visits)
+			SELECT $grouped, UNHEX(MD5(u)), u, SUM(n) FROM (" . implode( ' UNION ALL ', $values ) . ") AS moved WHERE $guard GROUP BY $grouped, u
 			ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)"
 		);
-		$ok = $ok && count( $rows ) === $wpdb->query( "DELETE FROM $table WHERE (" . implode( ' OR ', $old ) . ") AND $guard" );
+		// Joined rather than a condition per row: MariaDB takes seconds to plan two thousand ORs.
+		$same = implode( ' AND ', array_map( static fn( $column ) => "sums.$column = old.$column", $key ) );
+		$ok   = $ok && count( $rows ) === $wpdb->query( "DELETE sums FROM $table AS sums JOIN (" . implode( ' UNION ALL ', $old ) . ") AS old ON $same WHERE $guard" );
 		if ( ! $ok ) {
 			$tx->rollback();
 			return false;

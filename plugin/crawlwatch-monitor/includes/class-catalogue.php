@@ -46,8 +46,8 @@ final class Catalogue {
 	public const FILTER = 'crawlwatch_monitor_catalogue';
 
 	// Real User-Agents are a few hundred bytes; matching a hostile megabyte would
-	// only cost time.
-	private const MAX_AGENT_LENGTH = 512;
+	// only cost time. Visits keep no more of a crawler's than is matched.
+	public const MAX_AGENT_LENGTH = 512;
 	private const MAX_NAME_LENGTH  = 40;
 
 	// A product token that plainly names a robot: "FooCrawler/3.1", "(compatible; bar-spider;".

@@ -13,6 +13,8 @@ final class Plugin {
 	// up on their first request (maybe_install), so a large network's
 	// activation never runs into a time limit.
 	private const SETUP_AT_ONCE = 100;
+	// Seconds a DNS question may take when the crawler's answer waits for the check.
+	public const QUICK_DNS_SECONDS = 0.1;
 
 	private static ?Plugin $instance = null;
 	private array $parts             = array();
@@ -27,6 +29,8 @@ final class Plugin {
 		$this->part( 'robots_guard', fn() => new Robots_Guard( $this->robots_policy(), $this->catalogue(), $this->robots_tokens(), $this->recorder() ) )->register();
 		$this->auth()->register();
 		$this->migration()->register();
+		$this->reclassifier()->register();
+		$this->backfill()->register();
 		// The API's parts are built by the requests that reach the API, before
 		// its routes are registered: a visitor's page loads none of their code.
 		add_action( 'rest_api_init', array( $this, 'register_api' ), 0 );
@@ -79,7 +83,11 @@ final class Plugin {
 			Address_Migration::start();
 		}
 		$this->auth()->ensure_key();
+		// Built here rather than kept: a network activation installs site after
+		// site, each noting its first day in its own time zone.
+		( new Recording_Start( $this->schema(), wp_timezone() ) )->mark();
 		$this->robots_policy()->add_defaults();
+		$this->reclassifier()->maybe_start();
 		Retention::schedule();
 		Crawler_Ranges::schedule();
 	}
@@ -90,6 +98,14 @@ final class Plugin {
 		Crawler_Ranges::schedule();
 		if ( false !== get_option( Address_Migration::OPTION ) && ! wp_next_scheduled( Address_Migration::HOOK ) ) {
 			wp_schedule_single_event( time(), Address_Migration::HOOK );
+		}
+		// A release (or a filter) that changed the catalogue names the kept visits again.
+		$this->reclassifier()->maybe_start();
+		if ( false !== get_option( Reclassifier::OPTION ) && ! wp_next_scheduled( Reclassifier::HOOK ) ) {
+			wp_schedule_single_event( time(), Reclassifier::HOOK );
+		}
+		if ( ! wp_next_scheduled( Sums_Backfill::HOOK ) && $this->backfill()->pending() ) {
+			Sums_Backfill::schedule();
 		}
 	}
 
@@ -116,6 +132,8 @@ final class Plugin {
 		Crawler_Ranges::unschedule();
 		wp_unschedule_hook( Auth::FORGET_HOOK );
 		wp_unschedule_hook( Address_Migration::HOOK );
+		wp_unschedule_hook( Reclassifier::HOOK );
+		wp_unschedule_hook( Sums_Backfill::HOOK );
 	}
 
 	/**
@@ -137,7 +155,7 @@ final class Plugin {
 		global $wpdb;
 		self::unschedule();
 		self::instance()->schema()->drop();
-		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION ) as $option ) {
+		foreach ( array( Auth::HASH_OPTION, Auth::PENDING_OPTION, Auth::SALTS_OPTION, Address_Migration::OPTION, Settings::OPTION, Schema::LEGACY_ROLLUP_OPTION, Visit_Store::PURGED_OPTION, Crawler_Ranges::OPTION, Robots_Policy::RULES_OPTION, Robots_Policy::HISTORY_OPTION, Robots_Policy::REMOTE_OPTION, Robots_Source::SEEN_OPTION, Recording_Start::OPTION, Reclassifier::OPTION, Reclassifier::VERSION_OPTION ) as $option ) {
 			delete_option( $option );
 		}
 		$like = $wpdb->esc_like( '_transient_crawlwatch_monitor_' ) . '%';
@@ -186,6 +204,18 @@ final class Plugin {
 		return $this->part( 'migration', fn() => new Address_Migration( $this->schema(), $this->settings() ) );
 	}
 
+	public function recording_start(): Recording_Start {
+		return $this->part( 'recording_start', fn() => new Recording_Start( $this->schema(), wp_timezone() ) );
+	}
+
+	public function reclassifier(): Reclassifier {
+		return $this->part( 'reclassifier', fn() => new Reclassifier( $this->schema(), $this->catalogue() ) );
+	}
+
+	public function backfill(): Sums_Backfill {
+		return $this->part( 'backfill', fn() => new Sums_Backfill( $this->schema() ) );
+	}
+
 	public function auth(): Auth {
 		return $this->part( 'auth', fn() => new Auth() );
 	}
@@ -199,11 +229,38 @@ final class Plugin {
 	}
 
 	public function recorder(): Recorder {
-		return $this->part( 'recorder', fn() => new Recorder( $this->catalogue(), $this->settings(), $this->store(), wp_timezone(), $this->referral_recorder() ) );
+		return $this->part( 'recorder', fn() => $this->new_recorder() );
+	}
+
+	/** A recorder of its own, that has not seen the request yet (the tests make one per request they fake). */
+	public function new_recorder(): Recorder {
+		return new Recorder(
+			$this->catalogue(),
+			$this->settings(),
+			$this->store(),
+			wp_timezone(),
+			$this->client_address(),
+			fn( bool $answered ) => $answered ? $this->verification() : $this->quick_verification(),
+			$this->robots(),
+			$this->robots_tokens(),
+			$this->referral_recorder()
+		);
 	}
 
 	public function rest(): Rest_Controller {
-		return $this->part( 'rest', fn() => new Rest_Controller( $this->auth(), $this->limiter(), $this->reports(), $this->referral_report(), wp_timezone() ) );
+		return $this->part(
+			'rest',
+			fn() => new Rest_Controller(
+				$this->auth(),
+				$this->limiter(),
+				$this->reports(),
+				$this->referral_report(),
+				wp_timezone(),
+				$this->client_address(),
+				$this->robots_policy(),
+				fn() => new Robots_Report( $this->reports(), $this->robots(), $this->robots_tokens(), $this->robots_policy(), $this->catalogue() )
+			)
+		);
 	}
 
 	public function crawler_ranges(): Crawler_Ranges {
@@ -212,17 +269,29 @@ final class Plugin {
 
 	/** Decides whether a crawler visit comes from its operator; see Verification. */
 	public function verification(): Verification {
-		return $this->part(
-			'verification',
-			fn() => new Verification(
-				$this->crawler_ranges(),
-				/**
-				 * How many fresh DNS checks a minute the site may make for claimed crawlers.
-				 *
-				 * @param int $per_minute
-				 */
-				new Dns_Verifier( new Dns_Client(), (int) apply_filters( 'crawlwatch_monitor_dns_checks_per_minute', 30 ) )
-			)
+		return $this->part( 'verification', fn() => $this->make_verification( new Dns_Client() ) );
+	}
+
+	/**
+	 * The same check for a crawler whose answer is still waiting (mod_php,
+	 * PHP's own server: no way to send it first). A DNS check then gets
+	 * QUICK_DNS_SECONDS per question, three questions at most; past that the
+	 * visit is unverified. Checks with published ranges and cached verdicts
+	 * are the same as ever.
+	 */
+	public function quick_verification(): Verification {
+		return $this->part( 'quick_verification', fn() => $this->make_verification( new Dns_Client( null, self::QUICK_DNS_SECONDS ) ) );
+	}
+
+	private function make_verification( Resolver $resolver ): Verification {
+		return new Verification(
+			$this->crawler_ranges(),
+			/**
+			 * How many fresh DNS checks a minute the site may make for claimed crawlers.
+			 *
+			 * @param int $per_minute
+			 */
+			new Dns_Verifier( $resolver, (int) apply_filters( 'crawlwatch_monitor_dns_checks_per_minute', 30 ) )
 		);
 	}
 
@@ -230,9 +299,9 @@ final class Plugin {
 		return $this->part( 'client_address', fn() => new Client_Address( $this->settings() ) );
 	}
 
-	/** The robots.txt tokens each crawler obeys; the catalogue will carry them. */
+	/** The robots.txt tokens each crawler obeys, from the catalogue. */
 	public function robots_tokens(): Robots_Tokens {
-		return $this->part( 'robots_tokens', fn() => new Robots_Tokens( CRAWLWATCH_MONITOR_DIR . '/data/robots-tokens.php' ) );
+		return $this->part( 'robots_tokens', fn() => new Robots_Tokens( $this->catalogue() ) );
 	}
 
 	/** The robots.txt the site serves now, parsed. */

@@ -41,8 +41,9 @@ final class Rate_Limiter {
 	}
 
 	/**
-	 * The address the request came from. Forwarded headers can be forged, so
-	 * only the peer counts; every caller reads it here.
+	 * The peer's address. Callers count per client address as Client_Address
+	 * finds it behind the trusted proxies (a forwarded header from anyone
+	 * else can be forged), and fall back on this when it finds none.
 	 */
 	public static function client_address(): string {
 		$address = $_SERVER['REMOTE_ADDR'] ?? '';

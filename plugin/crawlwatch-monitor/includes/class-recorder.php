@@ -21,6 +21,11 @@ final class Recorder {
 		private Settings $settings,
 		private Visit_Store $store,
 		private \DateTimeZone $zone,
+		private Client_Address $client,
+		/** @var \Closure(bool): Verification the check for an answer already sent (true) or still waited for */
+		private \Closure $verification,
+		private Robots_Source $robots,
+		private Robots_Tokens $tokens,
 		private ?Referral_Recorder $referrals = null
 	) {}
 
@@ -50,7 +55,8 @@ final class Recorder {
 	/**
 	 * Notes the visit if a crawler makes it, and says whether one does.
 	 * Robots_Guard calls it too, for a refused crawler it answers before
-	 * template_redirect.
+	 * template_redirect. What the checks need is taken now, while the request
+	 * is at hand; the checks themselves wait until the answer has gone.
 	 */
 	public function consider(): bool {
 		if ( null !== $this->crawler ) {
@@ -67,7 +73,15 @@ final class Recorder {
 		if ( ! is_string( $url ) || $this->settings->is_ignored( $url ) ) {
 			return true;
 		}
-		$this->pending = $bot + array( 'url' => $this->settings->query_rule()->apply( $url ) );
+		$this->pending = $bot + array(
+			'url'       => $this->settings->query_rule()->apply( $url ),
+			// robots.txt rules are read against the address as requested; it stays in memory.
+			'requested' => $url,
+			'agent'     => $agent,
+			'verify'    => $this->catalogue->bot( $bot['name'] )['verify'] ?? null,
+			// In memory only, until the check is made: never stored, never logged.
+			'address'   => $this->client->resolve( $_SERVER ),
+		);
 		// Late, after WordPress has flushed its output buffers (priority 1).
 		add_action( 'shutdown', array( $this, 'write' ), 1000 );
 		return true;
@@ -80,21 +94,43 @@ final class Recorder {
 		$visit         = $this->pending;
 		$this->pending = null;
 		$status        = http_response_code();
-		self::finish_answer();
+		// The checks and the INSERT happen after the answer has gone, where the server can send it first.
+		$verdict = ( $this->verification )( self::finish_answer() )->verdict( $visit['verify'], $visit['address'] );
+		unset( $visit['address'] );
 		/**
 		 * The moment of the visit as a Unix time; tests use it to place visits
 		 * just before or after local midnight.
 		 */
 		$time = (int) apply_filters( 'crawlwatch_monitor_visit_time', time() );
-		$this->store->record( $time, $visit['name'], $visit['category'], $visit['url'], is_int( $status ) ? $status : 200, $this->zone );
+		$this->store->record(
+			$time,
+			$visit['name'],
+			$visit['category'],
+			$visit['url'],
+			is_int( $status ) ? $status : 200,
+			$this->zone,
+			array(
+				'user_agent'        => $visit['agent'],
+				'purpose'           => $visit['purpose'],
+				'verification'      => $verdict,
+				'disallowed'        => ! $this->robots->allows( $this->tokens->tokens_of( $visit['name'] ), $visit['requested'] ),
+				'catalogue_version' => $this->catalogue->version(),
+			)
+		);
 	}
 
-	/** Under PHP-FPM (or LiteSpeed) the answer goes to the client now, and the write happens after. */
-	public static function finish_answer(): void {
+	/**
+	 * Under PHP-FPM (or LiteSpeed) the answer goes to the client now, and the
+	 * write happens after. Says whether it went: mod_php and PHP's own server
+	 * keep the client waiting until the script ends.
+	 */
+	public static function finish_answer(): bool {
 		if ( function_exists( 'fastcgi_finish_request' ) ) {
-			fastcgi_finish_request();
-		} elseif ( function_exists( 'litespeed_finish_request' ) ) {
-			litespeed_finish_request();
+			return (bool) fastcgi_finish_request();
 		}
+		if ( function_exists( 'litespeed_finish_request' ) ) {
+			return (bool) litespeed_finish_request();
+		}
+		return false;
 	}
 }

@@ -10,7 +10,7 @@ defined( 'ABSPATH' ) || exit;
  * its figures whole, or a WP_Error (500) when any of its reads failed.
  */
 final class Reports {
-	private const TOP_URLS = 10;
+	private const NEVER_SEEN = array( 'first_seen' => null, 'last_seen' => null );
 
 	public function __construct(
 		private Schema $schema,
@@ -19,11 +19,19 @@ final class Reports {
 		private \DateTimeZone $zone
 	) {}
 
-	public function stats( string $start, string $end ) {
+	/**
+	 * The range's figures; with $bot, the same restricted to that bot (its
+	 * exact name), with its first and last day over everything recorded.
+	 */
+	public function stats( string $start, string $end, ?string $bot = null ) {
 		return $this->in_snapshot(
-			function ( int $done ) use ( $start, $end ) {
-				$by_day_category = $this->counts( array( 'day', 'category' ), $start, $end, $done );
-				$by_bot          = $this->counts( array( 'bot_name', 'category' ), $start, $end, $done );
+			function ( int $done ) use ( $start, $end, $bot ) {
+				global $wpdb;
+				$only            = null === $bot ? '' : $wpdb->prepare( ' AND bot_name = %s', $bot );
+				$by_day_category = $this->counts( array( 'day', 'category' ), $start, $end, $done, $only );
+				$by_bot          = $this->counts( array( 'bot_name', 'category' ), $start, $end, $done, $only );
+				$checks          = $this->checks( array( 'bot_name', 'category' ), $start, $end, $done, $only );
+				$seen            = $this->seen( $done, $only );
 				$by_category     = $this->fold_categories( $by_bot );
 				$by_day          = array();
 				foreach ( $by_day_category as $row ) {
@@ -40,25 +48,111 @@ final class Reports {
 						?: ( ( $order[ $a['category'] ] ?? 99 ) <=> ( $order[ $b['category'] ] ?? 99 ) )
 						?: strcmp( $a['category'], $b['category'] )
 				);
-				return array(
-					'start_date'   => $start,
-					'end_date'     => $end,
-					'total_visits' => array_sum( array_column( $by_category, 'count' ) ),
-					'by_day'       => $by_day,
-					'by_category'  => $by_category,
-					'by_bot'       => array_map(
-						static fn( $row ) => array(
+				$ranking = $this->ranking();
+				$answers = null === $bot
+					? array(
+						'pages'   => $ranking->top( Page_Sums::pages( $this->schema ), $start, $end, $done ),
+						'errors'  => $ranking->top( Page_Sums::errors( $this->schema ), $start, $end, $done, true ),
+						'classes' => $this->status_classes( $start, $end, $done ),
+					)
+					: $ranking->whole( Page_Sums::pages_of( $this->schema, $bot ), $start, $end, $done );
+				$report  = array(
+					'start_date'      => $start,
+					'end_date'        => $end,
+					'total_visits'    => array_sum( array_column( $by_category, 'count' ) ),
+					'impostor_visits' => array_sum( array_column( $checks, 'impostor' ) ),
+					'by_day'          => $by_day,
+					'by_category'     => $by_category,
+					'by_bot'          => array_map(
+						fn( $row ) => array(
 							'bot_name'       => $row['bot_name'],
 							'category'       => $row['category'],
 							'category_label' => Catalogue::label( $row['category'] ),
 							'count'          => $row['count'],
-						),
+						) + $this->about_bot( $row['bot_name'] ) + array(
+							'verified_count' => $checks[ $row['key'] ]['verified'] ?? 0,
+							'impostor_count' => $checks[ $row['key'] ]['impostor'] ?? 0,
+						) + ( $seen[ self::bot_key( $row['bot_name'] ) ] ?? self::NEVER_SEEN ),
 						self::by_count_then( $by_bot, 'bot_name' )
 					),
-					'top_urls'     => $this->top_urls( $start, $end, $done ),
+					'top_urls'        => $answers['pages'],
+					'by_status'       => array_map( static fn( $class, $count ) => array( 'status_class' => $class . 'xx', 'count' => $count ), array_keys( $answers['classes'] ), $answers['classes'] ),
+					'top_errors'      => $answers['errors'],
 				);
+				if ( null !== $bot ) {
+					$report += $seen[ self::bot_key( $bot ) ] ?? self::NEVER_SEEN;
+				} else {
+					// The hours are kept for the whole site only, not per bot.
+					$report += $this->hours_of( $start, $end );
+				}
+				return $report;
 			}
 		);
+	}
+
+	/** `by_hour` for a day or two, read in the same snapshot (see Hourly_Counts); nothing otherwise. */
+	private function hours_of( string $start, string $end ): array {
+		$hours = ( new Hourly_Counts( $this->schema, $this->store, $this->zone ) )->between( $start, $end );
+		return null === $hours ? array() : array( 'by_hour' => $hours );
+	}
+
+	/** The first day the plugin recorded; see Recording_Start. */
+	public function recording_since(): ?string {
+		return ( new Recording_Start( $this->schema, $this->zone ) )->day();
+	}
+
+	/**
+	 * Visits per status class (2 for 2xx), the four always, in their order.
+	 * Other answers (1xx, a status the server never set, which is stored as
+	 * 0) are in none of them.
+	 *
+	 * @return array<int, int>
+	 */
+	private function status_classes( string $start, string $end, int $done ): array {
+		global $wpdb;
+		$counts = array_fill_keys( range( 2, 5 ), 0 );
+		$rows   = array_merge(
+			$this->rows( $wpdb->prepare( "SELECT status_class AS c, SUM(visits) AS n FROM {$this->schema->daily_statuses()} WHERE day BETWEEN %s AND %s GROUP BY c", $start, $end ) ),
+			$this->rows( $wpdb->prepare( "SELECT status DIV 100 AS c, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY c", $done, $start, $end ) )
+		);
+		foreach ( $rows as $row ) {
+			if ( isset( $counts[ (int) $row['c'] ] ) ) {
+				$counts[ (int) $row['c'] ] += (int) $row['n'];
+			}
+		}
+		return $counts;
+	}
+
+	/**
+	 * Each bot's first and last day over everything recorded, folded or
+	 * not, keyed by bot_key(); $only narrows to a bot.
+	 *
+	 * @return array<string, array{first_seen: string, last_seen: string}>
+	 */
+	private function seen( int $done, string $only ): array {
+		global $wpdb;
+		$rows = array_merge(
+			$this->rows( "SELECT bot_name, first_seen AS f, last_seen AS l FROM {$this->schema->bots_seen()} WHERE 1 = 1$only" ),
+			$this->rows( $wpdb->prepare( "SELECT bot_name, MIN(day) AS f, MAX(day) AS l FROM {$this->schema->visits()} WHERE id > %d", $done ) . "$only GROUP BY bot_name" )
+		);
+		$seen = array();
+		foreach ( $rows as $row ) {
+			$key          = self::bot_key( $row['bot_name'] );
+			$seen[ $key ] = array(
+				'first_seen' => min( $row['f'], $seen[ $key ]['first_seen'] ?? $row['f'] ),
+				'last_seen'  => max( $row['l'], $seen[ $key ]['last_seen'] ?? $row['l'] ),
+			);
+		}
+		return $seen;
+	}
+
+	/** Bot names compare as the tables' collation does: in any case. */
+	private static function bot_key( string $name ): string {
+		return mb_strtolower( $name );
+	}
+
+	private function ranking(): Page_Ranking {
+		return new Page_Ranking( $this->schema, fn( string $query, string $output ) => $this->rows( $query, $output ) );
 	}
 
 	/** Period 1 is the reference; changes go from period 1 to period 2. */
@@ -132,7 +226,7 @@ final class Reports {
 					// the page are then read in full.
 					$rows = $this->rows(
 						$wpdb->prepare(
-							"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status FROM $table v
+							"SELECT v.visited_at, v.day, v.bot_name, v.category, v.url, v.status, v.user_agent, v.verification FROM $table v
 							JOIN (SELECT id FROM $table WHERE $where ORDER BY day DESC, id DESC LIMIT %d OFFSET %d) page ON page.id = v.id
 							ORDER BY v.day DESC, v.id DESC",
 							$per_page,
@@ -151,6 +245,9 @@ final class Reports {
 							'category_label' => Catalogue::label( $row['category'] ),
 							'url'            => $row['url'],
 							'status'         => (int) $row['status'],
+							// Visits recorded before user agents were kept have none.
+							'user_agent'     => (string) $row['user_agent'],
+							'verification'   => $row['verification'],
 						);
 					}
 				}
@@ -200,6 +297,39 @@ final class Reports {
 		return $counts;
 	}
 
+	/**
+	 * Per bot seen in [$start, $end]: its visits, those robots.txt disallowed,
+	 * and the last day it came.
+	 *
+	 * @return array<string, array{visits: int, disallowed: int, last_day: string}>|\WP_Error keyed by bot name
+	 */
+	public function bot_days( string $start, string $end ) {
+		return $this->in_snapshot(
+			function ( int $done ) use ( $start, $end ) {
+				global $wpdb;
+				$checks = $this->checks( array( 'bot_name' ), $start, $end, $done );
+				$last   = array_merge(
+					$this->rows( $wpdb->prepare( "SELECT bot_name, MAX(day) AS day FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY bot_name", $start, $end ), ARRAY_A ),
+					$this->rows( $wpdb->prepare( "SELECT bot_name, MAX(day) AS day FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY bot_name", $done, $start, $end ), ARRAY_A )
+				);
+				$bots = array();
+				foreach ( $this->counts( array( 'bot_name' ), $start, $end, $done ) as $key => $row ) {
+					$bots[ (string) $row['bot_name'] ] = array(
+						'visits'     => $row['count'],
+						'disallowed' => $checks[ $key ]['disallowed'] ?? 0,
+						'last_day'   => '',
+					);
+				}
+				foreach ( $last as $row ) {
+					if ( isset( $bots[ $row['bot_name'] ] ) ) {
+						$bots[ $row['bot_name'] ]['last_day'] = max( $bots[ $row['bot_name'] ]['last_day'], (string) $row['day'] );
+					}
+				}
+				return $bots;
+			}
+		);
+	}
+
 	/** Visits per month over everything recorded, newest first. */
 	public function months() {
 		return $this->in_snapshot(
@@ -242,10 +372,11 @@ final class Reports {
 				$oldest = array_filter( array( $rolled['oldest'] ?? null, $tail['oldest'] ?? null ) );
 				$newest = array_filter( array( $rolled['newest'] ?? null, $tail['newest'] ?? null ) );
 				return array(
-					'size_mb'     => round( $bytes / 1048576, 2 ),
-					'total_rows'  => (int) ( $rolled['n'] ?? 0 ) + (int) ( $tail['n'] ?? 0 ),
-					'oldest_date' => $oldest ? min( $oldest ) : null,
-					'newest_date' => $newest ? max( $newest ) : null,
+					'size_mb'         => round( $bytes / 1048576, 2 ),
+					'total_rows'      => (int) ( $rolled['n'] ?? 0 ) + (int) ( $tail['n'] ?? 0 ),
+					'oldest_date'     => $oldest ? min( $oldest ) : null,
+					'newest_date'     => $newest ? max( $newest ) : null,
+					'recording_since' => $this->recording_since(),
 				);
 			}
 		);
@@ -368,25 +499,75 @@ final class Reports {
 	 * the daily table's sums plus the raw rows above the rollup's mark.
 	 *
 	 * @param string[] $columns
+	 * @param string   $only    a prepared further condition on the bot, or ''
 	 * @return array<string, array> keyed by the grouped values, each row with 'count'
 	 */
-	private function counts( array $columns, string $start, string $end, int $done ): array {
+	private function counts( array $columns, string $start, string $end, int $done, string $only = '' ): array {
+		return $this->grouped( $columns, $start, $end, $done, $only, $this->schema->daily_bots(), array( 'count' => array( 'visits', '1' ) ) );
+	}
+
+	/**
+	 * Verified, impostor and disallowed visits in [$start, $end] grouped like
+	 * counts(), with the same keys, from the daily checks and the raw rows
+	 * above the mark. Groups with none of them are absent.
+	 *
+	 * @param string[] $columns
+	 * @param string   $only    a prepared further condition on the bot, or ''
+	 * @return array<string, array{verified: int, impostor: int, disallowed: int}>
+	 */
+	private function checks( array $columns, string $start, string $end, int $done, string $only = '' ): array {
+		return $this->grouped(
+			$columns,
+			$start,
+			$end,
+			$done,
+			$only,
+			$this->schema->daily_checks(),
+			array(
+				'verified'   => array( 'verified', "verification = 'verified'" ),
+				'impostor'   => array( 'impostor', "verification = 'impostor'" ),
+				'disallowed' => array( 'disallowed', 'disallowed' ),
+			)
+		);
+	}
+
+	/**
+	 * Sums of $table in [$start, $end] plus those of the raw rows above the
+	 * rollup's mark, grouped by some of day, bot_name, category.
+	 *
+	 * @param string[] $columns
+	 * @param string   $only     a prepared further condition on the bot, or ''
+	 * @param array<string, string[]> $measures name => [column of $table, expression on a raw row]
+	 * @return array<string, array> keyed by the grouped values ("\0" between
+	 *         them, also as 'key'), each row with the grouped values and measures
+	 */
+	private function grouped( array $columns, string $start, string $end, int $done, string $only, string $table, array $measures ): array {
 		global $wpdb;
 		$columns = array_values( array_intersect( $columns, array( 'day', 'bot_name', 'category' ) ) );
 		$list    = implode( ', ', $columns );
+		$summed  = static fn( int $side ) => implode( ', ', array_map( static fn( $name, $pair ) => "SUM({$pair[ $side ]}) AS $name", array_keys( $measures ), $measures ) );
 		$rows    = array_merge(
-			$this->rows( $wpdb->prepare( "SELECT $list, SUM(visits) AS n FROM {$this->schema->daily_bots()} WHERE day BETWEEN %s AND %s GROUP BY $list", $start, $end ), ARRAY_A ),
-			$this->rows( $wpdb->prepare( "SELECT $list, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY $list", $done, $start, $end ), ARRAY_A )
+			$this->rows( $wpdb->prepare( "SELECT $list, {$summed( 0 )} FROM $table WHERE day BETWEEN %s AND %s", $start, $end ) . "$only GROUP BY $list", ARRAY_A ),
+			$this->rows( $wpdb->prepare( "SELECT $list, {$summed( 1 )} FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s", $done, $start, $end ) . "$only GROUP BY $list", ARRAY_A )
 		);
 		$result = array();
 		foreach ( $rows as $row ) {
-			$key = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
-			if ( ! isset( $result[ $key ] ) ) {
-				$result[ $key ] = array_intersect_key( $row, array_flip( $columns ) ) + array( 'count' => 0 );
+			$key              = implode( "\0", array_map( static fn( $c ) => $row[ $c ], $columns ) );
+			$result[ $key ] ??= array_intersect_key( $row, array_flip( $columns ) ) + array_fill_keys( array_keys( $measures ), 0 ) + array( 'key' => $key );
+			foreach ( $measures as $name => $unused ) {
+				$result[ $key ][ $name ] += (int) $row[ $name ];
 			}
-			$result[ $key ]['count'] += (int) $row['n'];
 		}
 		return $result;
+	}
+
+	/** A bot's operator and purpose as the catalogue names them now; a robot it does not list has neither. */
+	private function about_bot( string $name ): array {
+		$bot = $this->catalogue->bot( $name );
+		return array(
+			'operator' => (string) ( $bot['operator'] ?? '' ),
+			'purpose'  => (string) ( $bot['purpose'] ?? 'other' ),
+		);
 	}
 
 	/** The four known categories always, in their order, then any other key found. */
@@ -404,105 +585,6 @@ final class Reports {
 			);
 		}
 		return $list;
-	}
-
-	private function top_urls( string $start, string $end, int $done ): array {
-		global $wpdb;
-		$counts = array();
-		foreach ( $this->rolled_up_top( $start, $end ) as $url => $count ) {
-			$counts[ $url ] = $count;
-		}
-		// A page the tail adds to can pass one of the top ten: its rolled-up sum is needed too.
-		$tail = $this->rows(
-			$wpdb->prepare( "SELECT url, COUNT(*) AS n FROM {$this->schema->visits()} WHERE id > %d AND day BETWEEN %s AND %s GROUP BY url", $done, $start, $end ),
-			ARRAY_A
-		);
-		foreach ( array_chunk( $tail, 500 ) as $chunk ) {
-			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(MD5(%s))' ) );
-			$only   = $wpdb->prepare( " AND url_hash IN ($hashes)", array_column( $chunk, 'url' ) );
-			$rolled = $this->rows( 'SELECT MIN(url) AS url, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, url, visits', $only ) . ' GROUP BY url_hash', ARRAY_A );
-			foreach ( $rolled as $row ) {
-				$counts[ $row['url'] ] = (int) $row['n'];
-			}
-			foreach ( $chunk as $row ) {
-				$counts[ $row['url'] ] = ( $counts[ $row['url'] ] ?? 0 ) + (int) $row['n'];
-			}
-		}
-		$list = array();
-		foreach ( $counts as $url => $count ) {
-			$list[] = array( 'url' => (string) $url, 'count' => $count );
-		}
-		return array_slice( self::by_count_then( $list, 'url' ), 0, self::TOP_URLS );
-	}
-
-	/**
-	 * The top pages of the daily tables, by visits then address. Sums are
-	 * made over the pages' hashes alone: carrying each row's address through
-	 * the sum costs several times more. The addresses are then looked up for
-	 * the leaders and every page tied with the last of them.
-	 *
-	 * @return array<string, int> address => visits
-	 */
-	private function rolled_up_top( string $start, string $end ): array {
-		global $wpdb;
-		// Hashes travel in hex: wpdb treats every query as text.
-		$sums  = 'SELECT HEX(url_hash) AS h, SUM(visits) AS n FROM ' . $this->path_rows( $start, $end, 'url_hash, visits' ) . ' GROUP BY url_hash';
-		$spare = 200;
-		$rows  = $this->rows( "$sums ORDER BY n DESC LIMIT " . ( self::TOP_URLS + $spare ), ARRAY_A );
-		if ( count( $rows ) > self::TOP_URLS ) {
-			$last = (int) $rows[ self::TOP_URLS - 1 ]['n'];
-			$rows = array_filter( $rows, static fn( $row ) => (int) $row['n'] >= $last );
-			if ( count( $rows ) === self::TOP_URLS + $spare ) {
-				// More ties than fetched: all of them, whatever their number.
-				$rows = $this->rows( $wpdb->prepare( "$sums HAVING n >= %d", $last ), ARRAY_A );
-			}
-		}
-		$list = array();
-		foreach ( array_chunk( $rows, 500 ) as $chunk ) {
-			$hashes = implode( ', ', array_fill( 0, count( $chunk ), 'UNHEX(%s)' ) );
-			$urls   = $this->rows(
-				$wpdb->prepare( "SELECT HEX(url_hash) AS h, MIN(url) AS url FROM {$this->schema->monthly_paths()} WHERE url_hash IN ($hashes) GROUP BY url_hash", array_column( $chunk, 'h' ) ),
-				OBJECT_K
-			);
-			foreach ( $chunk as $row ) {
-				if ( isset( $urls[ $row['h'] ] ) ) {
-					$list[] = array( 'url' => (string) $urls[ $row['h'] ]->url, 'count' => (int) $row['n'] );
-				}
-			}
-		}
-		return array_column( array_slice( self::by_count_then( $list, 'url' ), 0, self::TOP_URLS ), 'count', 'url' );
-	}
-
-	/**
-	 * A derived table of ($columns) rows that add up to the page
-	 * visits of [$start, $end] rolled up so far: whole months from the monthly
-	 * sums, the days before and after them from the daily ones.
-	 *
-	 * @param string $columns url_hash, visits and perhaps url
-	 * @param string $only    a prepared further condition on url_hash, or ''
-	 */
-	private function path_rows( string $start, string $end, string $columns, string $only = '' ): string {
-		global $wpdb;
-		$utc         = new \DateTimeZone( 'UTC' );
-		$from        = new \DateTimeImmutable( $start, $utc );
-		$to          = new \DateTimeImmutable( $end, $utc );
-		$first_month = '01' === $from->format( 'd' ) ? $from : $from->modify( 'first day of next month' );
-		$last_month  = '01' === $to->modify( '+1 day' )->format( 'd' ) ? $to->modify( 'first day of this month' ) : $to->modify( 'first day of last month' );
-		$days        = fn( string $a, string $b ) => $wpdb->prepare( "SELECT $columns FROM {$this->schema->daily_paths()} WHERE day BETWEEN %s AND %s", $a, $b ) . $only;
-		if ( $first_month > $last_month ) {
-			return '(' . $days( $start, $end ) . ') AS paths';
-		}
-		$parts = array(
-			$wpdb->prepare( "SELECT $columns FROM {$this->schema->monthly_paths()} WHERE month BETWEEN %s AND %s", $first_month->format( 'Y-m-d' ), $last_month->format( 'Y-m-d' ) ) . $only,
-		);
-		if ( $from < $first_month ) {
-			$parts[] = $days( $start, $first_month->modify( '-1 day' )->format( 'Y-m-d' ) );
-		}
-		$after = $last_month->modify( 'first day of next month' );
-		if ( $after <= $to ) {
-			$parts[] = $days( $after->format( 'Y-m-d' ), $end );
-		}
-		return '(' . implode( ' UNION ALL ', $parts ) . ') AS paths';
 	}
 
 	private static function by_count_then( array $rows, string $name ): array {

@@ -31,12 +31,18 @@ final class Rest_Controller {
 	 */
 	private \WeakMap $verdicts;
 
+	/**
+	 * @param \Closure(): Robots_Report $robots built by the robots.txt routes only
+	 */
 	public function __construct(
 		private Auth $auth,
 		private Rate_Limiter $limiter,
 		private Reports $reports,
 		private Referral_Report $referrals,
-		private \DateTimeZone $zone
+		private \DateTimeZone $zone,
+		private Client_Address $client,
+		private Robots_Policy $policy,
+		private \Closure $robots
 	) {
 		$this->verdicts = new \WeakMap();
 	}
@@ -95,7 +101,9 @@ final class Rest_Controller {
 				'methods'             => 'GET',
 				'callback'            => array( $this, 'stats' ),
 				'permission_callback' => $keyed,
-				'args'                => $range,
+				'args'                => $range + array(
+					'bot' => $this->text_arg( 'bot', 'Only the visits of this bot (its exact name), with its first and last day.' ),
+				),
 			)
 		);
 		register_rest_route(
@@ -126,8 +134,48 @@ final class Rest_Controller {
 							: new \WP_Error( 'rest_invalid_param', 'Le paramètre bot_category doit valoir seo, geo_ai, social ou other.' ),
 					),
 					'bot_name'     => $this->text_arg( 'bot_name', 'Only the visits of this bot (its exact name).' ),
+					'bot_contains' => $this->text_arg( 'bot_contains', 'Only the visits of bots whose name contains this text, in any case.' ),
 					'url'          => $this->text_arg( 'url', 'Only the visits of this page (its exact stored address).' ),
 					'search'       => $this->text_arg( 'search', 'Only the visits whose address contains this text, in any case.' ),
+					'verification' => $this->choice_arg( 'verification', 'Only the visits with this verdict on the crawler.', Verification::VERDICTS ),
+					'robots'       => $this->choice_arg( 'robots', 'Only the visits to paths robots.txt disallowed the crawler.', array( Visit_Filter::DISALLOWED ) ),
+				),
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/robots',
+			array(
+				'methods'             => 'GET',
+				'callback'            => array( $this, 'robots' ),
+				'permission_callback' => $keyed,
+				'args'                => $range,
+			)
+		);
+		register_rest_route(
+			self::NAMESPACE,
+			'/robots/rules',
+			array(
+				'methods'             => 'POST',
+				'callback'            => array( $this, 'change_robots_rule' ),
+				'permission_callback' => $keyed,
+				'args'                => $range + array(
+					'token'  => array(
+						'description'       => 'The robots.txt product token of the crawler, in a JSON body.',
+						'type'              => 'string',
+						'required'          => true,
+						'validate_callback' => static fn( $value ) => is_string( $value ) && strlen( $value ) <= 200
+							? true
+							: new \WP_Error( 'rest_invalid_param', 'Le paramètre token doit être un jeton robots.txt.' ),
+					),
+					'action' => array(
+						'description'       => 'block, allow, refuse or clear, in a JSON body.',
+						'type'              => 'string',
+						'required'          => true,
+						'validate_callback' => static fn( $value ) => is_string( $value )
+							? true
+							: new \WP_Error( 'rest_invalid_param', Robots_Policy::UNKNOWN_ACTION ),
+					),
 				),
 			)
 		);
@@ -177,10 +225,19 @@ final class Rest_Controller {
 		if ( $this->auth->check( $key ) ) {
 			return true;
 		}
-		if ( $this->limiter->refuse_failure( Rate_Limiter::client_address() ) ) {
+		if ( $this->limiter->refuse_failure( $this->client_address() ) ) {
 			return new \WP_Error( 'crawlwatch_rate_limited', self::RATE_LIMITED, array( 'status' => 429 ) );
 		}
 		return false;
+	}
+
+	/**
+	 * The address wrong keys are counted for: the client behind the trusted
+	 * proxies (every request through a proxy would otherwise share its
+	 * address and its limit), else the peer's.
+	 */
+	private function client_address(): string {
+		return $this->client->resolve( $_SERVER ) ?? Rate_Limiter::client_address();
 	}
 
 	private function invalid_key(): \WP_Error {
@@ -189,9 +246,10 @@ final class Rest_Controller {
 
 	public function ping(): array {
 		return array(
-			'site'    => wp_specialchars_decode( (string) get_option( 'blogname' ), ENT_QUOTES ),
-			'version' => CRAWLWATCH_MONITOR_VERSION,
-			'status'  => 'ok',
+			'site'            => wp_specialchars_decode( (string) get_option( 'blogname' ), ENT_QUOTES ),
+			'version'         => CRAWLWATCH_MONITOR_VERSION,
+			'status'          => 'ok',
+			'recording_since' => $this->reports->recording_since(),
 		);
 	}
 
@@ -219,7 +277,8 @@ final class Rest_Controller {
 
 	public function stats( \WP_REST_Request $request ) {
 		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
-		return is_wp_error( $range ) ? $range : $this->reports->stats( ...$range );
+		$bot   = (string) $request->get_param( 'bot' );
+		return is_wp_error( $range ) ? $range : $this->reports->stats( $range[0], $range[1], '' === $bot ? null : $bot );
 	}
 
 	/** People sent by AI assistants, and per operator what its crawlers took. */
@@ -242,8 +301,30 @@ final class Rest_Controller {
 			$range[1],
 			(int) $request->get_param( 'page' ),
 			(int) $request->get_param( 'per_page' ),
-			new Visit_Filter( $given( 'bot_category' ), $given( 'bot_name' ), $given( 'url' ), $given( 'search' ) )
+			new Visit_Filter( $given( 'bot_category' ), $given( 'bot_name' ), $given( 'url' ), $given( 'search' ), $given( 'bot_contains' ), $given( 'verification' ), $given( 'robots' ) )
 		);
+	}
+
+	public function robots( \WP_REST_Request $request ) {
+		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
+		return is_wp_error( $range ) ? $range : ( $this->robots )()->record( ...$range );
+	}
+
+	/**
+	 * Changes the owner's rule for a token, when the site lets the dashboard
+	 * do so, and answers with the robots.txt record as it now stands.
+	 */
+	public function change_robots_rule( \WP_REST_Request $request ) {
+		$range = $this->range( $request, 'start_date', 'end_date', Dates::today( $this->zone ) );
+		if ( is_wp_error( $range ) ) {
+			return $range;
+		}
+		$refusal = $this->policy->remote_refusal();
+		if ( null !== $refusal ) {
+			return $refusal;
+		}
+		$changed = $this->policy->change( (string) $request->get_param( 'token' ), (string) $request->get_param( 'action' ), Robots_Policy::FROM_DASHBOARD );
+		return is_wp_error( $changed ) ? $changed : ( $this->robots )()->record( ...$range );
 	}
 
 	/** Defaults: the last 30 days against the 30 days before them. */
@@ -345,6 +426,23 @@ final class Rest_Controller {
 					: new \WP_Error( 'rest_invalid_param', sprintf( 'Le paramètre %s doit être un texte de %d caractères au plus.', $name, self::MAX_FILTER ) );
 			},
 		);
+	}
+
+	/** @param string[] $choices */
+	private function choice_arg( string $name, string $description, array $choices ): array {
+		return array(
+			'description'       => $description . ' One of: ' . implode( ', ', $choices ) . '.',
+			'type'              => 'string',
+			'validate_callback' => static fn( $value ) => is_string( $value ) && ( '' === $value || in_array( $value, $choices, true ) )
+				? true
+				: new \WP_Error( 'rest_invalid_param', sprintf( 'Le paramètre %s doit valoir %s.', $name, self::or_list( $choices ) ) ),
+		);
+	}
+
+	/** "a, b ou c" */
+	private static function or_list( array $choices ): string {
+		$last = array_pop( $choices );
+		return $choices ? implode( ', ', $choices ) . ' ou ' . $last : (string) $last;
 	}
 
 	private function whole_arg( string $name, int $min, int $max, int $default ): array {

@@ -4,31 +4,71 @@ namespace CrawlwatchMonitor;
 defined( 'ABSPATH' ) || exit;
 
 /**
- * Which robots.txt product tokens each crawler obeys, from a list of
- * [crawler name, token] pairs: a crawler's own token first, then the ones it
- * falls back on. Only these tokens can be given rules of the plugin.
+ * Which robots.txt product tokens each crawler obeys, as the catalogue
+ * lists them: a crawler's own token first, then the ones it falls back on.
+ * Only these tokens can be given rules of the plugin.
  */
 final class Robots_Tokens {
+	/**
+	 * The search and AI crawlers shown with their robots.txt status even
+	 * before they visit: the ones owners ask about, and the controls that no
+	 * request carries (Google-Extended, Applebot-Extended).
+	 */
+	public const MAIN = array(
+		'Googlebot',
+		'Googlebot-Image',
+		'Bingbot',
+		'Applebot',
+		'DuckDuckBot',
+		'YandexBot',
+		'Baiduspider',
+		'Qwantbot',
+		'Google-Extended',
+		'Applebot-Extended',
+		'GPTBot',
+		'OAI-SearchBot',
+		'ChatGPT-User',
+		'ClaudeBot',
+		'Claude-SearchBot',
+		'Claude-User',
+		'PerplexityBot',
+		'Perplexity-User',
+		'CCBot',
+		'Bytespider',
+		'Amazonbot',
+		'Meta-ExternalAgent',
+		'DuckAssistBot',
+		'MistralAI-User',
+	);
+
 	/** @var array<string, string[]>|null crawler name => tokens, in order */
 	private ?array $bots = null;
 	/** @var array<string, string> lower-case token => token as documented */
 	private array $known = array();
 
-	/**
-	 * @param string|array $source a data file returning the pairs, or the pairs
-	 */
-	public function __construct( private string|array $source ) {}
+	public function __construct( private Catalogue $catalogue ) {}
 
 	/** @return array<string, string[]> crawler name => its tokens, own token first */
 	public function bots(): array {
 		if ( null === $this->bots ) {
 			$this->bots = array();
-			foreach ( is_array( $this->source ) ? $this->source : require $this->source as [ $bot, $token ] ) {
-				$this->bots[ $bot ][]             = $token;
-				$this->known[ strtolower( $token ) ] ??= $token;
+			foreach ( $this->catalogue->tokens() as $pair ) {
+				$this->bots[ $pair['name'] ][]              = $pair['token'];
+				$this->known[ strtolower( $pair['token'] ) ] ??= $pair['token'];
 			}
 		}
 		return $this->bots;
+	}
+
+	/** @return array<string, string[]> the main crawlers that the catalogue has, in MAIN's order */
+	public function main(): array {
+		$main = array();
+		foreach ( self::MAIN as $name ) {
+			if ( isset( $this->bots()[ $name ] ) ) {
+				$main[ $name ] = $this->bots()[ $name ];
+			}
+		}
+		return $main;
 	}
 
 	/** @return string[] the tokens a crawler obeys, in order; none for a crawler without any */

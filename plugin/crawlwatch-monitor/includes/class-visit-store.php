@@ -13,8 +13,10 @@ defined( 'ABSPATH' ) || exit;
  * id order is never skipped. Reports add the rows above the rollup's mark
  * (the "tail") straight from the raw table.
  *
- * Each batch adds its sums and moves the mark in one pinned transaction, so
- * a lost connection, a crash or a failover leaves the batch whole or absent;
+ * Each batch adds its sums (visits per bot, per page and per month, and the
+ * checks per bot: verified, impostor, disallowed) and moves the mark in one
+ * pinned transaction, so a lost connection, a crash or a failover leaves the
+ * batch whole or absent;
  * the mark is also moved only from the value read under the row's lock, so
  * two folds at once can't count a row twice. The claim on the state row only
  * spares a second process the wait: nothing rests on it being exclusive.
@@ -40,20 +42,45 @@ final class Visit_Store {
 	 * Records one visit; $url is the path and query as requested. One query:
 	 * $wpdb->insert() would first ask the table for its column charsets, and
 	 * every value here is ASCII or comes from the catalogue anyway.
+	 *
+	 * @param array $about what the recorder knows of the crawler: user_agent,
+	 *                     purpose, verification, disallowed (bool), catalogue_version
 	 */
-	public function record( int $timestamp, string $bot_name, string $category, string $url, int $status, \DateTimeZone $zone ): bool {
+	public function record( int $timestamp, string $bot_name, string $category, string $url, int $status, \DateTimeZone $zone, array $about = array() ): bool {
 		global $wpdb;
+		$verification = (string) ( $about['verification'] ?? Verification::UNVERIFIED );
+		$agent        = isset( $about['user_agent'] ) ? self::clean_agent( (string) $about['user_agent'] ) : null;
 		return false !== $wpdb->query(
 			$wpdb->prepare(
-				"INSERT INTO {$this->schema->visits()} (visited_at, day, bot_name, category, url, status) VALUES (%s, %s, %s, %s, %s, %d)",
-				gmdate( 'Y-m-d H:i:s', $timestamp ),
-				Dates::day_of( $timestamp, $zone ),
-				mb_substr( $bot_name, 0, 64 ),
-				substr( $category, 0, 16 ),
-				self::clean_url( $url ),
-				max( 0, min( 999, $status ) )
+				'INSERT INTO ' . $this->schema->visits() . ' (visited_at, day, bot_name, category, url, status, purpose, user_agent, verification, disallowed, catalogue_version)
+				VALUES (%s, %s, %s, %s, %s, %d, %s, ' . ( null === $agent ? 'NULL' : '%s' ) . ', %s, %d, %s)',
+				array_merge(
+					array(
+						gmdate( 'Y-m-d H:i:s', $timestamp ),
+						Dates::day_of( $timestamp, $zone ),
+						mb_substr( $bot_name, 0, 64 ),
+						substr( $category, 0, 16 ),
+						self::clean_url( $url ),
+						max( 0, min( 999, $status ) ),
+						substr( (string) ( $about['purpose'] ?? '' ), 0, 16 ),
+					),
+					null === $agent ? array() : array( $agent ),
+					array(
+						in_array( $verification, Verification::VERDICTS, true ) ? $verification : Verification::UNVERIFIED,
+						empty( $about['disallowed'] ) ? 0 : 1,
+						substr( (string) ( $about['catalogue_version'] ?? '' ), 0, 40 ),
+					)
+				)
 			)
 		);
+	}
+
+	/**
+	 * A crawler's User-Agent as kept: printable ASCII (anything else would
+	 * not fit the column and lose the visit), no longer than the catalogue reads.
+	 */
+	public static function clean_agent( string $agent ): string {
+		return (string) preg_replace( '/[^\x20-\x7e]/', '?', substr( $agent, 0, Catalogue::MAX_AGENT_LENGTH ) );
 	}
 
 	/**
@@ -113,7 +140,7 @@ final class Visit_Store {
 
 	/**
 	 * One batch: reads the mark under the state row's lock, adds the rows
-	 * above it to the three sums, moves the mark; all in one pinned
+	 * above it to every sum, moves the mark; all in one pinned
 	 * transaction. Returns whether it folded rows (and so may go on).
 	 */
 	private function fold_batch( int $now, int &$claim ): bool {
@@ -177,6 +204,11 @@ final class Visit_Store {
 			SELECT DATE_FORMAT(day, '%Y-%m-01'), UNHEX(MD5(url)), MIN(url), COUNT(*) $rows GROUP BY DATE_FORMAT(day, '%Y-%m-01'), UNHEX(MD5(url))
 			ON DUPLICATE KEY UPDATE visits = visits + VALUES(visits)"
 		);
+		$ok      = $ok && false !== $wpdb->query( self::checks_sums( $this->schema, $rows ) );
+		$answers = new Answer_Sums( $this->schema );
+		foreach ( array_merge( $answers->statements( $rows ), array( $answers->seen_statement( $rows ) ) ) as $statement ) {
+			$ok = $ok && false !== $wpdb->query( $statement );
+		}
 		// Exactly one row moves the mark, or none of the sums stand.
 		$ok = $ok && 1 === $wpdb->query( $mark );
 		if ( ! $ok || ! $tx->commit() ) {
@@ -185,6 +217,18 @@ final class Visit_Store {
 		}
 		$claim = $renewed;
 		return true;
+	}
+
+	/**
+	 * Adds the verified, impostor and disallowed visits of the raw rows that
+	 * $rows selects ("FROM … WHERE …") to the daily checks; days and bots
+	 * with none of them get no row.
+	 */
+	public static function checks_sums( Schema $schema, string $rows ): string {
+		return "INSERT INTO {$schema->daily_checks()} (day, bot_name, category, verified, impostor, disallowed)
+			SELECT day, bot_name, category, SUM(verification = 'verified') AS v, SUM(verification = 'impostor') AS i, SUM(disallowed) AS d
+			$rows GROUP BY day, bot_name, category HAVING v + i + d > 0
+			ON DUPLICATE KEY UPDATE verified = verified + VALUES(verified), impostor = impostor + VALUES(impostor), disallowed = disallowed + VALUES(disallowed)";
 	}
 
 	/**
@@ -233,11 +277,21 @@ final class Visit_Store {
 			$wpdb->prepare(
 				"DELETE FROM {$this->schema->visits()} WHERE day < %s AND id <= %d ORDER BY id LIMIT %d",
 				$cutoff_day,
-				$this->rolled_up_to(),
+				$this->counted_to(),
 				$limit
 			)
 		);
 		return (int) $deleted;
+	}
+
+	/**
+	 * Id of the last raw row that every sum counts: the fold's mark, or lower
+	 * while the sums added by an upgrade are still being filled from the rows
+	 * stored before it (see Sums_Backfill). 0 when it can't be read.
+	 */
+	private function counted_to(): int {
+		global $wpdb;
+		return (int) $wpdb->get_var( "SELECT MIN(done) FROM {$this->schema->rollup_state()} WHERE id = 1 OR (id = " . Sums_Backfill::STATE_ROW . ' AND done < seen)' );
 	}
 
 	/**

@@ -61,28 +61,71 @@ final class AddressesTest extends Test_Case {
 	}
 
 	/**
-	 * The migration moves page sums from old addresses to new ones: the
-	 * connection dropping before any of its statements neither loses nor
-	 * doubles a visit, and a later run finishes the work.
+	 * The migration moves page sums from old addresses to new ones, in every
+	 * table that keeps addresses: the connection dropping before any of its
+	 * statements neither loses nor doubles a visit, and a later run finishes
+	 * the work.
 	 */
 	public function test_a_connection_lost_during_the_migration_loses_and_doubles_nothing(): void {
 		global $wpdb;
 		$schema     = Plugin::instance()->schema();
 		$statements = $this->migration_statements();
+		$visits     = array( '/?email' => 3, '/?s=neige' => 1 );
+		$errors     = array( '/?email' => 2 );
+		$migrated   = array(
+			$schema->daily_paths()       => $visits,
+			$schema->monthly_paths()     => $visits,
+			$schema->daily_bot_paths()   => $visits,
+			$schema->monthly_bot_paths() => $visits,
+			$schema->daily_errors()      => $errors,
+			$schema->monthly_errors()    => $errors,
+		);
 		foreach ( $statements as $index => $statement ) {
 			$case = self::statement_case( $index, $statement );
 			$this->old_addresses();
 			self::with_drop_before( $index, static fn() => Plugin::instance()->migration()->run() );
-			foreach ( array( $schema->daily_paths(), $schema->monthly_paths() ) as $table ) {
-				$this->assertSame( 4, (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), "$case: $table" );
+			foreach ( $migrated as $table => $by_url ) {
+				$this->assertSame( array_sum( $by_url ), (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), "$case: $table" );
 			}
 			wp_cache_flush();
 			for ( $i = 0; $i < 5 && ! Plugin::instance()->migration()->run(); $i++ );
-			$by_url = array_column( $wpdb->get_results( "SELECT url, SUM(visits) AS n FROM {$schema->daily_paths()} GROUP BY url ORDER BY url", ARRAY_A ), 'n', 'url' );
-			$this->assertSame( array( '/?email' => '3', '/?s=neige' => '1' ), $by_url, $case );
+			foreach ( $migrated as $table => $by_url ) {
+				$found = $wpdb->get_results( "SELECT url, SUM(visits) AS n FROM $table GROUP BY url ORDER BY url", ARRAY_A );
+				$this->assertSame( $by_url, array_map( 'intval', array_column( $found, 'n', 'url' ) ), "$case: $table" );
+			}
 			$this->assertSame( array( '/?email', '/?email', '/?email', '/?s=neige' ), $wpdb->get_col( "SELECT url FROM {$schema->visits()} ORDER BY id" ), $case );
 			$this->accept_log();
 		}
+	}
+
+	/** More sum rows than one slice takes: the walk goes on from each slice's last key. */
+	public function test_the_migration_walks_every_sum_row_slice_after_slice(): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		// 2,500 pages over two days and two bots, each with a value to drop; one in five answered 404.
+		$wpdb->query(
+			"INSERT INTO {$schema->visits()} (visited_at, day, bot_name, category, url, status)
+			SELECT CONCAT(CURDATE() - INTERVAL seq % 2 DAY, ' 10:00:00'), CURDATE() - INTERVAL seq % 2 DAY, IF(seq % 3 = 0, 'GPTBot', 'Googlebot'), 'seo',
+				CONCAT('/p', seq DIV 2, '/?email=', seq), IF(seq % 5 = 0, 404, 200)
+			FROM seq_0_to_4999"
+		);
+		$this->roll_up_everything();
+		$before = array_map( static fn( $table ) => (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), $this->page_tables() );
+		Address_Migration::start();
+		wp_unschedule_hook( Address_Migration::HOOK );
+		for ( $i = 0; $i < 10 && ! Plugin::instance()->migration()->run(); $i++ );
+		wp_unschedule_hook( Address_Migration::HOOK );
+		$this->assertFalse( get_option( Address_Migration::OPTION ), 'finished' );
+		foreach ( $this->page_tables() as $i => $table ) {
+			$this->assertSame( '0', $wpdb->get_var( "SELECT COUNT(*) FROM $table WHERE url LIKE '%email=%'" ), $table );
+			$this->assertSame( $before[ $i ], (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), $table );
+		}
+		$this->assertSame( '2500', $wpdb->get_var( "SELECT COUNT(DISTINCT url) FROM {$schema->monthly_paths()}" ) );
+	}
+
+	private function page_tables(): array {
+		$schema = Plugin::instance()->schema();
+		return array( $schema->daily_paths(), $schema->monthly_paths(), $schema->daily_bot_paths(), $schema->monthly_bot_paths(), $schema->daily_errors(), $schema->monthly_errors() );
 	}
 
 	/** What one run of the migration sends to the database, in order. */
@@ -93,11 +136,14 @@ final class AddressesTest extends Test_Case {
 		return $statements;
 	}
 
-	/** Four visits with values a former release kept, folded into the sums; the migration started. */
+	/**
+	 * Four visits with values a former release kept (the two with an address
+	 * answered 404), folded into the sums; the migration started.
+	 */
 	private function old_addresses(): void {
 		$this->clear_visits();
 		foreach ( array( '/?email=a%40x', '/?email=b%40x', '/?email', '/?s=neige' ) as $i => $url ) {
-			$this->record( ( $i % 2 ? '-1 day' : 'today' ) . ' 10:00', 'Googlebot', 'seo', $url );
+			$this->record( ( $i % 2 ? '-1 day' : 'today' ) . ' 10:00', 'Googlebot', 'seo', $url, $i < 2 ? 404 : 200 );
 		}
 		$this->roll_up_everything();
 		Address_Migration::start();

@@ -9,18 +9,39 @@ final class ApiTest extends Test_Case {
 	private const CHANGE = array( 'period1' => 'int', 'period2' => 'int', 'diff' => 'int', 'diff_percent' => 'number|null' );
 
 	public static function shapes(): array {
-		return array(
-			'stats'      => array(
-				'/stats',
+		$stats = array(
+			'start_date'      => 'string',
+			'end_date'        => 'string',
+			'total_visits'    => 'int',
+			'impostor_visits' => 'int',
+			'by_day'          => array( array( 'date' => 'string', 'category' => 'string', 'count' => 'int' ) ),
+			'by_category'     => array( array( 'category' => 'string', 'label' => 'string', 'count' => 'int' ) ),
+			'by_bot'          => array(
 				array(
-					'start_date'   => 'string',
-					'end_date'     => 'string',
-					'total_visits' => 'int',
-					'by_day'       => array( array( 'date' => 'string', 'category' => 'string', 'count' => 'int' ) ),
-					'by_category'  => array( array( 'category' => 'string', 'label' => 'string', 'count' => 'int' ) ),
-					'by_bot'       => array( array( 'bot_name' => 'string', 'category' => 'string', 'category_label' => 'string', 'count' => 'int' ) ),
-					'top_urls'     => array( array( 'url' => 'string', 'count' => 'int' ) ),
+					'bot_name'       => 'string',
+					'category'       => 'string',
+					'category_label' => 'string',
+					'count'          => 'int',
+					'operator'       => 'string',
+					'purpose'        => 'string',
+					'verified_count' => 'int',
+					'impostor_count' => 'int',
+					'first_seen'     => 'string',
+					'last_seen'      => 'string',
 				),
+			),
+			'top_urls'        => array( array( 'url' => 'string', 'count' => 'int' ) ),
+			'by_status'       => array( array( 'status_class' => 'string', 'count' => 'int' ) ),
+			'top_errors'      => array( array( 'url' => 'string', 'status' => 'int', 'count' => 'int' ) ),
+		);
+		$today = wp_date( 'Y-m-d' );
+		return array(
+			'stats'      => array( '/stats', $stats ),
+			// A day or two also come by hour.
+			'stats of a day' => array(
+				'/stats',
+				$stats + array( 'by_hour' => array( array( 'hour' => 'string', 'category' => 'string', 'count' => 'int' ) ) ),
+				array( 'start_date' => $today, 'end_date' => $today ),
 			),
 			'compare'    => array(
 				'/compare',
@@ -46,6 +67,8 @@ final class ApiTest extends Test_Case {
 							'category_label' => 'string',
 							'url'            => 'string',
 							'status'         => 'int',
+							'user_agent'     => 'string',
+							'verification'   => 'string',
 						),
 					),
 					'total'       => 'int',
@@ -54,20 +77,42 @@ final class ApiTest extends Test_Case {
 					'total_pages' => 'int',
 				),
 			),
-			'database'   => array( '/database', array( 'size_mb' => 'number', 'total_rows' => 'int', 'oldest_date' => 'string', 'newest_date' => 'string' ) ),
+			'robots'     => array(
+				'/robots',
+				array(
+					'source'   => 'string',
+					'editable' => 'bool',
+					'content'  => 'string',
+					'bots'     => array(
+						array(
+							'bot_name'          => 'string',
+							'token'             => 'string',
+							'operator'          => 'string',
+							'category'          => 'string',
+							'purpose'           => 'string',
+							'root'              => 'string',
+							'visits'            => 'int',
+							'disallowed_visits' => 'int',
+							'last_seen'         => 'string|null',
+							'rule'              => 'string|null',
+						),
+					),
+				),
+			),
+			'database'   => array( '/database', array( 'size_mb' => 'number', 'total_rows' => 'int', 'oldest_date' => 'string', 'newest_date' => 'string', 'recording_since' => 'string' ) ),
 			'months'     => array( '/months', array( 'months' => array( array( 'month' => 'string', 'count' => 'int' ) ) ) ),
 			'categories' => array( '/categories', array( 'categories' => array( array( 'key' => 'string', 'label' => 'string', 'bot_count' => 'int' ) ) ) ),
 		);
 	}
 
 	/** @dataProvider shapes */
-	public function test_answers_have_the_published_shape( string $route, array $shape ): void {
+	public function test_answers_have_the_published_shape( string $route, array $shape, array $query = array() ): void {
 		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
 		$this->record( 'today 00:30', 'GPTBot', 'geo_ai', '/feed/', 404 );
 		$this->record( '-40 days', 'GPTBot', 'geo_ai', '/feed/' );
 		$this->roll_up_everything();
 		$this->record( 'today 00:40', 'Twitterbot', 'social', '/blog/' ); // not rolled up yet
-		$this->assertShape( $shape, $this->keyed( $route ), $route );
+		$this->assertShape( $shape, $this->keyed( $route, $query ), $route );
 	}
 
 	/** A read that fails makes the whole answer an error: never zeros beside real figures. */
@@ -77,13 +122,14 @@ final class ApiTest extends Test_Case {
 		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
 		$this->roll_up_everything();
 		$this->record( 'today 00:30', 'GPTBot', 'geo_ai', '/feed/' );
-		$every = array( '/stats', '/visits', '/referrals', '/compare', '/months', '/database' );
+		$every = array( '/stats', '/visits', '/referrals', '/compare', '/months', '/database', '/robots' );
 		$cases = array(
 			array( $schema->visits(), $every ),
 			array( $schema->rollup_state(), $every ),
-			array( $schema->daily_bots(), array( '/stats', '/referrals', '/compare', '/months', '/database' ) ),
+			array( $schema->daily_bots(), array( '/stats', '/referrals', '/compare', '/months', '/database', '/robots' ) ),
 			array( $schema->monthly_paths(), array( '/stats' ) ),
 			array( $schema->daily_referrals(), array( '/referrals' ) ),
+			array( $schema->daily_checks(), array( '/stats', '/robots' ) ),
 		);
 		foreach ( $cases as [ $table, $routes ] ) {
 			$wpdb->query( "RENAME TABLE $table TO {$table}_away" );
@@ -132,7 +178,7 @@ final class ApiTest extends Test_Case {
 	}
 
 	public function test_keyed_routes_refuse_a_missing_or_wrong_key(): void {
-		foreach ( array( '/stats', '/visits', '/compare', '/database', '/months', '/categories' ) as $route ) {
+		foreach ( array( '/stats', '/visits', '/compare', '/database', '/months', '/categories', '/robots' ) as $route ) {
 			$this->assertRefusal( 401, $this->http( 'GET', '/wp-json' . self::NS . $route ), 'Clé API invalide' );
 			$this->assertRefusal( 401, $this->http( 'GET', '/wp-json' . self::NS . $route, array( 'X-Crawlwatch-API-Key' => 'cwm_guess' ) ), 'Clé API invalide' );
 			$this->setUp(); // the rate limit is tested on its own
@@ -165,6 +211,9 @@ final class ApiTest extends Test_Case {
 			array( '/visits', array( 'per_page' => '0' ), 'per_page' ),
 			array( '/visits', array( 'page' => '-1' ), 'page' ),
 			array( '/visits', array( 'bot_category' => 'robots' ), 'bot_category' ),
+			array( '/visits', array( 'verification' => 'genuine' ), 'verified, impostor ou unverified' ),
+			array( '/visits', array( 'robots' => 'allowed' ), 'robots' ),
+			array( '/robots', array( 'end_date' => 'demain' ), 'end_date' ),
 		);
 		foreach ( $cases as [ $route, $query, $named ] ) {
 			$answer = $this->http( 'GET', '/wp-json' . self::NS . $route . '?' . http_build_query( $query ), array( 'X-Crawlwatch-API-Key' => self::key() ) );

@@ -3,6 +3,7 @@ namespace CrawlwatchMonitor\Tests;
 
 use CrawlwatchMonitor\Catalogue;
 use CrawlwatchMonitor\Plugin;
+use CrawlwatchMonitor\Robots_Tokens;
 
 final class CatalogueTest extends Test_Case {
 	/** Real User-Agents as the crawlers send them → name, category, operator, purpose. */
@@ -125,7 +126,10 @@ final class CatalogueTest extends Test_Case {
 		$this->assertSame( array( 'Applebot-Extended' ), $tokens['applebot-extended'] );
 		$this->assertSame( 'Applebot', Plugin::instance()->catalogue()->match( 'Mozilla/5.0 (Applebot-Extended/0.1)' )['name'] ?? null );
 		$this->assertSame( array( 'Bingbot' ), $tokens['bingbot'] );
-		$this->assertSame( array( 'Googlebot', 'Googlebot-Mobile', 'Google-InspectionTool' ), $tokens['googlebot'] );
+		// Google's image, video and news crawlers fall back on Googlebot's group.
+		$this->assertSame( array( 'Googlebot', 'Googlebot-Image', 'Googlebot-Video', 'Googlebot-News', 'Googlebot-Mobile', 'Google-InspectionTool' ), $tokens['googlebot'] );
+		$this->assertSame( array( 'Googlebot-Image', 'Googlebot' ), Plugin::instance()->robots_tokens()->tokens_of( 'Googlebot-Image' ) );
+		$this->assertSame( Robots_Tokens::MAIN, array_keys( Plugin::instance()->robots_tokens()->main() ), 'every main crawler is in the catalogue' );
 	}
 
 	public function test_owners_add_change_and_remove_entries_through_the_filter(): void {

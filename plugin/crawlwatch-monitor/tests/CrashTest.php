@@ -16,13 +16,16 @@ final class CrashTest extends Test_Case {
 	public function test_the_database_killed_during_a_large_fold_loses_and_doubles_nothing(): void {
 		global $wpdb;
 		$schema = Plugin::instance()->schema();
-		// Over the last 60 days, 5,000 pages and four bots; ids rise with time.
+		// Over the last 60 days, 5,000 pages and four bots, one visit in ten
+		// answered 404, one in five verified, one in five an impostor, one in
+		// three disallowed by robots.txt; ids rise with time.
 		$wpdb->query(
 			$wpdb->prepare(
-				"INSERT INTO {$schema->visits()} (visited_at, day, bot_name, category, url, status)
+				"INSERT INTO {$schema->visits()} (visited_at, day, bot_name, category, url, status, verification, disallowed)
 				SELECT CONCAT(CURDATE() - INTERVAL (%d - seq * %d DIV %d) DAY, ' 10:00:00'), CURDATE() - INTERVAL (%d - seq * %d DIV %d) DAY,
 					ELT(1 + seq %% 4, 'Googlebot', 'GPTBot', 'Bingbot', 'ClaudeBot'), ELT(1 + seq %% 4, 'seo', 'geo_ai', 'seo', 'geo_ai'),
-					CONCAT('/page-', seq %% 5000, '/'), 200
+					CONCAT('/page-', seq %% 5000, '/'), IF(seq %% 10 = 0, 404, 200),
+					ELT(1 + seq %% 5, 'verified', 'impostor', 'unverified', 'unverified', 'unverified'), seq %% 3 = 0
 				FROM seq_0_to_%d ORDER BY seq",
 				self::DAYS - 1,
 				self::DAYS,
@@ -57,11 +60,21 @@ final class CrashTest extends Test_Case {
 		for ( $i = 0; $i < 20 && $store->rolled_up_to() < self::BACKLOG; $i++ ) {
 			$store->rollup( true );
 		}
-		foreach ( array( $schema->daily_bots(), $schema->daily_paths(), $schema->monthly_paths() ) as $table ) {
+		$tables = array( $schema->daily_bots(), $schema->daily_paths(), $schema->monthly_paths(), $schema->daily_statuses(), $schema->daily_bot_paths(), $schema->monthly_bot_paths() );
+		foreach ( $tables as $table ) {
 			$this->assertSame( self::BACKLOG, (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), $table );
 		}
+		foreach ( array( $schema->daily_errors(), $schema->monthly_errors() ) as $table ) {
+			$this->assertSame( self::BACKLOG / 10, (int) $wpdb->get_var( "SELECT SUM(visits) FROM $table" ), $table );
+		}
+		$this->assertSame(
+			array( (string) ( self::BACKLOG / 5 ), (string) ( self::BACKLOG / 5 ), (string) ( self::BACKLOG / 3 ) ),
+			array_values( $wpdb->get_row( "SELECT SUM(verified), SUM(impostor), SUM(disallowed) FROM {$schema->daily_checks()}", ARRAY_A ) ),
+			'the checks'
+		);
 		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-' . ( self::DAYS - 1 ) . ' days' ) ) ) );
-		$this->assertSame( self::BACKLOG, $stats['total_visits'] );
+		$this->assertSame( array( self::BACKLOG, self::BACKLOG / 5 ), array( $stats['total_visits'], $stats['impostor_visits'] ) );
+		$this->assertSame( array( self::BACKLOG * 9 / 10, 0, self::BACKLOG / 10, 0 ), array_column( $stats['by_status'], 'count' ) );
 		$this->accept_log();
 	}
 }

@@ -4,6 +4,7 @@ namespace CrawlwatchMonitor\Tests;
 use CrawlwatchMonitor\Dns_Client;
 use CrawlwatchMonitor\Dns_Verifier;
 use CrawlwatchMonitor\Plugin;
+use CrawlwatchMonitor\Recorder;
 use CrawlwatchMonitor\Resolver;
 use CrawlwatchMonitor\Verification;
 
@@ -139,6 +140,48 @@ final class DnsTest extends Test_Case {
 		$this->assertNull( Dns_Client::parse_response( pack( 'nnnnnn', 7, 0x8182, 0, 0, 0, 0 ), 7, Dns_Client::TYPE_A ), 'server failure' );
 		$loop = pack( 'nnnnnn', 7, 0x8180, 0, 1, 0, 0 ) . "\xc0\x0c";
 		$this->assertFalse( Dns_Client::parse_response( $loop, 7, Dns_Client::TYPE_A ), 'a name that points at itself' );
+	}
+
+	/**
+	 * Where the answer can't go before the checks (PHP's own server, mod_php:
+	 * no fastcgi_finish_request, as in this test process), the recorder asks
+	 * for the quick check: a DNS check gets QUICK_DNS_SECONDS a question, and
+	 * a silent server leaves the visit unverified within that budget.
+	 */
+	public function test_a_crawler_whose_answer_waits_gets_a_short_dns_budget(): void {
+		global $wpdb;
+		$silent = stream_socket_server( 'udp://127.0.0.1:0', $errno, $errstr, STREAM_SERVER_BIND );
+		$this->assertNotFalse( $silent, $errstr );
+		$port   = (int) substr( strrchr( stream_socket_get_name( $silent, false ), ':' ), 1 );
+		$plugin = Plugin::instance();
+		$asked  = array();
+		$quick  = new Verification( $plugin->crawler_ranges(), new Dns_Verifier( new Dns_Client( array( '127.0.0.1' ), Plugin::QUICK_DNS_SECONDS, $port ) ) );
+		$recorder = new Recorder(
+			$plugin->catalogue(),
+			$plugin->settings(),
+			$plugin->store(),
+			wp_timezone(),
+			$plugin->client_address(),
+			static function ( bool $answered ) use ( &$asked, $quick ) {
+				$asked[] = $answered;
+				return $quick;
+			},
+			$plugin->robots(),
+			$plugin->robots_tokens()
+		);
+		$_SERVER['HTTP_USER_AGENT'] = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_5) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/13.1.1 Safari/605.1.15 (Applebot/0.1; +http://www.apple.com/go/applebot)';
+		$_SERVER['REMOTE_ADDR']     = '17.58.101.179';
+		$start                      = microtime( true );
+		$recorder->consider();
+		$recorder->write();
+		$spent = microtime( true ) - $start;
+		fclose( $silent );
+		unset( $_SERVER['HTTP_USER_AGENT'], $_SERVER['REMOTE_ADDR'] );
+		$this->assertSame( array( false ), $asked, 'the check for an answer still waiting' );
+		$this->assertSame( array( 'Applebot', 'unverified' ), array_values( $wpdb->get_row( 'SELECT bot_name, verification FROM ' . $plugin->schema()->visits(), ARRAY_A ) ) );
+		// Three questions at most; the bound leaves room for a busy machine.
+		$this->assertLessThan( 3, $spent );
+		fwrite( STDERR, sprintf( "\n[DnsTest] a silent DNS server delayed a waiting crawler's answer by %.0f ms\n", $spent * 1000 ) );
 	}
 
 	public function test_a_silent_server_costs_no_more_than_the_time_limit(): void {

@@ -58,28 +58,31 @@ final class FiguresTest extends Test_Case {
 	}
 
 	public function test_stats_report_exactly_the_crawler_visits_per_local_day(): void {
+		// Sent from 127.0.0.1, no address of their operators: each crawler
+		// whose operator publishes its ranges is an impostor.
 		$expected = array(
-			'total_visits' => 12,
-			'by_day'       => array(
+			'total_visits'    => 12,
+			'impostor_visits' => 11,
+			'by_day'          => array(
 				array( 'date' => $this->yesterday, 'category' => 'seo', 'count' => 1 ),
 				array( 'date' => $this->today, 'category' => 'seo', 'count' => 5 ),
 				array( 'date' => $this->today, 'category' => 'geo_ai', 'count' => 4 ),
 				array( 'date' => $this->today, 'category' => 'social', 'count' => 1 ),
 				array( 'date' => $this->today, 'category' => 'other', 'count' => 1 ),
 			),
-			'by_category'  => array(
+			'by_category'     => array(
 				array( 'category' => 'seo', 'label' => 'SEO', 'count' => 6 ),
 				array( 'category' => 'geo_ai', 'label' => 'GEO / IA', 'count' => 4 ),
 				array( 'category' => 'social', 'label' => 'Réseaux sociaux', 'count' => 1 ),
 				array( 'category' => 'other', 'label' => 'Autres', 'count' => 1 ),
 			),
-			'by_bot'       => array(
-				array( 'bot_name' => 'Googlebot', 'category' => 'seo', 'category_label' => 'SEO', 'count' => 6 ),
-				array( 'bot_name' => 'GPTBot', 'category' => 'geo_ai', 'category_label' => 'GEO / IA', 'count' => 4 ),
-				array( 'bot_name' => 'curl', 'category' => 'other', 'category_label' => 'Autres', 'count' => 1 ),
-				array( 'bot_name' => 'facebookexternalhit', 'category' => 'social', 'category_label' => 'Réseaux sociaux', 'count' => 1 ),
+			'by_bot'          => array(
+				array( 'bot_name' => 'Googlebot', 'category' => 'seo', 'category_label' => 'SEO', 'count' => 6, 'operator' => 'Google', 'purpose' => 'search', 'verified_count' => 0, 'impostor_count' => 6, 'first_seen' => $this->yesterday, 'last_seen' => $this->today ),
+				array( 'bot_name' => 'GPTBot', 'category' => 'geo_ai', 'category_label' => 'GEO / IA', 'count' => 4, 'operator' => 'OpenAI', 'purpose' => 'ai_training', 'verified_count' => 0, 'impostor_count' => 4, 'first_seen' => $this->today, 'last_seen' => $this->today ),
+				array( 'bot_name' => 'curl', 'category' => 'other', 'category_label' => 'Autres', 'count' => 1, 'operator' => '', 'purpose' => 'library', 'verified_count' => 0, 'impostor_count' => 0, 'first_seen' => $this->today, 'last_seen' => $this->today ),
+				array( 'bot_name' => 'facebookexternalhit', 'category' => 'social', 'category_label' => 'Réseaux sociaux', 'count' => 1, 'operator' => 'Meta', 'purpose' => 'preview', 'verified_count' => 0, 'impostor_count' => 1, 'first_seen' => $this->today, 'last_seen' => $this->today ),
 			),
-			'top_urls'     => array(
+			'top_urls'        => array(
 				array( 'url' => '/', 'count' => 2 ),
 				array( 'url' => '/guide-des-robots/', 'count' => 2 ),
 				array( 'url' => '/a-propos/', 'count' => 1 ),
@@ -91,10 +94,27 @@ final class FiguresTest extends Test_Case {
 				array( 'url' => '/wp-json/wp/v2/posts', 'count' => 1 ),
 				array( 'url' => '/wp-sitemap.xml', 'count' => 1 ),
 			),
+			'by_status'       => array(
+				array( 'status_class' => '2xx', 'count' => 10 ),
+				array( 'status_class' => '3xx', 'count' => 1 ),
+				array( 'status_class' => '4xx', 'count' => 1 ),
+				array( 'status_class' => '5xx', 'count' => 0 ),
+			),
+			'top_errors'      => array( array( 'url' => '/page-disparue/', 'status' => 404, 'count' => 1 ) ),
 		);
 		$query = '?start_date=' . $this->yesterday . '&end_date=' . $this->today;
 		$fresh = $this->api( '/stats' . $query );
-		$this->assertSame( $expected, array_diff_key( $fresh, array_flip( array( 'start_date', 'end_date' ) ) ) );
+		$this->assertSame( $expected, array_diff_key( $fresh, array_flip( array( 'start_date', 'end_date', 'by_hour' ) ) ) );
+		// The two days by hour: the second before midnight in yesterday's last hour, and as many visits as by day.
+		$this->assertSame( array( 'hour' => $this->yesterday . ' 23:00', 'category' => 'seo', 'count' => 1 ), $fresh['by_hour'][0] );
+		$hours = array();
+		foreach ( $fresh['by_hour'] as $hour ) {
+			$key           = substr( $hour['hour'], 0, 10 ) . ' ' . $hour['category'];
+			$hours[ $key ] = ( $hours[ $key ] ?? 0 ) + $hour['count'];
+		}
+		foreach ( $fresh['by_day'] as $day ) {
+			$this->assertSame( $day['count'], $hours[ $day['date'] . ' ' . $day['category'] ] ?? 0, $day['date'] . ' ' . $day['category'] );
+		}
 
 		// The same figures once folded into the daily tables, and half folded.
 		$this->roll_up_everything();
@@ -106,6 +126,20 @@ final class FiguresTest extends Test_Case {
 
 		$today_only = $this->api( '/stats?start_date=' . $this->today . '&end_date=' . $this->today );
 		$this->assertSame( 12, $today_only['total_visits'], 'the visit a second before midnight belongs to yesterday' );
+
+		// One bot's record: its figures alone, its days over everything recorded.
+		$googlebot = $this->api( '/stats?start_date=' . $this->today . '&end_date=' . $this->today . '&bot=Googlebot' );
+		$this->assertSame( 5, $googlebot['total_visits'] );
+		$this->assertSame( array( array( 'date' => $this->today, 'category' => 'seo', 'count' => 5 ) ), $googlebot['by_day'] );
+		$this->assertSame( array( 5, 0, 0, 0 ), array_column( $googlebot['by_category'], 'count' ) );
+		$this->assertSame( array( 'Googlebot' ), array_column( $googlebot['by_bot'], 'bot_name' ) );
+		$this->assertSame( array( 'Google', 'search', 0, 5, 5 ), array( $googlebot['by_bot'][0]['operator'], $googlebot['by_bot'][0]['purpose'], $googlebot['by_bot'][0]['verified_count'], $googlebot['by_bot'][0]['impostor_count'], $googlebot['impostor_visits'] ), 'its checks, only its own' );
+		$this->assertSame( array( $this->yesterday, $this->today ), array( $googlebot['first_seen'], $googlebot['last_seen'] ), 'not only the range' );
+		$this->assertSame( array( '/', '/contact', '/guide-des-robots/', '/page-disparue/', '/robots.txt' ), array_column( $googlebot['top_urls'], 'url' ) );
+		$this->assertSame( array( 3, 1, 1, 0 ), array_column( $googlebot['by_status'], 'count' ) );
+		$this->assertSame( array( array( 'url' => '/page-disparue/', 'status' => 404, 'count' => 1 ) ), $googlebot['top_errors'] );
+		$none = $this->api( '/stats?bot=' . rawurlencode( 'Never Seen' ) );
+		$this->assertSame( array( 0, 0, array(), array(), array(), null, null ), array( $none['total_visits'], $none['impostor_visits'], $none['by_bot'], $none['top_urls'], $none['top_errors'], $none['first_seen'], $none['last_seen'] ) );
 	}
 
 	public function test_compare_and_visits_agree_with_the_mix(): void {

@@ -45,6 +45,8 @@ final class HostileRequestsTest extends Test_Case {
 			'unknown category'         => array( '/visits', 'bot_category=spam' ),
 			'category list'            => array( '/visits', 'bot_category[]=seo' ),
 			'a 2000-digit date'        => array( '/stats', 'start_date=' . str_repeat( '9', 2000 ) ),
+			'a 2001-character bot'     => array( '/stats', 'bot=' . str_repeat( 'a', 2001 ) ),
+			'bot as a list'            => array( '/stats', 'bot[]=GPTBot' ),
 		);
 		foreach ( array( 'start_date' => '/stats', 'end_date' => '/visits', 'period1_start' => '/compare', 'period1_end' => '/compare', 'period2_start' => '/compare', 'period2_end' => '/compare', 'page' => '/visits', 'per_page' => '/visits', 'bot_category' => '/visits' ) as $param => $route ) {
 			$keyed[ "SQL in $param" ]    = array( $route, $param . '=' . rawurlencode( self::SQL ) );

@@ -12,6 +12,7 @@ use CrawlwatchMonitor\Rate_Limiter;
 final class RateLimitTest extends Test_Case {
 	protected function tearDown(): void {
 		unset( $_SERVER['REMOTE_ADDR'] );
+		Plugin::instance()->settings()->save_proxies( '', '' );
 		Plugin::instance()->limiter()->reset();
 		parent::tearDown();
 	}
@@ -75,6 +76,33 @@ final class RateLimitTest extends Test_Case {
 		$this->assertLessThanOrEqual( Rate_Limiter::SITE_LIMIT + 1, count( $rows ) );
 		$this->assertStringNotContainsString( '192.0.2.', implode( ' ', $rows ), 'addresses are stored hashed' );
 		$this->assertSame( $options, (int) $wpdb->get_var( "SELECT COUNT(*) FROM {$wpdb->options}" ) );
+	}
+
+	/**
+	 * Behind a trusted proxy (the tests reach the site from 127.0.0.1) each
+	 * client has its own count: one guesser's wrong keys don't lock out
+	 * another client of the same proxy. A header forged by a client that is
+	 * not a trusted proxy changes nothing: its count is its own address's.
+	 */
+	public function test_wrong_keys_are_counted_per_client_behind_a_trusted_proxy(): void {
+		Plugin::instance()->settings()->save_proxies( '127.0.0.1', 'X-Forwarded-For' );
+		$from = fn( string $client, string $key ) => $this->http( 'GET', '/wp-json' . self::NS . '/stats', array( 'X-Forwarded-For' => $client, 'X-Crawlwatch-API-Key' => $key ) )['status'];
+		$guesser = array();
+		for ( $i = 0; $i < Rate_Limiter::LIMIT + 2; $i++ ) {
+			// A client may put anything left of the address the proxy adds.
+			$guesser[] = $from( "198.51.100.$i, 192.0.2.10", 'cwm_guess' . $i );
+		}
+		$this->assertSame( array_merge( array_fill( 0, Rate_Limiter::LIMIT, 401 ), array( 429, 429 ) ), $guesser, 'the guesser is counted by the address the proxy saw' );
+		$this->assertSame( 401, $from( '192.0.2.11', 'cwm_typo' ), 'another client of the proxy still has its own count' );
+
+		// Not a trusted proxy: the forged header is ignored and the peer (127.0.0.1) is counted.
+		Plugin::instance()->limiter()->reset();
+		Plugin::instance()->settings()->save_proxies( '10.0.0.1', 'X-Forwarded-For' );
+		$forged = array();
+		for ( $i = 0; $i < Rate_Limiter::LIMIT + 1; $i++ ) {
+			$forged[] = $from( "192.0.2.$i", 'cwm_guess' );
+		}
+		$this->assertSame( 429, end( $forged ), 'changing the forged address each time gains nothing' );
 	}
 
 	/** The key only in a JSON body: never in the address, never from a form a foreign page could post. */

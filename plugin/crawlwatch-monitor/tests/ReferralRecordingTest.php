@@ -2,7 +2,6 @@
 namespace CrawlwatchMonitor\Tests;
 
 use CrawlwatchMonitor\Plugin;
-use CrawlwatchMonitor\Recorder;
 use CrawlwatchMonitor\Schema;
 
 /** People sent by AI assistants, as the site receives them over HTTP. */
@@ -82,7 +81,7 @@ final class ReferralRecordingTest extends Test_Case {
 			// As WordPress hands them over: slashed.
 			$_SERVER['HTTP_REFERER'] = wp_slash( $referrer );
 			$_GET['utm_source']      = wp_slash( $utm );
-			$recorder                = new Recorder( $plugin->catalogue(), $plugin->settings(), $plugin->store(), wp_timezone(), $plugin->referral_recorder() );
+			$recorder                = $plugin->new_recorder();
 			$before                  = $wpdb->num_queries;
 			$recorder->on_template_redirect();
 			$plugin->referral_recorder()->write();

@@ -9,14 +9,15 @@ use CrawlwatchMonitor\Visit_Store;
  * between two of its statements and however runs overlap.
  */
 final class RollupTest extends Test_Case {
+	// [when, bot, category, url, status, verdict, disallowed]
 	private const VISITS = array(
-		array( '-3 days', 'Googlebot', 'seo', '/p0/' ),
-		array( '-3 days', 'GPTBot', 'geo_ai', '/p1/' ),
-		array( '-2 days', 'Googlebot', 'seo', '/p2/' ),
-		array( '-1 day', 'GPTBot', 'geo_ai', '/p0/' ),
-		array( '-1 day', 'Googlebot', 'seo', '/p1/' ),
-		array( 'today', 'GPTBot', 'geo_ai', '/p2/' ),
-		array( 'today', 'Googlebot', 'seo', '/p0/' ),
+		array( '-3 days', 'Googlebot', 'seo', '/p0/', 200, 'verified', false ),
+		array( '-3 days', 'GPTBot', 'geo_ai', '/p1/', 404, 'impostor', true ),
+		array( '-2 days', 'Googlebot', 'seo', '/p2/', 500, 'impostor', false ),
+		array( '-1 day', 'GPTBot', 'geo_ai', '/p0/', 301, 'unverified', true ),
+		array( '-1 day', 'Googlebot', 'seo', '/p1/', 404, 'verified', false ),
+		array( 'today', 'GPTBot', 'geo_ai', '/p2/', 200, 'verified', false ),
+		array( 'today', 'ClaudeBot', 'geo_ai', '/p0/', 503, 'unverified', false ),
 	);
 
 	public function test_a_backlog_is_folded_batch_by_batch_without_double_counting(): void {
@@ -53,10 +54,12 @@ final class RollupTest extends Test_Case {
 			self::with_drop_before( $index, static fn() => $store->rollup( true ) );
 			$this->assertNotSame( $before, (int) $wpdb->dbh->thread_id, "$case: the connection was replaced" );
 			$this->assertSums( null, $case );
+			$this->assertSumsMatchRawRows( $case );
 
 			$store->rollup( true );
 			$store->rollup( true );
 			$this->assertSums( count( self::VISITS ), "$case, then a healthy run" );
+			$this->assertSumsMatchRawRows( "$case, then a healthy run" );
 			$this->assertSame( count( self::VISITS ), $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-3 days' ) ) ) )['total_visits'], $case );
 			$this->accept_log();
 		}
@@ -76,8 +79,8 @@ final class RollupTest extends Test_Case {
 
 	/** Seven visits recorded and noted by a first run; the next run folds them. */
 	private function backlog(): Visit_Store {
-		foreach ( self::VISITS as [ $when, $bot, $category, $url ] ) {
-			$this->record( "$when 10:00", $bot, $category, $url );
+		foreach ( self::VISITS as [ $when, $bot, $category, $url, $status, $verdict, $disallowed ] ) {
+			$this->record( "$when 10:00", $bot, $category, $url, $status, array( 'verification' => $verdict, 'disallowed' => $disallowed ) );
 		}
 		$store = new Visit_Store( Plugin::instance()->schema(), 0, 4 );
 		$store->rollup( true );
@@ -95,18 +98,36 @@ final class RollupTest extends Test_Case {
 
 	/**
 	 * Each sum table holds exactly the raw rows up to the mark ($expected
-	 * null), or exactly $expected visits.
+	 * null), or exactly $expected visits; the error sums exactly those
+	 * answered 4xx or 5xx, and each bot's days exactly its rows' days.
 	 */
 	private function assertSums( ?int $expected, string $what ): void {
 		global $wpdb;
 		$schema = Plugin::instance()->schema();
 		$done   = (int) $wpdb->get_var( "SELECT done FROM {$schema->rollup_state()} WHERE id = 1" );
-		$below  = (int) $wpdb->get_var( $wpdb->prepare( "SELECT COUNT(*) FROM {$schema->visits()} WHERE id <= %d", $done ) );
+		$below  = $wpdb->prepare( "FROM {$schema->visits()} WHERE id <= %d", $done );
+		$count  = (int) $wpdb->get_var( "SELECT COUNT(*) $below" );
 		if ( null !== $expected ) {
-			$this->assertSame( $expected, $below, "$what: rows below the mark" );
+			$this->assertSame( $expected, $count, "$what: rows below the mark" );
 		}
-		foreach ( array( $schema->daily_bots(), $schema->daily_paths(), $schema->monthly_paths() ) as $table ) {
-			$this->assertSame( $below, (int) $wpdb->get_var( "SELECT COALESCE(SUM(visits), 0) FROM $table" ), "$what: $table" );
+		$errors = (int) $wpdb->get_var( "SELECT COUNT(*) $below AND status >= 400" );
+		$tables = array(
+			$schema->daily_bots()        => $count,
+			$schema->daily_paths()       => $count,
+			$schema->monthly_paths()     => $count,
+			$schema->daily_statuses()    => $count,
+			$schema->daily_bot_paths()   => $count,
+			$schema->monthly_bot_paths() => $count,
+			$schema->daily_errors()      => $errors,
+			$schema->monthly_errors()    => $errors,
+		);
+		foreach ( $tables as $table => $rows ) {
+			$this->assertSame( $rows, (int) $wpdb->get_var( "SELECT COALESCE(SUM(visits), 0) FROM $table" ), "$what: $table" );
 		}
+		$this->assertSame(
+			$wpdb->get_results( "SELECT bot_name, MIN(day) AS f, MAX(day) AS l $below GROUP BY bot_name ORDER BY bot_name", ARRAY_A ),
+			$wpdb->get_results( "SELECT bot_name, first_seen AS f, last_seen AS l FROM {$schema->bots_seen()} ORDER BY bot_name", ARRAY_A ),
+			"$what: the bots' days"
+		);
 	}
 }

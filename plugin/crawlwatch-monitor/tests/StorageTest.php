@@ -40,26 +40,37 @@ final class StorageTest extends Test_Case {
 		$settings->save( Settings::DEFAULT_RETENTION, '' );
 	}
 
+	/**
+	 * A person's request asks nothing of the database; a crawler's writes one
+	 * row, and reads the crawler's published ranges for its check (after the
+	 * answer has gone, where PHP can send it first).
+	 */
 	public function test_a_person_costs_no_query_and_a_crawler_one_insert(): void {
-		global $wpdb;
 		$plugin = Plugin::instance();
 		$cases  = array(
-			array( self::FIREFOX, '/', 0 ),
-			array( self::GOOGLEBOT, '/', 1 ),
-			array( self::GOOGLEBOT, '/wp-content/uploads/photo.jpg', 0 ), // an ignored path
+			array( self::FIREFOX, '/', array() ),
+			array( self::GOOGLEBOT, '/', array( 'SELECT option_value', 'INSERT INTO' ) ),
+			array( self::GOOGLEBOT, '/wp-content/uploads/photo.jpg', array() ), // an ignored path
 		);
 		$plugin->settings()->save( 90, "/wp-content/uploads/\n" );
 		wp_cache_flush();
 		get_option( Settings::OPTION ); // autoloaded on a real request
-		foreach ( $cases as [ $agent, $url, $queries ] ) {
+		$_SERVER['REMOTE_ADDR'] = '66.249.66.1';
+		foreach ( $cases as [ $agent, $url, $expected ] ) {
 			$_SERVER['HTTP_USER_AGENT'] = $agent;
 			$_SERVER['REQUEST_URI']     = $url;
-			$recorder                   = new Recorder( $plugin->catalogue(), $plugin->settings(), $plugin->store(), wp_timezone() );
-			$before                     = $wpdb->num_queries;
-			$recorder->on_template_redirect();
-			$recorder->write();
-			$this->assertSame( $queries, $wpdb->num_queries - $before, $agent . ' ' . $url );
+			$recorder                   = $plugin->new_recorder();
+			$statements                 = self::statements_of(
+				static function () use ( $recorder ) {
+					$recorder->on_template_redirect();
+					$recorder->write();
+				}
+			);
+			// The test site's stand-in for another plugin's robots.txt filter reads an option of its own.
+			$statements = array_values( array_filter( $statements, static fn( $s ) => ! str_contains( $s, 'crawlwatch_test_robots_extra' ) ) );
+			$this->assertSame( $expected, array_map( static fn( $s ) => implode( ' ', array_slice( explode( ' ', $s ), 0, 2 ) ), $statements ), "$agent $url: " . implode( "\n", $statements ) );
 		}
+		unset( $_SERVER['REMOTE_ADDR'] );
 		unset( $_SERVER['HTTP_USER_AGENT'] );
 		$_SERVER['REQUEST_URI'] = '/';
 		$plugin->settings()->save( Settings::DEFAULT_RETENTION, '' );

@@ -10,24 +10,11 @@ use CrawlwatchMonitor\Plugin;
  * schema that had no monthly sums.
  */
 final class TopPagesTest extends Test_Case {
-	/** Days of visits: month edges, a whole month, and a few in between. */
-	private const DAYS = array( '2026-01-31', '2026-02-01', '2026-02-14', '2026-02-28', '2026-03-01', '2026-03-02', '2026-03-31', '2026-04-01', '2026-04-15' );
-
-	private const RANGES = array(
-		'inside one month'              => array( '2026-02-02', '2026-02-27' ),
-		'across one month\'s end'       => array( '2026-01-31', '2026-02-01' ),
-		'whole months only'             => array( '2026-02-01', '2026-03-31' ),
-		'partial, whole, partial'       => array( '2026-01-31', '2026-04-01' ),
-		'from a 1st to a mid-month day' => array( '2026-02-01', '2026-04-14' ),
-		'from mid-month to a month end' => array( '2026-02-14', '2026-03-31' ),
-		'everything'                    => array( '2025-12-01', '2026-04-30' ),
-	);
-
 	protected function setUp(): void {
 		parent::setUp();
 		// Twelve pages with counts that differ by day, so every range ranks them
 		// differently, with ties broken by address.
-		foreach ( self::DAYS as $d => $day ) {
+		foreach ( self::MONTH_EDGE_DAYS as $d => $day ) {
 			for ( $page = 0; $page < 12; $page++ ) {
 				for ( $k = ( $page * 7 + $d * 5 ) % 4; $k > 0; $k-- ) {
 					$this->record( "$day 12:00", 'Googlebot', 'seo', "/page-$page/" );
@@ -58,7 +45,7 @@ final class TopPagesTest extends Test_Case {
 	private function assertTopPages(): void {
 		global $wpdb;
 		$visits = Plugin::instance()->schema()->visits();
-		foreach ( self::RANGES as $what => [ $start, $end ] ) {
+		foreach ( self::MONTH_EDGE_RANGES as $what => [ $start, $end ] ) {
 			$expected = $wpdb->get_results(
 				$wpdb->prepare( "SELECT url, COUNT(*) AS count FROM $visits WHERE day BETWEEN %s AND %s GROUP BY url ORDER BY count DESC, url ASC LIMIT 10", $start, $end ),
 				ARRAY_A

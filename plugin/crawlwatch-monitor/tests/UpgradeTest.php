@@ -5,10 +5,12 @@ use CrawlwatchMonitor\Address_Migration;
 use CrawlwatchMonitor\Auth;
 use CrawlwatchMonitor\Plugin;
 use CrawlwatchMonitor\Schema;
+use CrawlwatchMonitor\Sums_Backfill;
 
 /**
- * A site that ran release 1.0.0 (schema 2) keeps every figure through the
- * upgrade, and the addresses it stored come under the query-value rule.
+ * A site of an earlier schema runs every step after its own and keeps every
+ * figure through the upgrade; one that ran release 1.0.0 (schema 2) also
+ * sees the addresses it stored come under the query-value rule.
  */
 final class UpgradeTest extends Test_Case {
 	private string $hash;
@@ -23,7 +25,73 @@ final class UpgradeTest extends Test_Case {
 		delete_option( Auth::PENDING_OPTION );
 		delete_option( Auth::SALTS_OPTION );
 		wp_unschedule_hook( Auth::FORGET_HOOK );
+		wp_unschedule_hook( Sums_Backfill::HOOK );
 		parent::tearDown();
+	}
+
+	/** Schema 3 had no referral counts; 4 had them, and neither had the checks nor the answer sums. */
+	public static function before_checks_and_answers(): array {
+		return array(
+			'schema 3' => array( 3 ),
+			'schema 4' => array( 4 ),
+		);
+	}
+
+	/**
+	 * A site from before the checks and the answer sums gets both steps: the
+	 * visits' new columns and the daily checks, then the answer sums, filled
+	 * from the visits it kept. Its visits stay, unverified, allowed, with no
+	 * user agent to name them again by; its referral counts stay; new visits
+	 * are recorded whole.
+	 *
+	 * @dataProvider before_checks_and_answers
+	 */
+	public function test_an_upgrade_from_before_the_checks_runs_every_later_step_and_keeps_the_data( int $from ): void {
+		global $wpdb;
+		$plugin = Plugin::instance();
+		$schema = $plugin->schema();
+		$this->record( '-40 days 10:00', 'Googlebot', 'seo', '/ancien/', 404 );
+		$this->record( 'yesterday 10:00', 'Googlebot', 'seo', '/' );
+		$this->roll_up_everything();
+		$this->record( 'today 08:00', 'GPTBot', 'geo_ai', '/feed/' );
+		$wpdb->query( "ALTER TABLE {$schema->visits()} DROP COLUMN purpose, DROP COLUMN user_agent, DROP COLUMN verification, DROP COLUMN disallowed, DROP COLUMN catalogue_version" );
+		foreach ( array_merge( array( $schema->daily_checks() ), $schema->answer_tables() ) as $table ) {
+			$wpdb->query( "DROP TABLE $table" );
+		}
+		$referrals = array();
+		if ( 3 === $from ) {
+			$wpdb->query( "DROP TABLE {$schema->daily_referrals()}" );
+		} else {
+			$day = wp_date( 'Y-m-d', strtotime( '-1 day' ) );
+			$plugin->referral_store()->record( $day, 'ChatGPT', 'OpenAI', '/guide/' );
+			$plugin->referral_store()->record( $day, 'ChatGPT', 'OpenAI', '/guide/' );
+			$referrals = array( array( $day, 'ChatGPT', 'OpenAI', '/guide/', '2' ) );
+		}
+		update_option( Schema::VERSION_OPTION, $from );
+		wp_cache_flush();
+
+		$plugin->maybe_install();
+		wp_cache_flush();
+		$this->assertSame( Schema::VERSION, (int) get_option( Schema::VERSION_OPTION ) );
+		$this->assertSame(
+			array( array( 'Googlebot', null, 'unverified', '0', '' ), array( 'Googlebot', null, 'unverified', '0', '' ), array( 'GPTBot', null, 'unverified', '0', '' ) ),
+			array_map( 'array_values', $wpdb->get_results( "SELECT bot_name, user_agent, verification, disallowed, catalogue_version FROM {$schema->visits()} ORDER BY id", ARRAY_A ) )
+		);
+		$this->assertSame( $referrals, $wpdb->get_results( "SELECT day, source, operator, path, visits FROM {$schema->daily_referrals()}", ARRAY_N ) );
+		$this->assertFalse( get_option( \CrawlwatchMonitor\Reclassifier::OPTION ), 'nothing to name again' );
+		$this->assertNotFalse( wp_next_scheduled( Sums_Backfill::HOOK ), 'the answer sums are filled in the background' );
+		$this->assertTrue( $plugin->backfill()->run() );
+
+		$this->record( 'today 09:00', 'GPTBot', 'geo_ai', '/', 200, array( 'user_agent' => 'GPTBot/1.2', 'verification' => 'impostor', 'disallowed' => true ) );
+		$this->roll_up_everything();
+		$this->assertSumsMatchRawRows( 'after the upgrade' );
+		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-40 days' ) ) ) );
+		$this->assertSame( array( 4, 1 ), array( $stats['total_visits'], $stats['impostor_visits'] ) );
+		$this->assertSame( array( 3, 0, 1, 0 ), array_column( $stats['by_status'], 'count' ) );
+		$this->assertSame( array( array( 'url' => '/ancien/', 'status' => 404, 'count' => 1 ) ), $stats['top_errors'] );
+		$googlebot = $this->keyed( '/stats', array( 'bot' => 'Googlebot' ) );
+		$this->assertSame( array( wp_date( 'Y-m-d', strtotime( '-40 days' ) ), wp_date( 'Y-m-d', strtotime( '-1 day' ) ) ), array( $googlebot['first_seen'], $googlebot['last_seen'] ) );
+		$this->assertSame( 4 === $from ? 2 : 0, $this->keyed( '/referrals', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-40 days' ) ) ) )['total'] );
 	}
 
 	public function test_an_upgrade_from_schema_2_keeps_the_figures_and_drops_personal_values(): void {

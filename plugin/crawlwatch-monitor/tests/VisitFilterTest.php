@@ -45,6 +45,12 @@ final class VisitFilterTest extends Test_Case {
 			'wildcards'     => array( array( 'search' => '%_' ), fn( $v ) => false ),
 			'bot and page'  => array( array( 'bot_name' => 'Googlebot', 'search' => 'alpha' ), fn( $v ) => 'Googlebot' === $v['bot'] && str_contains( $v['url'], 'alpha' ) ),
 			'category+bot'  => array( array( 'bot_category' => 'seo', 'bot_name' => 'GPTBot' ), fn( $v ) => false ),
+			// A part of a bot's name, in any case; % and _ are looked for as themselves.
+			'name part'     => array( array( 'bot_contains' => 'gpt' ), fn( $v ) => 'GPTBot' === $v['bot'] ),
+			'name part, two bots' => array( array( 'bot_contains' => 'BOT' ), fn( $v ) => in_array( $v['bot'], array( 'Googlebot', 'GPTBot' ), true ) ),
+			'name wildcard' => array( array( 'bot_contains' => '_' ), fn( $v ) => false ),
+			'part and name' => array( array( 'bot_contains' => 'bot', 'bot_name' => 'Googlebot' ), fn( $v ) => 'Googlebot' === $v['bot'] ),
+			'part and page' => array( array( 'bot_contains' => 'bot', 'search' => 'alpha' ), fn( $v ) => 'facebookexternalhit' !== $v['bot'] && str_contains( $v['url'], 'alpha' ) ),
 		);
 		foreach ( $cases as $name => [ $query, $matches ] ) {
 			$expected = array_values( array_map( fn( $v ) => $v['bot'] . ' ' . $v['url'], array_filter( $this->recorded, $matches ) ) );
@@ -64,10 +70,10 @@ final class VisitFilterTest extends Test_Case {
 	public function test_page_sizes_and_filter_lengths(): void {
 		$this->visit( 'today 08:00', 0, 0 );
 		$this->assertSame( 200, $this->keyed( '/visits', array( 'per_page' => '200' ) )['per_page'] );
-		foreach ( array( array( 'per_page' => '201' ), array( 'search' => str_repeat( 'a', 2001 ) ), array( 'bot_name' => array( 'x' ) ) ) as $query ) {
+		foreach ( array( array( 'per_page' => '201' ), array( 'search' => str_repeat( 'a', 2001 ) ), array( 'bot_name' => array( 'x' ) ), array( 'bot_contains' => str_repeat( 'b', 2001 ) ) ) as $query ) {
 			$response = $this->rest( 'GET', self::NS . '/visits', $query, array( 'X-Crawlwatch-API-Key' => self::key() ) );
 			$this->assertSame( 400, $response->get_status(), wp_json_encode( $query ) );
-			$this->assertMatchesRegularExpression( '/^Le paramètre (per_page|search|bot_name) /', $response->get_data()['message'] );
+			$this->assertMatchesRegularExpression( '/^Le paramètre (per_page|search|bot_name|bot_contains) /', $response->get_data()['message'] );
 		}
 	}
 }

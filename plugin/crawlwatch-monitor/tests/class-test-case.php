@@ -17,6 +17,26 @@ abstract class Test_Case extends TestCase {
 	protected const GOOGLEBOT = 'Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)';
 	protected const FIREFOX = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
 
+	/**
+	 * Days of visits for the tests of sums read by month and by day: month
+	 * edges, a whole month, and a few in between; and ranges cut anywhere.
+	 */
+	protected const MONTH_EDGE_DAYS = array( '2026-01-31', '2026-02-01', '2026-02-14', '2026-02-28', '2026-03-01', '2026-03-02', '2026-03-31', '2026-04-01', '2026-04-15' );
+
+	protected const MONTH_EDGE_RANGES = array(
+		'inside one month'              => array( '2026-02-02', '2026-02-27' ),
+		'across one month\'s end'       => array( '2026-01-31', '2026-02-01' ),
+		'whole months only'             => array( '2026-02-01', '2026-03-31' ),
+		'partial, whole, partial'       => array( '2026-01-31', '2026-04-01' ),
+		'from a 1st to a mid-month day' => array( '2026-02-01', '2026-04-14' ),
+		'from mid-month to a month end' => array( '2026-02-14', '2026-03-31' ),
+		'everything'                    => array( '2025-12-01', '2026-04-30' ),
+		// A month cut by the range whose other days hold nothing is read whole.
+		'nothing before, in a month'    => array( '2026-01-15', '2026-02-10' ),
+		'nothing after, in a month'     => array( '2026-03-02', '2026-04-20' ),
+		'nothing around, in a month'    => array( '2026-01-20', '2026-01-31' ),
+	);
+
 	private int $log_size = 0;
 	private ?string $cookies = null;
 
@@ -134,9 +154,91 @@ abstract class Test_Case extends TestCase {
 		wp_cache_flush();
 	}
 
-	protected function record( string $local_time, string $bot, string $category, string $url, int $status = 200 ): void {
+	/** @param array $about user_agent, purpose, verification, disallowed, catalogue_version */
+	protected function record( string $local_time, string $bot, string $category, string $url, int $status = 200, array $about = array() ): void {
 		$time = ( new \DateTimeImmutable( $local_time, wp_timezone() ) )->getTimestamp();
-		$this->assertTrue( Plugin::instance()->store()->record( $time, $bot, $category, $url, $status, wp_timezone() ) );
+		$this->assertTrue( Plugin::instance()->store()->record( $time, $bot, $category, $url, $status, wp_timezone(), $about ) );
+	}
+
+	/**
+	 * Each daily sum holds exactly what the raw rows up to the rollup's mark
+	 * add up to: visits per bot and per page (daily and monthly), the
+	 * verified, impostor and disallowed visits per bot, and the answer sums;
+	 * each bot's first and last day are those of its daily sums.
+	 */
+	protected function assertSumsMatchRawRows( string $what ): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		$done   = (int) $wpdb->get_var( "SELECT done FROM {$schema->rollup_state()} WHERE id = 1" );
+		$rows   = $wpdb->prepare( "FROM {$schema->visits()} WHERE id <= %d", $done );
+		$pairs  = array(
+			'bots'    => array(
+				"SELECT day, bot_name, category, COUNT(*) AS n $rows GROUP BY day, bot_name, category",
+				"SELECT day, bot_name, category, visits AS n FROM {$schema->daily_bots()}",
+			),
+			'checks'  => array(
+				"SELECT day, bot_name, category, SUM(verification = 'verified') AS v, SUM(verification = 'impostor') AS i, SUM(disallowed) AS d $rows GROUP BY day, bot_name, category HAVING v + i + d > 0",
+				"SELECT day, bot_name, category, verified AS v, impostor AS i, disallowed AS d FROM {$schema->daily_checks()}",
+			),
+			'pages'   => array(
+				"SELECT day, url, COUNT(*) AS n $rows GROUP BY day, url",
+				"SELECT day, url, visits AS n FROM {$schema->daily_paths()}",
+			),
+			'months'  => array(
+				"SELECT DATE_FORMAT(day, '%Y-%m-01') AS month, url, COUNT(*) AS n $rows GROUP BY month, url",
+				"SELECT month, url, visits AS n FROM {$schema->monthly_paths()}",
+			),
+		) + $this->answer_sum_pairs( $rows );
+		foreach ( $pairs as $sum => [ $from_raw, $stored ] ) {
+			$this->assertEqualsCanonicalizing( $wpdb->get_results( $from_raw, ARRAY_A ), $wpdb->get_results( $stored, ARRAY_A ), "$what: $sum" );
+		}
+		$this->assertBotDaysMatchDailySums( $what );
+	}
+
+	/**
+	 * The answer sums and what the raw rows of $rows ("FROM … WHERE …") add
+	 * up to for each: visits per status class, each bot's pages with their
+	 * status and the pages answered 4xx or 5xx, by day and by month.
+	 *
+	 * @return array<string, string[]> name => [query on the raw rows, query on the sums]
+	 */
+	protected function answer_sum_pairs( string $rows ): array {
+		$schema = Plugin::instance()->schema();
+		$month  = "DATE_FORMAT(day, '%Y-%m-01')";
+		$errors = "$rows AND status >= 400";
+		return array(
+			'statuses'     => array(
+				"SELECT day, status DIV 100 AS c, COUNT(*) AS n $rows GROUP BY day, c",
+				"SELECT day, status_class AS c, visits AS n FROM {$schema->daily_statuses()}",
+			),
+			'bot pages'    => array(
+				"SELECT bot_name, day, url, status, COUNT(*) AS n $rows GROUP BY bot_name, day, url, status",
+				"SELECT bot_name, day, url, status, visits AS n FROM {$schema->daily_bot_paths()}",
+			),
+			'bot months'   => array(
+				"SELECT bot_name, $month AS month, url, status, COUNT(*) AS n $rows GROUP BY bot_name, month, url, status",
+				"SELECT bot_name, month, url, status, visits AS n FROM {$schema->monthly_bot_paths()}",
+			),
+			'errors'       => array(
+				"SELECT day, url, status, COUNT(*) AS n $errors GROUP BY day, url, status",
+				"SELECT day, url, status, visits AS n FROM {$schema->daily_errors()}",
+			),
+			'error months' => array(
+				"SELECT $month AS month, url, status, COUNT(*) AS n $errors GROUP BY month, url, status",
+				"SELECT month, url, status, visits AS n FROM {$schema->monthly_errors()}",
+			),
+		);
+	}
+
+	/** Each bot's first and last day are those of its daily sums, which keep every day folded. */
+	protected function assertBotDaysMatchDailySums( string $what ): void {
+		global $wpdb;
+		$schema = Plugin::instance()->schema();
+		$this->assertSame(
+			$wpdb->get_results( "SELECT bot_name, MIN(day) AS f, MAX(day) AS l FROM {$schema->daily_bots()} GROUP BY bot_name ORDER BY bot_name", ARRAY_A ),
+			$wpdb->get_results( "SELECT bot_name, first_seen AS f, last_seen AS l FROM {$schema->bots_seen()} ORDER BY bot_name", ARRAY_A ),
+			"$what: the bots' days"
+		);
 	}
 
 	protected function raw_rows(): int {

@@ -33,6 +33,8 @@ async function botStats(name: string, start: string, end: string): Promise<Monit
 
 const card = (title: string) => screen.getByRole('heading', { name: title }).closest<HTMLElement>('.table-card')!;
 const statValue = (label: string) => screen.getByText(label, { selector: '.stat-label' }).parentElement!.querySelector('.stat-value')!.textContent;
+/** The explorer's chip of the exact bot it is narrowed to. */
+const botChip = () => [...document.querySelectorAll('.filter-chip')].map((chip) => chip.textContent).find((text) => text?.startsWith('Robot'));
 const cells = (root: HTMLElement, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 
 describe('a bot’s page', { timeout: 20000 }, () => {
@@ -82,7 +84,7 @@ describe('a bot’s page', { timeout: 20000 }, () => {
     await waitFor(() => expect(card('Pages visitées').querySelector('tbody .url-cell .link-button')).not.toBeNull());
     fireEvent.click(card('Pages visitées').querySelector('tbody .url-cell .link-button')!);
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Visites'));
-    expect(screen.getByPlaceholderText<HTMLInputElement>('Tous les robots').value).toBe('GPTBot');
+    expect(botChip()).toBe('Robot\u202F: GPTBot');
   });
 
   test('« Voir ses visites » opens the explorer on the bot', async () => {
@@ -96,7 +98,7 @@ describe('a bot’s page', { timeout: 20000 }, () => {
     fireEvent.click(within(topBots).getByRole('button', { name: 'ClaudeBot' }));
     fireEvent.click(await screen.findByRole('button', { name: /Voir ses visites/ }));
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Visites'));
-    expect(screen.getByPlaceholderText<HTMLInputElement>('Tous les robots').value).toBe('ClaudeBot');
+    expect(botChip()).toBe('Robot\u202F: ClaudeBot');
     // And from the explorer narrowed to it, back to its page.
     fireEvent.click(await screen.findByRole('button', { name: /Page de ClaudeBot/ }));
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('ClaudeBot'));

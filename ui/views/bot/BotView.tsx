@@ -10,7 +10,7 @@ import { cardChange } from '../dashboard/cardChange';
 import { DailyChart } from '../dashboard/DailyChart';
 import { buildDailyRows } from '../dashboard/dailyRows';
 import { TopUrlsTable } from '../dashboard/TopUrlsTable';
-import { alignPrevious } from '../dashboard/previousRows';
+import { previousRowsFor } from '../dashboard/previousRows';
 import { isBotCategory } from '../categories';
 import { StatContent } from '../dashboard/StatCards';
 import { ErrorAlert } from '../ErrorAlert';
@@ -56,7 +56,7 @@ export function BotView({ name, from, onBack }: Props) {
   const stats = figures.state === 'ready' ? figures.stats : null;
   const previous = figures.state === 'ready' ? figures.previous : null;
   const rows = useMemo(() => buildDailyRows(stats), [stats]);
-  const earlier = useMemo(() => alignPrevious(rows, buildDailyRows(previous), range), [rows, previous, range]);
+  const earlier = useMemo(() => previousRowsFor(rows, previous, range, 'day'), [rows, previous, range]);
   if (!site) return <NoSiteSelected Icon={Bot} hint="Ajoutez un site dans les paramètres pour commencer." />;
 
   const details = botDetails(botElement(stats, name));

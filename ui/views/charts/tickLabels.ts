@@ -37,3 +37,50 @@ export function placeTickLabels(
   }
   return placed.reverse();
 }
+
+/**
+ * Like placeTickLabels, for a time axis whose `anchors` (the first label of
+ * each year, which carries the year) come first: they are placed from the
+ * last one backwards, an anchor that would touch a later one being left
+ * out, then the other labels from the last one backwards wherever they keep
+ * `gap` pixels from every shown label, and only after a shown anchor (a
+ * label whose year went unsaid is not shown). The first and last labels are
+ * moved inward rather than past the ends of the axis; any other that would
+ * pass an end is left out.
+ */
+export function placeAnchoredLabels(
+  positions: readonly number[],
+  widths: readonly number[],
+  anchors: ReadonlySet<number>,
+  start: number,
+  end: number,
+  gap = 5,
+): PlacedLabel[] {
+  const shown: { index: number; left: number; right: number; x: number }[] = [];
+  const last = positions.length - 1;
+  const tryPlace = (i: number): boolean => {
+    const half = widths[i] / 2;
+    let x = positions[i];
+    if (x - half < start) {
+      if (i !== 0 && !anchors.has(i)) return false;
+      x = start + half;
+    }
+    if (x + half > end) {
+      if (i !== last && !anchors.has(i)) return false;
+      x = end - half;
+    }
+    const [left, right] = [x - half, x + half];
+    if (shown.some((other) => left < other.right + gap && right + gap > other.left)) return false;
+    shown.push({ index: i, left, right, x });
+    return true;
+  };
+  const sorted = [...anchors].sort((a, b) => b - a);
+  const placedAnchors = new Set(sorted.filter(tryPlace));
+  for (let i = last; i >= 0; i--) {
+    // The year's own anchor: the latest at or before this label (anchors are sorted latest first).
+    const anchor = sorted.find((a) => a <= i);
+    if (anchors.has(i) || (anchor !== undefined && !placedAnchors.has(anchor))) continue;
+    tryPlace(i);
+  }
+  return shown.sort((a, b) => a.index - b.index).map(({ index, x }) => ({ index, x }));
+}

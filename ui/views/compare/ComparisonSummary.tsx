@@ -1,6 +1,7 @@
 import type { PeriodComparison, PeriodSummary } from '../../api/records';
 import { formatCount, formatDate, parseCalendarDate } from '../../format';
 import { entryOf, orNeutral } from '../recordValues';
+import { lengthsText, unequalLengths } from './periodLengths';
 import { diffPercentText, diffValueText, toneOf } from './variation';
 
 function periodDay(text: unknown): string {
@@ -23,6 +24,7 @@ function PeriodCard({ title, period }: { title: string; period: PeriodSummary | 
 
 export function ComparisonSummary({ comparison }: { comparison: PeriodComparison }) {
   const { diff, diff_percent } = comparison;
+  const lengths = unequalLengths(entryOf(comparison.period1), entryOf(comparison.period2));
   return (
     <div className="comparison-summary">
       <PeriodCard title="Période 1" period={comparison.period1} />
@@ -30,6 +32,11 @@ export function ComparisonSummary({ comparison }: { comparison: PeriodComparison
         <h4>Variation</h4>
         <span className={`diff-value ${toneOf(diff)}`}>{diffValueText(diff)}</span>
         <span className={`diff-percent ${toneOf(diff_percent)}`}>{diffPercentText(diff_percent)}</span>
+        {lengths && (
+          <span className="period-lengths" title="Les totaux portent sur des durées différentes">
+            sur {lengthsText(...lengths)}
+          </span>
+        )}
       </div>
       <PeriodCard title="Période 2" period={comparison.period2} />
     </div>

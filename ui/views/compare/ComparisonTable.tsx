@@ -31,11 +31,10 @@ interface Props<T extends Change> {
 
 type Column = 'name' | 'period1' | 'period2' | 'diff' | 'share';
 
-/** A detail table: one row per element, no scrolling container of its own. */
+/** A detail table: one row per element, no scrolling container of its own; sorting orders every element before the first are drawn. */
 export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, limit = Infinity, total, bots = false }: Props<T>) {
-  const all = useMemo(() => listOf(rows), [rows]);
+  const all = useMemo(() => listOf(rows).map((element) => entryOf(element)), [rows]);
   const [expanded, setExpanded] = useState(false);
-  const shown = useMemo(() => all.slice(0, rowsShown(all.length, limit, expanded)).map((element) => entryOf(element)), [all, limit, expanded]);
   // Built once per table: the name reader is the only part that comes from outside.
   const [columns] = useState<Record<Column, SortColumn<Partial<T>>>>(() => ({
     name: { valueOf: nameOf, firstDirection: 'ascending' },
@@ -44,7 +43,8 @@ export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, 
     diff: { valueOf: (row) => row.diff, firstDirection: 'descending' },
     share: { valueOf: (row) => row.period2, firstDirection: 'descending' },
   }));
-  const { sorted, order, sortBy } = useTableSort(shown, columns);
+  const { sorted, order, sortBy } = useTableSort(all, columns);
+  const shown = useMemo(() => sorted.slice(0, rowsShown(sorted.length, limit, expanded)), [sorted, limit, expanded]);
   const header = (label: string, column: Column, title?: string) => (
     <SortableHeader label={label} column={column} order={order} onSort={sortBy} title={title} />
   );
@@ -60,7 +60,7 @@ export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, 
         </tr>
       </thead>
       <tbody>
-        {sorted.map((row, i) => (
+        {shown.map((row, i) => (
           <tr key={i}>
             <td className="name-cell">
               {bots ? (

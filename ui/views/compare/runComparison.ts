@@ -2,6 +2,7 @@ import type { StoreApi } from 'zustand';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { DashboardState } from '../../state/dashboardStore';
 import { activeSiteWithKey, stillActive } from '../activeSite';
+import { describeFailure } from '../../api/failure';
 
 export type CompareStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type CompareClient = Pick<MonitorClient, 'getComparison'>;
@@ -52,7 +53,8 @@ export async function runComparison(
     }
   } catch (error) {
     if (stillWanted()) {
-      store.getState().setError(error instanceof Error ? error.message : 'Erreur lors de la comparaison');
+      const { message, ...details } = describeFailure(error, 'Erreur lors de la comparaison');
+      store.getState().setError(message, details);
     }
   } finally {
     setLoading(false);

@@ -26,6 +26,8 @@ export function diffPercentText(diffPercent: unknown): string {
 export interface VariationContent {
   tone: Tone;
   text: string;
+  /** What the change is measured against, when it is not the usual. */
+  title?: string;
 }
 
 /**

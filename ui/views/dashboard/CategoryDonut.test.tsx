@@ -69,12 +69,12 @@ describe('CategoryDonut', () => {
     expect(container.querySelector('.chart-slice, .chart-slice-label-text, .chart-slice-label-line')).toBeNull();
   });
 
-  test('the tooltip of a slice is one black line "name : value"', async () => {
+  test('the tooltip of a slice is one line "name : value" in the ink colour (black in the light theme)', async () => {
     const container = await drawnAndSettled([slice('SEO', 1234, '#4285f4'), slice('Autres', 1, '#34a853')]);
     fireEvent.mouseEnter(container.querySelector('.chart-slice')!);
     await advance(500);
     const lines = [...container.querySelectorAll<HTMLElement>('.chart-tooltip-item')];
-    expect(lines.map((li) => [li.textContent, li.style.color])).toEqual([['SEO : 1234', '#000']]);
+    expect(lines.map((li) => [li.textContent, li.style.color])).toEqual([['SEO : 1234', 'var(--chart-ink)']]);
   });
 
   test('slices sweep counter-clockwise from 3 o\'clock: the first slice starts there', async () => {

@@ -137,7 +137,8 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
       </svg>
       <ChartTooltip
         anchor={hovered && !empty ? hover : null}
-        lines={hovered ? [{ text: `${hovered.name} : ${chartNumber(hovered.value)}`, color: '#000' }] : []}
+        // Black in the light theme (the style sheet's --chart-ink), the text's own colour in the dark one.
+        lines={hovered ? [{ text: `${hovered.name} : ${chartNumber(hovered.value)}`, color: 'var(--chart-ink)' }] : []}
         areaWidth={width}
       />
     </div>

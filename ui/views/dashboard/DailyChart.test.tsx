@@ -32,7 +32,7 @@ function drawn(rows: DailyChartRow[]) {
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
 
 describe('DailyChart', () => {
-  test('one line per known series, broken where its category has no value; days labelled dd/MM', () => {
+  test('one line per known series, broken where its category has no value, a value without neighbour drawn as a point; days labelled dd/MM', () => {
     const { container } = drawn(ROWS);
     const lines = [...container.querySelectorAll('.chart-line')];
     expect(lines.map((line) => [line.getAttribute('name'), line.getAttribute('stroke')])).toEqual([
@@ -43,7 +43,14 @@ describe('DailyChart', () => {
     ]);
     // SEO has no value on 2024-06-02: its path restarts after the gap instead of bridging it.
     expect(lines[0].getAttribute('d')?.match(/M/g)).toHaveLength(2);
-    expect(container.querySelectorAll('.chart-lines circle')).toHaveLength(0);
+    // SEO on 03/06, GEO / IA on 31/05 and 02/06, Autres on 01/06 and Social on 03/06 stand alone; the unknown "rss" draws nothing.
+    expect([...container.querySelectorAll('.chart-lines circle')].map((point) => point.getAttribute('data-series'))).toEqual([
+      'seo',
+      'geo_ai',
+      'geo_ai',
+      'social',
+      'other',
+    ]);
     expect([...container.querySelectorAll('.chart-axis-x .chart-tick-label')].map((t) => t.textContent)).toEqual([
       '31/05',
       '01/06',

@@ -3,19 +3,21 @@ import { memo, useEffect, useId, useMemo, useState, type KeyboardEvent, type Mou
 import { flushSync } from 'react-dom';
 import { ChartArea } from '../ChartArea';
 import { BOT_CATEGORIES, CATEGORY_COLORS, SERIES_NAMES, type BotCategory } from '../categories';
-import { chartNumber, longDay, shortDay } from '../chartFormat';
+import { chartNumber, stepHeading, timeAxisLabels } from '../chartFormat';
+import type { CalendarRange } from '../../format/periods';
 import { CategoryAxis, ChartGrid, ValueAxis } from '../charts/Axes';
 import { ChartLegend } from '../charts/ChartLegend';
 import { ChartTooltip } from '../charts/ChartTooltip';
 import { mix } from '../charts/easing';
 import { cartesianPlot, valueScale, type Plot } from '../charts/frame';
 import { textWidth } from '../charts/measureText';
-import { placeTickLabels, type PlacedLabel } from '../charts/tickLabels';
+import type { PlacedLabel } from '../charts/tickLabels';
 import { useHiddenSeries } from '../charts/useHiddenSeries';
 import { sameRecords, useSameValue } from '../charts/useSameValue';
 import { useTransition, type Transition } from '../charts/useTransition';
 import type { DailyChartRow } from './dailyRows';
 import { thinDays } from './thinDays';
+import { stepDays, type Granularity } from './timeBuckets';
 
 /** Legend and tooltip order: by series name. */
 const BY_NAME: readonly BotCategory[] = [...BOT_CATEGORIES].sort((a, b) =>
@@ -60,20 +62,26 @@ function seriesPoints(rows: readonly DailyChartRow[], series: readonly BotCatego
   return { y, points, earlier };
 }
 
-/** The period before's row facing a row of the range (see alignPrevious); null where it has none. */
+/** The period before's row facing a row of the range (see previousRows); null where it has none. */
 type PreviousRow = DailyChartRow | null;
 
 interface Props {
   rows: readonly DailyChartRow[];
-  /** The period before's rows, one per row (alignPrevious): a switch draws them dotted under the lines. */
+  /** The period before's rows, one per row (previousRows): a switch draws them dotted under the lines. */
   previous?: readonly PreviousRow[];
   /** The switch's position at first; off unless said. */
   previousShown?: boolean;
   /** The series the legend offers; all the known categories unless said. */
   categories?: readonly BotCategory[];
+  /** What one row stands for; days when not said. */
+  granularity?: Granularity;
+  /** The range the rows cover, to say of a week or month that it is cut. */
+  range?: CalendarRange;
   /** See ChartArea. */
   fixedWidth?: number;
 }
+
+const NO_RANGE: CalendarRange = { start: '', end: '' };
 
 /**
  * One line per known category over the days; a category the page doesn't
@@ -81,13 +89,24 @@ interface Props {
  * the first drawing and move to their new shape over 1.5 s when the days
  * change; a refresh that brings the same days moves nothing.
  */
-export function DailyChart({ rows, previous, previousShown = false, categories = BOT_CATEGORIES, fixedWidth }: Props) {
+export function DailyChart({
+  rows,
+  granularity = 'day',
+  range = NO_RANGE,
+  previous,
+  previousShown = false,
+  categories = BOT_CATEGORIES,
+  fixedWidth,
+}: Props) {
   const drawn = useSameValue(thinDays(rows), sameRecords);
   const transition = useTransition(drawn, { duration: 1500 });
   const [hidden, toggle] = useHiddenSeries();
   const [showPrevious, setShowPrevious] = useState(previousShown);
   // Thinned like the rows they face: the same length picks the same indices.
-  const earlier = useMemo(() => (previous && previous.length === rows.length && previous.some((row) => row !== null) ? thinDays(previous) : null), [previous, rows.length]);
+  const earlier = useMemo(
+    () => (previous && previous.length === rows.length && previous.some((row) => row !== null) ? thinDays(previous) : null),
+    [previous, rows.length],
+  );
   const legend = BY_NAME.filter((category) => categories.includes(category)).map((category) => ({
     key: category,
     name: SERIES_NAMES[category],
@@ -98,7 +117,14 @@ export function DailyChart({ rows, previous, previousShown = false, categories =
     <ChartArea fixedWidth={fixedWidth}>
       {(width) => (
         <>
-          <DailyPlot width={width} transition={transition} hidden={hidden} previous={showPrevious ? earlier : null} />
+          <DailyPlot
+            width={width}
+            transition={transition}
+            hidden={hidden}
+            granularity={granularity}
+            range={range}
+            previous={showPrevious ? earlier : null}
+          />
           <ChartLegend
             entries={legend}
             marker="line"
@@ -127,11 +153,13 @@ interface PlotProps {
   width: number;
   transition: Transition<readonly DailyChartRow[]>;
   hidden: ReadonlySet<string>;
+  granularity: Granularity;
+  range: CalendarRange;
   /** The period before's rows facing the drawn ones, when the switch is on. */
   previous: readonly PreviousRow[] | null;
 }
 
-function DailyPlot({ width, transition, hidden, previous }: PlotProps) {
+function DailyPlot({ width, transition, hidden, granularity, range, previous }: PlotProps) {
   const { from, to, progress, done } = transition;
   const plot = useMemo(() => cartesianPlot(width), [width]);
   const clipId = useId();
@@ -148,27 +176,37 @@ function DailyPlot({ width, transition, hidden, previous }: PlotProps) {
 
   // A change of days moves each point from where the same place in the old
   // days stood; the first drawing traces the lines in from the left instead.
+  // A week or month that the range cuts counts fewer days: its line is dashed, not read as a fall.
+  const partial = useMemo(
+    () => to.map((row) => (granularity === 'week' || granularity === 'month') && (stepDays(row.date, granularity, range)?.partial ?? false)),
+    [to, granularity, range],
+  );
+
   const paths = useMemo(
     () =>
       target.points.map((points, s) => {
-        if (done || !source) return drawLine(points) ?? '';
-        const old = source.points[s];
-        const moving = points.map((point, i): Point => {
-          const start = old[Math.min(i, old.length - 1)];
-          if (point === null || !start) return point;
-          return [mix(start[0], point[0], progress), mix(start[1], point[1], progress)];
-        });
-        return drawLine(moving) ?? '';
+        const old = source?.points[s];
+        const moving =
+          done || !old
+            ? points
+            : points.map((point, i): Point => {
+                const start = old[Math.min(i, old.length - 1)];
+                if (point === null || !start) return point;
+                return [mix(start[0], point[0], progress), mix(start[1], point[1], progress)];
+              });
+        return {
+          solid: drawLine(moving.map((point, i) => (partial[i] ? null : point))) ?? '',
+          dashed: partialSegments(moving, partial),
+        };
       }),
-    [target, source, progress, done],
+    [target, source, progress, done, partial],
   );
 
   const axis = useMemo(() => {
     const positions = to.map((_, i) => rowX(plot, i, to.length));
-    const labels = to.map((row) => shortDay(row.date));
-    const placed = placeTickLabels(positions, labels.map(textWidth), 0, width);
-    return { positions, labels, placed };
-  }, [to, plot, width]);
+    const keys = to.map((row) => (typeof row.date === 'string' ? row.date : ''));
+    return { positions, ...timeAxisLabels(keys, granularity, positions, textWidth, 0, width) };
+  }, [to, plot, width, granularity]);
 
   const [active, setActive] = useState<{ index: number; y: number | null } | null>(null);
   const [escaped, setEscaped] = useState(false);
@@ -220,7 +258,9 @@ function DailyPlot({ width, transition, hidden, previous }: PlotProps) {
   const row = index === null ? undefined : to[index];
   const x = index === null ? 0 : rowX(plot, index, n);
   const before = index === null || !target.earlier ? undefined : (previous?.[index] ?? undefined);
-  const present = row ? BY_NAME.filter((category) => !hidden.has(category) && (valueOf(row, category) !== undefined || valueOf(before, category) !== undefined)) : [];
+  const present = row
+    ? BY_NAME.filter((category) => !hidden.has(category) && (valueOf(row, category) !== undefined || valueOf(before, category) !== undefined))
+    : [];
   const showing = row !== undefined && !escaped;
 
   return (
@@ -228,7 +268,7 @@ function DailyPlot({ width, transition, hidden, previous }: PlotProps) {
       className="chart"
       role="group"
       tabIndex={0}
-      aria-label="Évolution par jour ; les flèches gauche et droite parcourent les jours"
+      aria-label={`${evolutionTitle(granularity)} ; les flèches gauche et droite parcourent les ${STEP_PLURALS[granularity]}`}
       onMouseMove={onMouseMove}
       onMouseLeave={() => setActive(null)}
       onKeyDown={onKeyDown}
@@ -258,7 +298,7 @@ function DailyPlot({ width, transition, hidden, previous }: PlotProps) {
       <ChartTooltip
         // Level with the top of the plot: the box is taller than half of it.
         anchor={showing ? { x, y: plot.top } : null}
-        heading={row ? longDay(row.date) : undefined}
+        heading={row ? stepHeading(row.date, granularity, range) : undefined}
         lines={present.map((category) => ({
           text:
             `${SERIES_NAMES[category]} : ${chartNumber(valueOf(row, category) ?? 0)}` +
@@ -272,12 +312,40 @@ function DailyPlot({ width, transition, hidden, previous }: PlotProps) {
   );
 }
 
+const STEP_PLURALS: Record<Granularity, string> = { hour: 'heures', day: 'jours', week: 'semaines', month: 'mois' };
+const STEP_NAMES: Record<Granularity, string> = { hour: 'heure', day: 'jour', week: 'semaine', month: 'mois' };
+
+/** The chart card's title: "Évolution par jour", "par heure"… */
+export function evolutionTitle(granularity: Granularity): string {
+  return `Évolution par ${STEP_NAMES[granularity]}`;
+}
+
+/** Straight dashed pieces from each cut step at an end of the axis to its neighbour. */
+function partialSegments(points: readonly Point[], partial: readonly boolean[]): string {
+  let d = '';
+  for (const [i, j] of [
+    [0, 1],
+    [points.length - 1, points.length - 2],
+  ]) {
+    const [a, b] = [points[i], points[j]];
+    if (i !== j && partial[i] && a && b) d += `M${a[0]},${a[1]}L${b[0]},${b[1]}`;
+  }
+  return d;
+}
+
+/** The points of a series that have no defined neighbour on either side. */
+function lonePoints(points: readonly Point[]): (readonly [number, number])[] {
+  return points.filter(
+    (point, i): point is readonly [number, number] => point !== null && !points[i - 1] && !points[i + 1],
+  );
+}
+
 interface BodyProps {
   plot: Plot;
   target: ReturnType<typeof seriesPoints>;
   axis: { positions: number[]; labels: string[]; placed: PlacedLabel[] };
   series: readonly BotCategory[];
-  paths: readonly string[];
+  paths: readonly { solid: string; dashed: string }[];
   clipId: string;
   clipWidth: number;
 }
@@ -313,17 +381,27 @@ const PlotBody = memo(function PlotBody({ plot, target, axis, series, paths, cli
       )}
       <g className="chart-lines" clipPath={`url(#${clipId})`}>
         {series.map((category, s) => (
-          <path
-            key={category}
-            className="chart-line"
-            data-series={category}
-            name={SERIES_NAMES[category]}
-            d={paths[s]}
-            fill="none"
-            stroke={CATEGORY_COLORS[category]}
-            strokeWidth={2}
-          />
+          <g key={category}>
+            <path
+              className="chart-line"
+              data-series={category}
+              name={SERIES_NAMES[category]}
+              d={paths[s].solid}
+              fill="none"
+              stroke={CATEGORY_COLORS[category]}
+              strokeWidth={2}
+            />
+            {paths[s].dashed && (
+              <path className="chart-line-partial" d={paths[s].dashed} fill="none" stroke={CATEGORY_COLORS[category]} strokeWidth={2} strokeDasharray="4 4" />
+            )}
+          </g>
         ))}
+        {/* A value with no neighbour draws no line: it is shown as a point. */}
+        {series.map((category, s) =>
+          lonePoints(target.points[s]).map(([x, y], i) => (
+            <circle key={`${category}-${i}`} className="chart-point" data-series={category} cx={x} cy={y} r={3} fill={CATEGORY_COLORS[category]} />
+          )),
+        )}
       </g>
     </svg>
   );

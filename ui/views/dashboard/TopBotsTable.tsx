@@ -1,13 +1,15 @@
 import { useMemo, useState } from 'react';
 import type { BotCount, MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
-import { categoryColor } from '../categories';
+import { CategoryBadge } from '../CategoryBadge';
 import { entryOf, listOf, orNeutral } from '../recordValues';
 import { SiteText } from '../SiteText';
 import { shareText } from '../tables/shareText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
+import { EmptyRow } from '../tables/EmptyRow';
+import { NO_VISITS, periodIsEmpty } from './emptyPeriod';
 import { BotLink } from '../bot/BotLink';
 import { firstSeenIn } from '../bot/seenDays';
 import { NewBadge } from '../bot/NewBadge';
@@ -25,15 +27,16 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
 };
 
 /**
- * The first twenty bots as received ("Top 20"), or all of them once asked;
- * sorting orders the rows drawn, so the heading stays true.
+ * The first twenty bots ("Top 20"), or more once asked: as received, or in
+ * the order chosen by a heading, which sorts the whole list before its first
+ * rows are taken.
  */
 export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; range?: { start: string; end: string } }) {
-  const all = useMemo(() => (stats ? listOf(stats.by_bot) : []), [stats]);
+  const all = useMemo(() => (stats ? listOf(stats.by_bot).map((element) => entryOf(element)) : []), [stats]);
   const [expanded, setExpanded] = useState(false);
   // Kept between drawings, so sorting runs only when the rows or the order change.
-  const shown = useMemo(() => all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element)), [all, expanded]);
-  const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
+  const { sorted, order, sortBy } = useTableSort(all, COLUMNS);
+  const shown = useMemo(() => sorted.slice(0, rowsShown(sorted.length, SHOWN, expanded)), [sorted, expanded]);
   const total = stats?.total_visits;
   return (
     <table>
@@ -46,7 +49,8 @@ export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; ran
         </tr>
       </thead>
       <tbody>
-        {sorted.map(({ bot_name, category, category_label, count, first_seen }, i) => (
+        {stats && all.length === 0 && <EmptyRow columns={4} text={periodIsEmpty(stats) ? NO_VISITS : 'Aucun robot'} />}
+        {shown.map(({ bot_name, category, category_label, count, first_seen }, i) => (
           <tr key={i}>
             <td className="bot-name">
               <div className="name-with-mark">
@@ -57,7 +61,7 @@ export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; ran
               </div>
             </td>
             <td className="badge-cell">
-              <SiteText className="category-badge" value={category_label} style={{ background: categoryColor(category) }} />
+              <CategoryBadge category={category} label={category_label} />
             </td>
             <td className="count">{orNeutral(formatCount(count))}</td>
             <td className="share">{shareText(count, total)}</td>

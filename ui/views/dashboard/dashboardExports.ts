@@ -22,5 +22,7 @@ export function dashboardExports(target: Target | null, stats: MonitorStats | nu
     daily: [{ ...csvItem(target, 'serie-quotidienne', () => dailySeriesCsv(stats)), label: 'Série quotidienne (CSV)' }],
     categories: [csvItem(target, 'categories', () => categoriesCsv(stats))],
     png: (what: string) => () => exportFileName(target.site, what, target.range, 'png'),
+    /** The evolution chart's series in another step than the day ("par semaine"). */
+    series: (step: string, build: () => string) => ({ ...csvItem(target, `serie-par-${step}`, build), label: `Série par ${step} (CSV)` }),
   };
 }

@@ -143,7 +143,8 @@ describe('loadDashboard', () => {
     expect(log).toEqual([
       ['setLoading', true],
       ['setError', null],
-      ['setError', message],
+      // With when it was tried; no status to tell for these failures.
+      ['setError', message, { at: expect.any(Number), cause: null }],
       ['setLoading', false],
     ]);
     expect(store.getState().stats).toEqual(stats(1));

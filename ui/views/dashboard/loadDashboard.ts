@@ -4,6 +4,7 @@ import type { DashboardState } from '../../state/dashboardStore';
 import type { DateRange } from '../../state/dateRange';
 import { previousPeriod } from '../../format/periods';
 import { activeSiteWithKey, stillActive } from '../activeSite';
+import { describeFailure } from '../../api/failure';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'>;
@@ -107,7 +108,8 @@ async function loadFigures(
   } catch (error) {
     store.getState().noteSiteLoad(site.id, false);
     if (stillWanted()) {
-      store.getState().setError(error instanceof Error ? error.message : 'Erreur inconnue');
+      const { message, ...details } = describeFailure(error, 'Erreur inconnue');
+      store.getState().setError(message, details);
     }
   } finally {
     if (load === tracker.newest) store.getState().setLoading(false);

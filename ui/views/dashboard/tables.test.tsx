@@ -79,3 +79,31 @@ test('sorting is numeric and stable, reverses on a second click, and keeps rows 
   expect(cells(container, 1)).toEqual(['Alpha', 'bot2', 'bot10', 'Delta', 'Écho', 'Zulu']);
   expect(visits.closest('th')?.getAttribute('aria-sort')).toBe('none');
 });
+
+test('a heading sorts the whole list, then the first rows are drawn; a tiny share reads "< 0,1 %"', () => {
+  // Thirty bots as the site ranks them; the rarest (1 visit in 2 001) is 25th, beyond the twenty drawn.
+  const bots = Array.from({ length: 30 }, (_, i) => ({
+    bot_name: `Bot ${String(i).padStart(2, '0')}`,
+    category: 'seo',
+    category_label: 'SEO',
+    count: i === 24 ? 1 : 100 - i,
+  }));
+  const total = 2001;
+  const { container } = render(<TopBotsTable stats={{ total_visits: total, by_day: [], by_category: [], by_bot: bots, top_urls: [] }} />);
+  expect(cells(container, 1)).not.toContain('Bot 24');
+  fireEvent.click(screen.getByRole('button', { name: 'Visites' }));
+  fireEvent.click(screen.getByRole('button', { name: 'Visites' }));
+  expect(cells(container, 1).slice(0, 2)).toEqual(['Bot 24', 'Bot 29']);
+  expect(cells(container, 4)[0]).toBe('<\u202f0,1\u202f%');
+  expect(cells(container, 1)).toHaveLength(20);
+});
+
+test.each([
+  ['an empty period', { total_visits: 0, by_day: [], by_category: [{ category: 'seo', label: 'SEO', count: 0 }], by_bot: [], top_urls: [] }, 'Aucune visite sur cette période'],
+  ['lists missing from a site that counted visits', { total_visits: 12, by_day: [], by_category: [], by_bot: [], top_urls: [] }, null],
+])('%s says so in each table instead of a blank', (_case, record, said) => {
+  const bots = render(<TopBotsTable stats={record} />).container;
+  const pages = render(<TopUrlsTable stats={record} />).container;
+  expect(bots.querySelector('.empty-row')?.textContent).toBe(said ?? 'Aucun robot');
+  expect(pages.querySelector('.empty-row')?.textContent).toBe(said ?? 'Aucune page');
+});

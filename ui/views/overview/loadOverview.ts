@@ -4,8 +4,9 @@ import { createLimiter } from './limiter';
 
 import { previousPeriod } from '../../format/periods';
 import { siteSummary, type SiteSummary } from './siteSummary';
+import { describeFailure, type Failure } from '../../api/failure';
 
-export type OverviewClient = Pick<MonitorClient, 'getStats' | 'getReferrals'>;
+export type OverviewClient = Pick<MonitorClient, 'getStats' | 'getReferrals'> & Partial<Pick<MonitorClient, 'getDatabaseInfo'>>;
 
 /** Requests under way at once, whatever the number of sites. */
 export const OVERVIEW_CONCURRENCY = 4;
@@ -24,7 +25,7 @@ export function createOverviewLimiter() {
 
 export type SiteOutcome =
   | { state: 'ok'; summary: SiteSummary }
-  | { state: 'refused' | 'unreachable'; message: string };
+  | ({ state: 'refused' | 'unreachable' } & Failure);
 
 export interface OverviewSite extends SiteAccess {
   id: string;
@@ -32,14 +33,16 @@ export interface OverviewSite extends SiteAccess {
 
 /**
  * Asks each site for its statistics over the range and then, side by side,
- * over the period before it and for the visitors AI assistants sent it over
- * the range, a few requests at a time, and reports every site as soon as its own answers
- * are in: a slow or failing site never holds back another. A 401 or 403 is a
- * refused key; any other failure an unreachable site. A site that cannot say
- * who the assistants sent (a plugin from before) keeps its row, without that
- * figure. Once
- * `signal` is aborted (the view was left, or loaded again) nothing more is
- * sent, what runs is abandoned, and nothing more is reported.
+ * over the period before it, for the visitors AI assistants sent it over
+ * the range and for the day it began recording (its database information),
+ * a few requests at a time, and reports every site as soon as its own
+ * answers are in: a slow or failing site never holds back another. A 401 or
+ * 403 is a refused key; any other failure an unreachable site. A site that
+ * cannot say who the assistants sent (a plugin from before) keeps its row,
+ * without that figure; one whose database information fails keeps its
+ * change as it is. Once `signal` is aborted (the view was left, or loaded
+ * again) nothing more is sent, what runs is abandoned, and nothing more is
+ * reported.
  *
  * `slow` is the view's memory of the sites that took longer than a place's
  * time: they are asked after the others, so pressing "Actualiser" brings the
@@ -68,21 +71,27 @@ export function loadOverview(
         return request();
       };
       try {
-        // The first request alone: a site that hangs holds one request, not three. The
+        // The first request alone: a site that hangs holds one request, not four. The
         // others go ahead of the other sites' first, so each row fills as soon as it can;
-        // a site that answered its first is no hanging one, and the two run side by side.
+        // a site that answered its first is no hanging one, and they run side by side.
         const current = await limit(timed(() => client.getStats(site, range.start, range.end, own.signal)), own.signal);
         const sending = limit(timed(() => client.getReferrals(site, range.start, range.end, own.signal)), own.signal, true).catch(() => null);
+        // When it began recording matters only to the change from the period before.
+        const getDatabaseInfo = client.getDatabaseInfo?.bind(client);
+        const info =
+          before && getDatabaseInfo
+            ? limit(timed(() => getDatabaseInfo(site, own.signal)), own.signal, true).catch(() => null)
+            : Promise.resolve(null);
         const previous = before ? await limit(timed(() => client.getStats(site, before.start, before.end, own.signal)), own.signal, true) : null;
-        outcome = { state: 'ok', summary: siteSummary(current, previous, range.start, range.end, await sending) };
+        const summary = siteSummary(current, previous, range.start, range.end, { sent: await sending, recordingSince: (await info)?.recording_since });
+        outcome = { state: 'ok', summary };
       } catch (error) {
         if (signal?.aborted) {
           if (began !== null && performance.now() - began > OVERVIEW_SLOT_MS) slow.add(site.id);
           return;
         }
-        const message = error instanceof Error ? error.message : 'Erreur inconnue';
         const refused = error instanceof SiteRefusal && (error.status === 401 || error.status === 403);
-        outcome = { state: refused ? 'refused' : 'unreachable', message };
+        outcome = { state: refused ? 'refused' : 'unreachable', ...describeFailure(error, 'Erreur inconnue') };
       } finally {
         signal?.removeEventListener('abort', abandon);
       }

@@ -38,6 +38,9 @@ describe('loading every site', () => {
         site.url === 'a'
           ? Promise.reject(new SiteRefusal('Aucune route', 404))
           : answer(site, { ...NO_REFERRALS, total: 3 }),
+      // When it began recording takes a place like the others; its failure only leaves the change as it is.
+      getDatabaseInfo: (site: { url: string }) =>
+        site.url === 'c' ? Promise.reject(new SiteRefusal('HTTP 500', 500)) : answer(site, { total_rows: 1, recording_since: '2020-01-01' }),
     };
     const sites = ['slow', 'a', 'refused', 'b', 'broken', 'c', 'offline', 'd'].map((url) => ({ id: url, url, apiKey: 'k' }));
     const outcomes = new Map<string, SiteOutcome>();
@@ -50,6 +53,7 @@ describe('loading every site', () => {
     });
     expect(outcomes.get('refused')).toMatchObject({ message: 'Clé API invalide' });
     expect(['a', 'b'].map((id) => (outcomes.get(id) as { summary: { referrals: number | null } }).summary.referrals)).toEqual([null, 3]);
+    expect((outcomes.get('c') as { summary: { change: unknown } }).summary.change).toEqual({ tone: 'neutral', text: '0 (0%)' });
   });
 
   // Sites that hang fill every place at first; each lets the next go after a while, so the healthy ones
@@ -70,6 +74,7 @@ describe('loading every site', () => {
     const client = {
       getStats: (site: { url: string }, _s: string, _e: string, signal?: AbortSignal) => answer(site, stats(1), signal),
       getReferrals: (site: { url: string }, _s: string, _e: string, signal?: AbortSignal) => answer(site, NO_REFERRALS, signal),
+      getDatabaseInfo: (site: { url: string }, signal?: AbortSignal) => answer(site, { total_rows: 1 }, signal),
     };
     const sites = [...['hang1', 'hang2', 'hang3', 'hang4', 'hang5', 'hang6'], ...Array.from({ length: 20 }, (_, i) => `ok${i}`)].map(
       (url) => ({ id: url, url, apiKey: 'k' }),
@@ -142,13 +147,19 @@ describe('a site row', () => {
       ],
     );
     const sent = { total: 7, by_source: [], by_day: [], top_pages: [], by_operator: [] };
-    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', sent)).toEqual({
+    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', { sent })).toEqual({
       total: 60,
       change: { tone: 'positive', text: '+20 (+50%)' },
+      noChange: null,
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
       referrals: 7,
       silent: [],
+    });
+    // Recording began on 30/05, within the four days before: no change to read, and why.
+    expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', { recordingSince: '2025-05-30' })).toMatchObject({
+      change: null,
+      noChange: 'Pas de données avant le 30/05/2025',
     });
     // A previous period without visits has no percentage; no visits at all, no leading category.
     expect(siteSummary(stats(3), stats(0), '2025-06-01', '2025-06-01').change).toEqual({ tone: 'positive', text: '+3' });

@@ -2,6 +2,7 @@ import type { MonitorStats, ReferralReport } from '../../api/records';
 import type { VariationContent } from '../compare/variation';
 import { cardChange } from '../dashboard/cardChange';
 import { dailyTotals } from '../dailyTotals';
+import { noDataBefore } from '../dashboard/noDataBefore';
 import { entryOf, finiteOrUndefined, listOf } from '../recordValues';
 import { silentBots } from '../bot/seenDays';
 
@@ -9,6 +10,8 @@ export interface SiteSummary {
   total: number | null;
   /** Change from the previous period; `percent` null when that period had no visits. */
   change: VariationContent | null;
+  /** Why there is no change to read ("Pas de données avant le …"), when the site began recording within that period. */
+  noChange: string | null;
   /** Visits of each day of the range, oldest first; a day without figures counts 0. */
   daily: number[];
   topCategory: { key: string; label: string } | null;
@@ -32,11 +35,20 @@ export function siteSummary(
   previous: MonitorStats | null,
   start: string,
   end: string,
-  sent: ReferralReport | null = null,
+  {
+    sent = null,
+    recordingSince,
+  }: {
+    /** The range's visitors sent by AI assistants, when the site sent them. */
+    sent?: ReferralReport | null;
+    /** The site's first recorded day, as /database gave it. */
+    recordingSince?: unknown;
+  } = {},
 ): SiteSummary {
   const total = totalOf(current);
   const before = previous ? totalOf(previous) : null;
-  const change = cardChange(total, before);
+  const noChange = noDataBefore({ start, end }, recordingSince);
+  const change = noChange ? null : cardChange(total, before);
 
   const daily = dailyTotals(current.by_day, start, end);
 
@@ -51,5 +63,5 @@ export function siteSummary(
     }
   }
   const silent = silentBots(current, previous).map((bot) => bot.bot_name);
-  return { total, change, daily, topCategory, referrals: finiteOrUndefined(sent?.total) ?? null, silent };
+  return { total, change, noChange, daily, topCategory, referrals: finiteOrUndefined(sent?.total) ?? null, silent };
 }

@@ -113,3 +113,18 @@ test('the comparison fillers take period 1 from period 2', () => {
   fireEvent.click(screen.getByRole('button', { name: "Même période l'an dernier" }));
   expect(fields().map((f) => f.dataset.value)).toEqual(['2023-03-01', '2023-03-31', '2024-03-01', '2024-03-31']);
 });
+
+test('typed dates wait, marked as not shown yet, until Enter shows them', async () => {
+  const { container } = render(<DashboardView />);
+  await settled(container, 1);
+  const [start] = container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
+  fireEvent.change(start, { target: { value: '05062025' } });
+  expect(container.querySelector('.date-picker')?.classList.contains('pending')).toBe(true);
+  expect(statsRanges()).toHaveLength(2);
+  fireEvent.keyDown(start, { key: 'Enter' });
+  await settled(container, 2);
+  expect(statsRanges()).toContain('2025-06-05..2025-06-14');
+  expect(start.value).toBe('05/06/2025');
+  await waitFor(() => expect(container.querySelector('.date-picker')?.classList.contains('pending')).toBe(false));
+  expect(container.querySelector('.header-range')?.textContent).toBe('du 05/06/2025 au 14/06/2025');
+});

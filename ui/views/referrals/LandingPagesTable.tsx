@@ -1,8 +1,8 @@
 import { useMemo } from 'react';
 import type { ReferralReport } from '../../api/records';
-import { formatCount, tooltipText } from '../../format';
-import { shortUrl } from '../dashboard/shortUrl';
+import { formatCount, tooltipText, truncateForDisplay } from '../../format';
 import { MoreRows } from '../MoreRows';
+import { readableAddress } from '../readableAddress';
 import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
 import { EmptyRow } from '../tables/EmptyRow';
@@ -13,12 +13,15 @@ import { NO_REFERRAL } from './referralTexts';
 
 const SHOWN = 10;
 
-
-/** The pages the visitors sent by assistants arrived on, the ten the site lists first. */
+/**
+ * The pages the visitors sent by assistants arrived on: the first ten, as
+ * the site lists them or in the order chosen by a heading, which sorts the
+ * whole list before its first rows are taken.
+ */
 export function LandingPagesTable({ report }: { report: ReferralReport | null }) {
-  const all = useMemo(() => (report ? listOf(report.top_pages) : []), [report]);
-  const pages = useMemo(() => all.slice(0, SHOWN).map((element) => entryOf(element)), [all]);
-  const { sorted, order, sortBy } = useTableSort(pages, URL_COUNT_COLUMNS);
+  const all = useMemo(() => (report ? listOf(report.top_pages).map((element) => entryOf(element)) : []), [report]);
+  const { sorted, order, sortBy } = useTableSort(all, URL_COUNT_COLUMNS);
+  const pages = useMemo(() => sorted.slice(0, SHOWN), [sorted]);
   return (
     <table>
       <thead>
@@ -30,15 +33,18 @@ export function LandingPagesTable({ report }: { report: ReferralReport | null })
       </thead>
       <tbody>
         {report && all.length === 0 && <EmptyRow columns={3} text={NO_REFERRAL} />}
-        {sorted.map(({ url, count }, i) => (
-          <tr key={i}>
-            <td className="url-cell" title={tooltipText(textOf(url))}>
-              {shortUrl(textOf(url))}
-            </td>
-            <td className="count">{orNeutral(formatCount(count))}</td>
-            <td className="share">{shareText(count, report?.total)}</td>
-          </tr>
-        ))}
+        {pages.map(({ url, count }, i) => {
+          const text = readableAddress(textOf(url));
+          return (
+            <tr key={i}>
+              <td className="url-cell" title={tooltipText(text)}>
+                {truncateForDisplay(text)}
+              </td>
+              <td className="count">{orNeutral(formatCount(count))}</td>
+              <td className="share">{shareText(count, report?.total)}</td>
+            </tr>
+          );
+        })}
         <MoreRows hidden={all.length - pages.length} columns={3} />
       </tbody>
     </table>

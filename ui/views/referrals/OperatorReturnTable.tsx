@@ -28,10 +28,11 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
  * visitor: what letting its crawlers in brings.
  */
 export function OperatorReturnTable({ report }: { report: ReferralReport | null }) {
-  const all = useMemo(() => (report ? listOf(report.by_operator) : []), [report]);
+  const all = useMemo(() => (report ? listOf(report.by_operator).map((element) => entryOf(element)) : []), [report]);
   const [expanded, setExpanded] = useState(false);
-  const shown = useMemo(() => all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element)), [all, expanded]);
-  const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
+  // A heading sorts the whole list before its first rows are taken.
+  const { sorted, order, sortBy } = useTableSort(all, COLUMNS);
+  const shown = useMemo(() => sorted.slice(0, rowsShown(sorted.length, SHOWN, expanded)), [sorted, expanded]);
   return (
     <table className="operator-return-table">
       <thead>
@@ -56,7 +57,7 @@ export function OperatorReturnTable({ report }: { report: ReferralReport | null 
       </thead>
       <tbody>
         {report && all.length === 0 && <EmptyRow columns={4} text={NO_AI_OPERATOR} />}
-        {sorted.map(({ operator, crawls, referrals, pages_per_referral }, i) => {
+        {shown.map(({ operator, crawls, referrals, pages_per_referral }, i) => {
           const ratio = finiteOrUndefined(pages_per_referral);
           return (
             <tr key={i}>

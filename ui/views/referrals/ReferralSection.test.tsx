@@ -61,7 +61,7 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
     ]);
     const [expected, before] = await Promise.all([serverReferrals('2025-06-01', '2025-06-14'), serverReferrals('2025-05-18', '2025-05-31')]);
     const referralCard = container.querySelector<HTMLElement>('.stat-referrals')!;
-    await waitFor(() => expect(referralCard.querySelector('.stat-change')).not.toBeNull());
+    await waitFor(() => expect(referralCard.classList.contains('awaiting')).toBe(false));
     expect(texts(referralCard, '.stat-value, .stat-label, .stat-change')).toEqual([
       formatCount(expected.total),
       'Visiteurs envoyés par les IA',
@@ -110,6 +110,9 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
 
     act(() => dashboardStore.getState().setActiveSite(other));
     await waitFor(() => expect(container.querySelector('.stat-referrals .stat-value')?.textContent).toBe('-'));
+    // Meanwhile the card keeps the place of its change and its line: what is under it does not move when they arrive.
+    const waiting = container.querySelector('.stat-referrals')!;
+    expect([waiting.classList.contains('awaiting'), !!waiting.querySelector('.stat-change'), !!waiting.querySelector('svg.sparkline:not(:has(path))')]).toEqual([true, true, true]);
     await waitFor(() => expect(referralRequests().some((r) => r.path.startsWith('/_fail/slow/'))).toBe(true));
     await waitFor(() => expect(container.querySelector('.stat-referrals .stat-value')?.textContent).not.toBe('-'), { timeout: 5000 });
   });

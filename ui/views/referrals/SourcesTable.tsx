@@ -30,10 +30,11 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
  * range. Their operators are in the table of pages per visitor (and the CSV).
  */
 export function SourcesTable({ report, range }: { report: ReferralReport | null; range: CalendarRange }) {
-  const all = useMemo(() => (report ? listOf(report.by_source) : []), [report]);
+  const all = useMemo(() => (report ? listOf(report.by_source).map((element) => entryOf(element)) : []), [report]);
   const [expanded, setExpanded] = useState(false);
-  const shown = useMemo(() => all.slice(0, rowsShown(all.length, SHOWN, expanded)).map((element) => entryOf(element)), [all, expanded]);
-  const { sorted, order, sortBy } = useTableSort(shown, COLUMNS);
+  // A heading sorts the whole list before its first rows are taken.
+  const { sorted, order, sortBy } = useTableSort(all, COLUMNS);
+  const shown = useMemo(() => sorted.slice(0, rowsShown(sorted.length, SHOWN, expanded)), [sorted, expanded]);
   // Only the rows drawn get their line: a hostile list may hold thousands.
   const lines = useMemo(
     () => dailyTotalsBy(report?.by_day, range.start, range.end, (day) => day.source, new Set(shown.map((row) => row.source))),
@@ -51,7 +52,7 @@ export function SourcesTable({ report, range }: { report: ReferralReport | null;
       </thead>
       <tbody>
         {report && all.length === 0 && <EmptyRow columns={4} text={NO_REFERRAL} />}
-        {sorted.map((row, i) => (
+        {shown.map((row, i) => (
           <tr key={i}>
             <td className="name-cell">
               <SiteText value={row.source} />

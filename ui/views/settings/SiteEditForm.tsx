@@ -7,7 +7,8 @@ import { FormField } from '../FormField';
 import { mayCarryKey } from '../../api/redirects';
 import { normaliseSiteAddress, parseUrl } from '../../api/siteAddress';
 import { checkSiteEntry } from './connectionTest';
-import { KeyOriginQuestion } from './KeyOriginQuestion';
+import { confirmKeyOrigin } from './confirmKeyOrigin';
+import { duplicateProblem } from './duplicateSite';
 import { storedKey } from './storedKey';
 import { TestResultBox } from './TestResultBox';
 import { useConnectionTest } from './useConnectionTest';
@@ -30,7 +31,6 @@ export function SiteEditForm({ site, onClose }: Props) {
   const { testing, result, run, show } = useConnectionTest();
   const fieldId = (what: string) => `edit-${what}-${site.id}`;
   // The stored key goes to another origin only once the user said so, for that origin.
-  const [asking, setAsking] = useState<{ to: string; then: () => void } | null>(null);
   const [allowedOrigin, setAllowedOrigin] = useState<string | null>(null);
 
   /** The origin the typed address leads to when the stored key may not follow it there, else null. */
@@ -44,32 +44,46 @@ export function SiteEditForm({ site, onClose }: Props) {
   };
 
   /** Runs `action` now, or once the user agreed to send the stored key to the new origin. */
-  const withKeyConsent = (action: () => void): void => {
+  const withKeyConsent = async (action: () => void): Promise<void> => {
     const to = otherOrigin();
-    if (to === null) action();
-    else setAsking({ to, then: action });
+    if (to === null) {
+      action();
+      return;
+    }
+    if (await confirmKeyOrigin(to, parseUrl(site.url)?.origin ?? site.url)) {
+      setAllowedOrigin(to);
+      action();
+    } else {
+      show('error', `La clé enregistrée n’est pas envoyée à ${to} : saisissez la clé API de cette adresse.`);
+    }
   };
 
   const test = (): void =>
-    withKeyConsent(() => {
+    void withKeyConsent(() => {
       const key = apiKey !== '' ? apiKey : () => storedKey(dashboardStore, site.id);
       void run(url, key);
     });
 
-  const save = (): void => withKeyConsent(saveNow);
-
-  const saveNow = (): void => {
+  // What is refused in any case is said before the key question is asked.
+  const save = (): void => {
     const entry = checkSiteEntry(name, url);
     if (!entry.ok) {
       show('error', entry.message);
       return;
     }
-    dashboardStore.getState().updateSite(site.id, {
-      name: entry.name,
-      url: entry.url,
-      ...(apiKey !== '' ? { apiKey } : {}),
+    const duplicate = duplicateProblem(dashboardStore.getState().sites, entry.url, site.id);
+    if (duplicate) {
+      show('error', duplicate);
+      return;
+    }
+    void withKeyConsent(() => {
+      dashboardStore.getState().updateSite(site.id, {
+        name: entry.name,
+        url: entry.url,
+        ...(apiKey !== '' ? { apiKey } : {}),
+      });
+      onClose();
     });
-    onClose();
   };
 
   return (
@@ -91,21 +105,6 @@ export function SiteEditForm({ site, onClose }: Props) {
       <FormField id={fieldId('key')} icon={<Key size={16} />} label="Clé API" type="password" autoComplete="off"
         placeholder="Laisser vide pour garder la clé enregistrée" value={apiKey} onValueChange={setApiKey} />
       <TestResultBox result={result} />
-      {asking && (
-        <KeyOriginQuestion
-          to={asking.to}
-          from={parseUrl(site.url)?.origin ?? site.url}
-          onSend={() => {
-            setAllowedOrigin(asking.to);
-            setAsking(null);
-            asking.then();
-          }}
-          onCancel={() => {
-            setAsking(null);
-            show('error', `La clé enregistrée n’est pas envoyée à ${asking.to} : saisissez la clé API de cette adresse.`);
-          }}
-        />
-      )}
       <div className="form-actions">
         <button type="button" className="btn btn-secondary" disabled={testing} onClick={test}>
           {testing ? 'Test...' : 'Tester la connexion'}

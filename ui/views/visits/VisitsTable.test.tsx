@@ -6,7 +6,7 @@ import { VisitsTable } from './VisitsTable';
 test('names too long to filter on stay plain text; the others are buttons', () => {
   const visit = (bot: string, url: string) => ({ visited_at: '2025-06-15 07:04:09', bot_name: bot, category: 'seo', category_label: 'SEO', url, status: 404 });
   const { container } = render(
-    <VisitsTable visits={[visit('Googlebot', '/a/'), visit('x'.repeat(2001), '/'.repeat(5000))]} onBot={() => undefined} onUrl={() => undefined} />,
+    <VisitsTable visits={[visit('Googlebot', '/a/'), visit('x'.repeat(2001), '/'.repeat(5000))]} emptyText="" onBot={() => undefined} onUrl={() => undefined} />,
   );
   const rows = [...container.querySelectorAll('tbody tr')];
   expect(rows.map((row) => row.querySelectorAll('.link-button').length)).toEqual([2, 0]);
@@ -20,6 +20,7 @@ test('an ambiguous local time is shown with its offset', () => {
   const { container } = render(
     <VisitsTable
       visits={[at('2026-10-25 02:30:00', '2026-10-25T01:30:00Z'), at('2026-10-25 02:30:00', '2026-10-25T00:30:00Z'), at('2026-10-25 01:00:00', '2026-10-24T23:00:00Z')]}
+      emptyText=""
       onBot={() => undefined}
       onUrl={() => undefined}
     />,
@@ -37,6 +38,7 @@ test('a megabyte time is cut; statuses that are no HTTP status show "—"', () =
   const { container } = render(
     <VisitsTable
       visits={[visit('9'.repeat(1 << 20), 1e308), visit('2025-06-15 07:04:09', -5), visit('2025-06-15 07:04:09', 1.5), visit('2025-06-15 07:04:09')]}
+      emptyText=""
       onBot={() => undefined}
       onUrl={() => undefined}
     />,
@@ -44,4 +46,22 @@ test('a megabyte time is cut; statuses that are no HTTP status show "—"', () =
   const cells = (selector: string) => [...container.querySelectorAll(selector)].map((cell) => cell.textContent);
   expect(cells('.visit-time')[0]).toBe('9'.repeat(200) + '…');
   expect(cells('td.count')).toEqual(['—', '—', '—', '-']);
+});
+
+test('addresses read decoded, while a press filters on the address as recorded', () => {
+  const pressed: string[] = [];
+  const { container } = render(
+    <VisitsTable
+      visits={[{ visited_at: '2025-06-15 07:04:09', bot_name: 'GPTBot', category: 'geo_ai', category_label: 'GEO / IA', url: '/r%C3%A9f%E2%80%AE', status: 200 }]}
+      emptyText=""
+      onBot={() => undefined}
+      onUrl={(url) => pressed.push(url)}
+    />,
+  );
+  const address = container.querySelector<HTMLButtonElement>('.url-cell .link-button')!;
+  expect(address.textContent).toBe('/réf%E2%80%AE');
+  address.click();
+  expect(pressed).toEqual(['/r%C3%A9f%E2%80%AE']);
+  // The category's meaning is in its badge's tooltip.
+  expect(container.querySelector('.category-badge')!.getAttribute('title')).toMatch(/^GEO \/ IA\u202F: Moteurs génératifs/);
 });

@@ -1,13 +1,17 @@
 import { httpStatus, type Visit } from '../../api/visits';
-import { categoryColor } from '../categories';
 import { textOf } from '../recordValues';
 import { SiteText } from '../SiteText';
+import { CategoryBadge } from '../CategoryBadge';
+import { EmptyRow } from '../tables/EmptyRow';
+import { readableAddress } from '../readableAddress';
 import { isFilterText } from './visitFilter';
 import { ambiguousOffsets } from './visitOffset';
 import { visitTime } from './visitTime';
 
 interface Props {
   visits: readonly Visit[];
+  /** What the table says when there is no visit to list. */
+  emptyText: string;
   /** Narrows the list to a bot or a page when its name is pressed. */
   onBot: (bot: string) => void;
   onUrl: (url: string) => void;
@@ -25,18 +29,18 @@ function StatusCell({ status }: { status: unknown }) {
   return code === null ? <>—</> : <span className={statusClass(code)}>{code}</span>;
 }
 
-/** A name that narrows the list when pressed; plain text when it cannot be a filter. */
-function FilterButton({ value, onPress }: { value: string; onPress: (value: string) => void }) {
-  if (!isFilterText(value)) return <SiteText value={value} />;
+/** A name that narrows the list when pressed, shown as `shown`; plain text when it cannot be a filter. */
+function FilterButton({ value, shown = value, onPress }: { value: string; shown?: string; onPress: (value: string) => void }) {
+  if (!isFilterText(value)) return <SiteText value={shown} />;
   return (
     <button type="button" className="link-button" onClick={() => onPress(value)}>
-      <SiteText value={value} />
+      <SiteText value={shown} />
     </button>
   );
 }
 
 /** One row per visit as the site sent them, newest first. */
-export function VisitsTable({ visits, onBot, onUrl }: Props) {
+export function VisitsTable({ visits, emptyText, onBot, onUrl }: Props) {
   const offsets = ambiguousOffsets(visits);
   return (
     <table className="visits-table">
@@ -50,11 +54,7 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
         </tr>
       </thead>
       <tbody>
-        {visits.length === 0 && (
-          <tr className="more-rows">
-            <td colSpan={5}>Aucune visite pour ces critères.</td>
-          </tr>
-        )}
+        {visits.length === 0 && emptyText !== '' && <EmptyRow columns={5} text={emptyText} />}
         {visits.map((visit, i) => (
           <tr key={i}>
             <td className="visit-time">
@@ -65,10 +65,10 @@ export function VisitsTable({ visits, onBot, onUrl }: Props) {
               <FilterButton value={visit.bot_name} onPress={onBot} />
             </td>
             <td className="badge-cell">
-              <SiteText className="category-badge" value={visit.category_label} style={{ background: categoryColor(visit.category) }} />
+              <CategoryBadge category={visit.category} label={visit.category_label} />
             </td>
             <td className="url-cell">
-              <FilterButton value={visit.url} onPress={onUrl} />
+              <FilterButton value={visit.url} shown={readableAddress(textOf(visit.url))} onPress={onUrl} />
             </td>
             <td className="count">
               <StatusCell status={visit.status} />

@@ -39,7 +39,7 @@ function site(count: number, arrivals: number[] = []) {
   };
 }
 
-const query: VisitQuery = { start: '2026-12-01', end: '2026-12-16', page: 3, perPage: 50, category: '', bot: '', url: '', search: '' };
+const query: VisitQuery = { start: '2026-12-01', end: '2026-12-16', page: 3, perPage: 50, category: '', bot: '', botContains: '', url: '', search: '' };
 const access = { url: 'http://127.0.0.1:1', apiKey: 'k' };
 const names = (items: Visit[]) => items.map((v) => v.bot_name);
 const expected = (from: number, count: number) => Array.from({ length: count }, (_, i) => `Bot ${from - i}`);

@@ -4,7 +4,7 @@ import { visitTime } from './visitTime';
 import { createVisitLoader } from './visitLoader';
 
 const site = { url: 'https://blog.example', apiKey: 'k' };
-const query = (page: number): VisitQuery => ({ start: '', end: '', page, perPage: 50, category: '', bot: '', url: '', search: '' });
+const query = (page: number): VisitQuery => ({ start: '', end: '', page, perPage: 50, category: '', bot: '', botContains: '', url: '', search: '' });
 const answer = (page: number): VisitPage => ({ items: [], total: 500, page, per_page: 50, total_pages: 10, ignored: 0 });
 
 describe('visit loader', () => {
@@ -24,7 +24,7 @@ describe('visit loader', () => {
 
   test('a failure is given as its message', async () => {
     const loader = createVisitLoader({ getVisitPage: () => Promise.reject(new Error('Clé API invalide')) });
-    await expect(loader.load(site, query(1))).resolves.toEqual({ error: 'Clé API invalide' });
+    await expect(loader.load(site, query(1))).resolves.toMatchObject({ error: { message: 'Clé API invalide', cause: null } });
   });
 });
 

@@ -1,10 +1,11 @@
 import type { MonitorClient } from '../../api/monitorClient';
 import type { SiteAccess } from '../../api/fetchWithAuth';
 import type { VisitPage, VisitQuery } from '../../api/visits';
+import { describeFailure, type Failure } from '../../api/failure';
 
 export type VisitClient = Pick<MonitorClient, 'getVisitPage'>;
 
-export type VisitOutcome = { page: VisitPage } | { error: string };
+export type VisitOutcome = { page: VisitPage } | { error: Failure };
 
 /**
  * Asks for pages of visits one query after another. Requests are never
@@ -21,7 +22,7 @@ export function createVisitLoader(client: VisitClient) {
       try {
         outcome = { page: await client.getVisitPage(site, query) };
       } catch (error) {
-        outcome = { error: error instanceof Error ? error.message : 'Erreur inconnue' };
+        outcome = { error: describeFailure(error, 'Erreur inconnue') };
       }
       return mine === latest ? outcome : null;
     },
