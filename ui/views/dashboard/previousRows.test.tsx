@@ -2,7 +2,7 @@ import { act, fireEvent, render } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { DailyChartRow } from './dailyRows';
 import { DailyChart } from './DailyChart';
-import { alignPrevious } from './previousRows';
+import { alignPrevious, previousRowsFor } from './previousRows';
 
 const range = { start: '2024-06-01', end: '2024-06-03' };
 const ROWS: DailyChartRow[] = [
@@ -45,4 +45,21 @@ test('the switch draws the period before dotted, and the tooltip gives both valu
 test('no switch without a period before to draw', () => {
   const { container } = render(<DailyChart rows={ROWS} previous={[null, null, null]} fixedWidth={600} />);
   expect(container.querySelector('.previous-switch')).toBeNull();
+});
+
+test('at a coarser step the period before faces the range step by step', () => {
+  const previousStats = {
+    by_day: [
+      { date: '2024-05-06', category: 'seo', count: 2 },
+      { date: '2024-05-13', category: 'seo', count: 3 },
+    ],
+    by_category: [],
+    by_bot: [],
+    top_urls: [],
+  };
+  // Two weeks from Monday 20 May; the two weeks before start on 6 May.
+  const rows: DailyChartRow[] = [{ date: '2024-05-20', seo: 1 }, { date: '2024-05-27', seo: 4 }];
+  const faced = previousRowsFor(rows, previousStats, { start: '2024-05-20', end: '2024-06-02' }, 'week');
+  expect(faced?.map((row) => row?.seo ?? null)).toEqual([2, 3]);
+  expect(previousRowsFor(rows, null, { start: '2024-05-20', end: '2024-06-02' }, 'week')).toBeUndefined();
 });
