@@ -25,6 +25,21 @@ export function botElement(stats: MonitorStats | null, name: string): Partial<Bo
   return entryOf(found);
 }
 
+/** What a crawler is for, in the plugin's words; a key it does not list says nothing. */
+const PURPOSE_LABELS: Readonly<Record<string, string>> = {
+  search: 'Moteur de recherche',
+  ai_training: 'Entraînement d’IA',
+  ai_search: 'Index de recherche IA',
+  ai_assistant: 'Assistant IA pour un utilisateur',
+  seo_tool: 'Outil SEO',
+  preview: 'Aperçu de lien',
+  monitor: 'Surveillance',
+  feed: 'Lecteur de flux',
+  library: 'Bibliothèque HTTP',
+  scanner: 'Scanner de sécurité',
+  archiver: 'Archivage',
+};
+
 export function botDetails(element: Partial<BotCount>): BotDetails {
   const members = element as Record<string, unknown>;
   const text = (key: string): string | undefined => {
@@ -35,7 +50,7 @@ export function botDetails(element: Partial<BotCount>): BotDetails {
     category: text('category'),
     category_label: text('category_label'),
     operator: text('operator'),
-    purpose: text('purpose'),
+    purpose: Object.hasOwn(PURPOSE_LABELS, text('purpose') ?? '') ? PURPOSE_LABELS[text('purpose')!] : undefined,
     verified: finiteOrUndefined(members.verified_count),
     impostors: finiteOrUndefined(members.impostor_count),
   };
