@@ -120,7 +120,7 @@ try {
     await new Promise((r) => setTimeout(r, 300));
     await shoot(`16-settings-edit-${width}`, false);
     await press('Annuler');
-    await driver.executeScript("document.querySelector('.alert-settings').scrollIntoView({ block: 'center' })");
+    await driver.executeScript("document.querySelector('.alert-settings').scrollIntoView({ block: 'start' })");
     await shoot(`16b-settings-alerts-${width}`, false);
     await press('Tableau de bord');
     await driver.executeScript("document.querySelector('.crawl-health').scrollIntoView({ block: 'center' })", await driver.wait(until.elementLocated(By.css('.crawl-health')), 15000));
