@@ -85,6 +85,9 @@ constexpr std::array kTable{
     // saving an export where the user chooses through the desktop's own save
     // dialog; the page names no path
     CW_ALLOW("dialog", "dialog_save_file"),
+    // desktop notifications of the page's alerts: our own addition; a click
+    // brings the window forward on the alert's view
+    CW_ALLOW("notification", "notification_send"),
 };
 
 #undef CW_ALLOW

@@ -4,6 +4,7 @@ import { App } from './views/App';
 import { dashboardStore } from './state/store';
 import './theme/theme.css';
 import './theme/trust.css';
+import './theme/crawlers.css';
 
 // The page draws at once from the stored site list; keys and the check of the
 // stored record follow in the background, and the views show what is pending.

@@ -14,6 +14,7 @@
 #include "bundle/request_resolver.hpp"
 #include "manifest.hpp"
 #include "platform/menu_bar.hpp"
+#include "platform/notifications_gio.hpp"
 #include "platform/platform.hpp"
 #include "services/host_bridge.hpp"
 #include "services/instance_lock.hpp"
@@ -431,6 +432,16 @@ void on_activate(GtkApplication* app, gpointer data) {
   }
 }
 
+// A notification clicked: the window comes forward and the page is handed
+// the alert's target, as a JSON string literal, by an event on its window.
+void open_notification(Shell& shell, const std::string& target) {
+  if (!shell.window || !shell.view) return;
+  gtk_window_present(GTK_WINDOW(shell.window));
+  const std::string script =
+      "window.dispatchEvent(new CustomEvent('crawlwatch-notification-opened', { detail: " + json_string(target) + " }));";
+  webkit_web_view_evaluate_javascript(shell.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 Result<int> run_application(const AppContext& context, HostBridge& bridge, const LaunchOptions& options) {
@@ -461,6 +472,10 @@ Result<int> run_application(const AppContext& context, HostBridge& bridge, const
   // GLib runs this process as a lone instance, which is all it can be then.
   shell.app = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(shell.app, "activate", G_CALLBACK(on_activate), &shell);
+  // Gone before the application it adds its action to.
+  std::optional<GioNotifier> notifier;
+  notifier.emplace(G_APPLICATION(shell.app), [&shell](const std::string& target) { open_notification(shell, target); });
+  bridge.set_notifier(&*notifier);
   bridge.credential_queue().on_writes_done([&shell] {
     if (shell.held_for_keys) g_message("every key write was answered by the keychain");
     release_for_keys(shell);
@@ -469,6 +484,8 @@ Result<int> run_application(const AppContext& context, HostBridge& bridge, const
   char* program = g_get_prgname() ? const_cast<char*>(g_get_prgname()) : nullptr;
   char* args[] = {program, nullptr};
   const int status = g_application_run(G_APPLICATION(shell.app), 1, args);
+  bridge.set_notifier(nullptr);
+  notifier.reset();
   g_object_unref(shell.app);
   if (shell.web) g_object_unref(shell.web);
   if (shell.build_error) return *shell.build_error;

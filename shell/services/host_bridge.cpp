@@ -19,6 +19,29 @@ const std::string* arg(const HostRequest& request, const char* name) {
   return it == request.args.end() ? nullptr : &it->second;
 }
 
+// Whole UTF-8 sequences and no control character but a line break (in a
+// body): what the notification server is given is plain, printable text.
+bool printable_utf8(const std::string& text, bool line_breaks) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    if (length == 1 && (c == 0x7f || (c < 0x20 && !(line_breaks && c == '\n')))) return false;
+    unsigned code = length == 1 ? c : c & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    constexpr unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    i += length;
+  }
+  return true;
+}
+
 bool valid_site_id(const std::string* id) {
   if (!id || id->empty() || id->size() > kMaxSiteId) return false;
   for (unsigned char c : *id)
@@ -83,6 +106,7 @@ void HostBridge::handle(const HostRequest& request, std::function<void(std::stri
   if (command.rfind("credentials_", 0) == 0) return handle_credentials(request, std::move(reply));
   if (command.rfind("record_", 0) == 0) return handle_record(request, std::move(reply));
   if (command == "dialog_save_file") return handle_save(request, std::move(reply));
+  if (command == "notification_send") return reply(handle_notification(request));
 
   // The page uses none of the platform's other commands; they are allowed by
   // the table but this shell does not carry them out.
@@ -155,6 +179,21 @@ void HostBridge::handle_record(const HostRequest& request, std::function<void(st
   } else {
     reply(reply_error_json("command " + command + " is not available in this application"));
   }
+}
+
+std::string HostBridge::handle_notification(const HostRequest& request) {
+  const std::string* title = arg(request, "title");
+  const std::string* body = arg(request, "body");
+  const std::string* target = arg(request, "target");
+  if (!title || title->empty() || title->size() > kMaxNotificationTitle || !printable_utf8(*title, false))
+    return reply_error_json("titre de notification absent, trop long ou illisible");
+  if (!body || body->size() > kMaxNotificationBody || !printable_utf8(*body, true))
+    return reply_error_json("texte de notification absent, trop long ou illisible");
+  if (!target || target->size() > kMaxNotificationTarget || !printable_utf8(*target, false))
+    return reply_error_json("cible de notification absente, trop longue ou illisible");
+  if (!notifier_) return reply_error_json("notifications indisponibles");
+  Result<Done> shown = notifier_->notify(*title, *body, *target);
+  return shown ? reply_value_json("null") : reply_error_json(shown.error());
 }
 
 void HostBridge::handle_save(const HostRequest& request, std::function<void(std::string)> reply) {

@@ -35,6 +35,20 @@ std::string json_string(const std::string& text);
 inline constexpr size_t kMaxHostMessageLength = 4u * 1024u * 1024u;
 inline constexpr const char* kHostMessageTooLong = "message à l’hôte trop long";
 
+// The desktop's notifications. Activating one brings the window forward and
+// hands its target (the page's own text, given back unread) to the page.
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+  virtual Result<Done> notify(const std::string& title, const std::string& body, const std::string& target) = 0;
+};
+
+// Bounds of a notification's texts, in bytes: more than any alert's, little
+// enough that a page cannot flood the notification server with megabytes.
+inline constexpr size_t kMaxNotificationTitle = 512;
+inline constexpr size_t kMaxNotificationBody = 2048;
+inline constexpr size_t kMaxNotificationTarget = 4096;
+
 class HostBridge {
  public:
   HostBridge(UrlOpener& opener, CredentialStore& credentials, RecordService& records, SaveService& saver)
@@ -44,6 +58,9 @@ class HostBridge {
   // The line of keychain calls: the platform waits for its writes before the
   // program ends.
   CredentialQueue& credential_queue() { return credentials_; }
+  // Given by the platform while its event loop runs; without one,
+  // notifications are refused.
+  void set_notifier(Notifier* notifier) { notifier_ = notifier; }
   // Calls `reply` exactly once, possibly later, with the reply's JSON text.
   void handle(const HostRequest& request, std::function<void(std::string)> reply);
 
@@ -51,6 +68,7 @@ class HostBridge {
   void handle_credentials(const HostRequest& request, std::function<void(std::string)> reply);
   void handle_record(const HostRequest& request, std::function<void(std::string)> reply);
   void handle_save(const HostRequest& request, std::function<void(std::string)> reply);
+  std::string handle_notification(const HostRequest& request);
 
   UrlOpener& opener_;
   CredentialQueue credentials_;
@@ -58,6 +76,7 @@ class HostBridge {
   SaveService& saver_;
   // One save dialog at a time: a page cannot stack dialogs over the window.
   bool save_open_ = false;
+  Notifier* notifier_ = nullptr;
   std::vector<std::string> set_aside_;
 };
 

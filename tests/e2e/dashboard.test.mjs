@@ -59,7 +59,7 @@ test('the dashboard shows the site’s own figures for the requested range', asy
   assert.deepEqual(cardLabels, stats.by_category.map((c) => c.label));
   assert.deepEqual(cardValues.map(digits), stats.by_category.map((c) => String(c.count)));
 
-  const botRows = await textsOf('.table-card:first-child tbody tr .bot-name .link-button');
+  const botRows = await textsOf('.table-card:first-child tbody tr .bot-name .name-with-mark .site-text');
   assert.deepEqual(botRows, stats.by_bot.slice(0, 20).map((b) => b.bot_name));
   const urlCells = await driver.findElements(By.css('.dashboard > .tables-grid .url-cell'));
   assert.equal(urlCells.length, stats.top_urls.length);

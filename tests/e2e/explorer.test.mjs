@@ -50,10 +50,11 @@ async function lastVisitsQuery(server) {
   return Object.fromEntries(requests.at(-1)?.query ?? []);
 }
 
-test('a bot pressed on the dashboard opens its visits, a page at a time', async () => {
+test('a bot pressed on the dashboard opens its page, whose « Voir ses visites » lists them a page at a time', async () => {
   await waitFor(async () => (await texts('.tables-grid .bot-name .link-button')).length > 0, { timeout: 20000, what: 'the top bots' });
   const bot = (await texts('.tables-grid .bot-name .link-button'))[0];
   await press('.tables-grid .bot-name .link-button');
+  await press('.bot-visits-button');
   await waitFor(async () => (await lastVisitsQuery(quick)).bot_name === bot, { what: 'the filtered request' });
   await waitFor(async () => (await texts('.visits-table tbody tr')).length === 50, { what: 'the first page' });
   assert.deepEqual([...new Set(await texts('.visits-table tbody .bot-name'))], [bot]);

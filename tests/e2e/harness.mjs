@@ -240,6 +240,38 @@ export async function startSilentKeychain(desktop) {
   };
 }
 
+/**
+ * Puts a desktop notification server on the desktop's bus (see
+ * fake_notification_server.cpp). `shown` fills with each notification it is
+ * given; `click(id)` makes it say that the notification was clicked.
+ */
+export async function startNotificationServer(desktop) {
+  const program = path.join(path.dirname(binary), 'tests', 'fake-notification-server');
+  const child = spawn(program, [], { stdio: ['pipe', 'pipe', 'inherit'], env: desktop.env });
+  const line = await readLine(child.stdout);
+  if (line !== 'ready') throw new Error(`the notification server did not start: ${line}`);
+  const shown = [];
+  let rest = '';
+  child.stdout.on('data', (chunk) => {
+    rest += chunk;
+    let nl;
+    while ((nl = rest.indexOf('\n')) >= 0) {
+      shown.push(JSON.parse(rest.slice(0, nl)));
+      rest = rest.slice(nl + 1);
+    }
+  });
+  return {
+    shown,
+    click(id, action = 'default') {
+      child.stdin.write(`invoke ${id} ${action}\n`);
+    },
+    async close() {
+      stop(child);
+      await sleep(50);
+    },
+  };
+}
+
 /** The persisted record as the page holds it in local storage. */
 export async function storedRecord(driver) {
   return JSON.parse(await driver.executeScript("return localStorage.getItem('crawlwatch-dashboard-storage')"));

@@ -101,7 +101,13 @@ try {
     await driver.findElement(By.css('.nav-item[aria-label="Vue d\'ensemble"]')).click();
     await shoot(`13-overview-${width}`);
     await press('Tableau de bord');
-    await driver.wait(until.elementLocated(By.css('.tables-grid .bot-name .link-button')), 10000).click();
+    // Pressed by script: the real pointer left over the chart above can take a synthesised click.
+    await driver.executeScript('arguments[0].click()', await driver.wait(until.elementLocated(By.css('.tables-grid .bot-name .link-button')), 10000));
+    await driver.wait(until.elementLocated(By.css('.bot-page .stat-total .stat-value')), 10000);
+    await shoot(`13b-bot-${width}`);
+    await driver.executeScript('window.scrollTo(0, document.body.scrollHeight)');
+    await shoot(`13c-bot-pages-${width}`, false);
+    await driver.findElement(By.css('.bot-visits-button')).click();
     await driver.wait(until.elementLocated(By.css('.visits-table tbody tr')), 10000);
     await driver.wait(async () => (await driver.findElements(By.css('.visits-container.is-loading'))).length === 0, 10000);
     await shoot(`14-visits-${width}`);
@@ -114,6 +120,13 @@ try {
     await new Promise((r) => setTimeout(r, 300));
     await shoot(`16-settings-edit-${width}`, false);
     await press('Annuler');
+    await driver.executeScript("document.querySelector('.alert-settings').scrollIntoView({ block: 'start' })");
+    await shoot(`16b-settings-alerts-${width}`, false);
+    await press('Tableau de bord');
+    await driver.executeScript("document.querySelector('.crawl-health').scrollIntoView({ block: 'center' })", await driver.wait(until.elementLocated(By.css('.crawl-health')), 15000));
+    await shoot(`17-crawl-health-${width}`);
+    await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.nav-item[aria-label="Alertes"]')));
+    await shoot(`18-alerts-${width}`, false);
   }
 } finally {
   await app.quit();

@@ -1,8 +1,9 @@
 // The real program against a real WordPress with the companion plugin, on a
 // real MariaDB: the site is added in "Paramètres" as a user would, then the
 // dashboard and the comparison show exactly the visits the site recorded from
-// a known mix of crawler and browser requests sent to its front end, and the
-// people AI assistants sent beside what their operators' crawlers took.
+// a known mix of crawler and browser requests sent to its front end, the
+// people AI assistants sent beside what their operators' crawlers took, and
+// a bot's own page: its answers, pages and first day.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -166,7 +167,7 @@ test('the dashboard shows the visits the site recorded, and no person', async ()
   const cards = '.stats-grid .stat-card:not(.stat-total):not(.stat-db):not(.stat-referrals)';
   assert.deepEqual(await texts(`${cards} .stat-label`), stats.by_category.map((c) => c.label));
   assert.deepEqual((await texts(`${cards} .stat-value`)).map(digits), stats.by_category.map((c) => String(c.count)));
-  assert.deepEqual(await texts('.table-card:first-child tbody tr .bot-name .link-button'), stats.by_bot.map((b) => b.bot_name));
+  assert.deepEqual(await texts('.table-card:first-child tbody tr .bot-name .name-with-mark .site-text'), stats.by_bot.map((b) => b.bot_name));
   const urlTitles = await driver.executeScript("return [...document.querySelectorAll('.dashboard > .tables-grid .url-cell')].map((e) => e.title)");
   assert.deepEqual(urlTitles, stats.top_urls.map((u) => u.url));
 });
@@ -203,7 +204,7 @@ test('the comparison shows the site’s totals, difference and per-bot changes',
   );
 });
 
-test('a bot pressed on the dashboard lists its visits as the site recorded them, then narrowed to an address', async () => {
+test('a bot pressed on the dashboard lists its visits (through its page) as the site recorded them, then narrowed to an address', async () => {
   await press('.nav-item[aria-label="Tableau de bord"]');
   await waitFor(async () => (await texts('.table-card:first-child .bot-name .link-button')).includes('Googlebot'), { timeout: 20000, what: 'the top bots' });
   // Read once the dashboard is drawn: the click's redraw may not have happened yet.
@@ -212,6 +213,7 @@ test('a bot pressed on the dashboard lists its visits as the site recorded them,
   const links = await driver.findElements(By.css('.table-card:first-child .bot-name .link-button'));
   const names = await texts('.table-card:first-child .bot-name .link-button');
   await links[names.indexOf('Googlebot')].click();
+  await press('.bot-visits-button');
 
   // Each of the mix's Googlebot requests of the range, at noon in the site's zone, with its status;
   // sent from 127.0.0.1, outside Google's published ranges, each is an impostor.
@@ -279,6 +281,50 @@ test('the people AI assistants sent, no query string kept, and each operator’s
     rows.map(([name, taken, given, ratio]) => [name, digits(taken), digits(given), ratio]),
     sent.by_operator.map((o) => [o.operator, String(o.crawls), String(o.referrals), french(o.pages_per_referral)]),
   );
+});
+
+test('Googlebot’s page, opened from the dashboard, shows the site’s answers to it, its pages and its first day; a page answered 404 is marked, new bots too', async () => {
+  await press('.nav-item[aria-label="Tableau de bord"]');
+  await waitFor(async () => (await texts('.table-card:first-child .bot-name .site-text')).includes('Googlebot'), { timeout: 20000, what: 'the top bots' });
+  const [start, end] = await inputValues('.date-picker input.date-field');
+  const stats = await apiGet('/stats', { start_date: start, end_date: end });
+
+  // First seen in the range: marked « Nouveau » beside its name; Googlebot came before.
+  const firstDay = (bot) => siteDay(Math.max(...MIX.filter((m) => m[4] === bot).map((m) => m[3])));
+  assert.deepEqual(
+    Object.fromEntries(stats.by_bot.map((b) => [b.bot_name, [b.first_seen, b.last_seen]])),
+    Object.fromEntries(stats.by_bot.map((b) => [b.bot_name, [firstDay(b.bot_name), siteDay(Math.min(...MIX.filter((m) => m[4] === b.bot_name).map((m) => m[3])))]])),
+  );
+  const marked = await driver.executeScript("return [...document.querySelectorAll('.table-card:first-child tbody tr')].filter((r) => r.querySelector('.new-badge')).map((r) => r.querySelector('.bot-name .site-text').textContent)");
+  assert.deepEqual(marked.sort(), stats.by_bot.filter((b) => firstDay(b.bot_name) >= start).map((b) => b.bot_name).sort());
+  assert.ok(!marked.includes('Googlebot'));
+  // The page only crawlers were sent to, and answered 404, is marked among the top pages.
+  const notFound = await driver.executeScript("return [...document.querySelectorAll('.dashboard > .tables-grid .url-cell')].filter((c) => c.querySelector('.not-found-mark')).map((c) => c.title)");
+  assert.deepEqual(notFound, ['/page-introuvable/']);
+
+  const links = await driver.findElements(By.css('.table-card:first-child .bot-name .link-button'));
+  const names = await texts('.table-card:first-child .bot-name .link-button');
+  await links[names.indexOf('Googlebot')].click();
+  const mine = MIX.filter(([, , , days, bot]) => bot === 'Googlebot' && siteDay(days) >= start && siteDay(days) <= end);
+  const visits = async () => (await texts('.bot-page .stat-total .stat-value'))[0];
+  await waitFor(async () => (await visits()) === String(mine.length), { timeout: 20000, what: 'Googlebot’s visits' });
+
+  const record = await apiGet('/stats', { start_date: start, end_date: end, bot: 'Googlebot' });
+  assert.equal(record.total_visits, mine.length);
+  assert.equal(record.first_seen, firstDay('Googlebot'));
+  const statValue = (label) => driver.executeScript("return [...document.querySelectorAll('.bot-page .stat-label')].find((e) => e.textContent === arguments[0])?.parentElement.querySelector('.stat-value').textContent", label);
+  const [y, m, d] = record.first_seen.split('-');
+  const MONTHS = ['janvier', 'février', 'mars', 'avril', 'mai', 'juin', 'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre'];
+  assert.equal(await statValue('Première visite'), `${d} ${MONTHS[Number(m) - 1]} ${y}`);
+
+  // Its answers: the mix's statuses, by class; its error page; its pages.
+  const byClass = (list) => list.reduce((counts, [, , status]) => ({ ...counts, [`${String(status)[0]}xx`]: (counts[`${String(status)[0]}xx`] ?? 0) + 1 }), {});
+  assert.deepEqual(Object.fromEntries(record.by_status.filter((s) => s.count > 0).map((s) => [s.status_class, s.count])), byClass(mine));
+  const labels = await texts('.bot-page .status-figure .status-label');
+  assert.deepEqual(labels.map((t) => digits(t.split('·')[1])), record.by_status.map((s) => String(s.count)));
+  assert.deepEqual(await texts('.bot-page .error-pages tbody .site-text'), ['/page-introuvable/']);
+  const pages = await driver.executeScript("return [...document.querySelectorAll('.bot-page > .table-card tbody tr')].map((r) => r.querySelector('.url-cell').title)");
+  assert.deepEqual(pages.sort(), [...new Set(mine.map(([, route]) => route))].sort());
 });
 
 test('« Aujourd’hui » is drawn by hour from the hours the site counted on its own clock', async () => {

@@ -195,6 +195,65 @@ TEST_F(Bridge, SaveRefusesOtherCallersNamesWithFoldersBadDataAndOversizedFiles) 
   EXPECT_EQ(saver.calls[0].bytes.size(), kMaxSaveBytes);
 }
 
+struct RecordingNotifier : Notifier {
+  struct Shown {
+    std::string title, body, target;
+  };
+  std::vector<Shown> shown;
+  Result<Done> notify(const std::string& title, const std::string& body, const std::string& target) override {
+    shown.push_back({title, body, target});
+    return Done{};
+  }
+};
+
+TEST_F(Bridge, NotificationsOnlyFromTheMainWindowsOwnPageWithPlainBoundedTexts) {
+  const std::map<std::string, std::string> good{
+      {"title", "Nouveau robot d’IA sur «\u202fDémo\u202f»"}, {"body", "DeepSeekBot est venu.\nHier."}, {"target", R"({"siteId":"s1","view":"dashboard"})"}};
+  // Without a desktop to show them, refused with a reason.
+  EXPECT_EQ(call("notification_send", good), R"({"ok":false,"error":"notifications indisponibles"})");
+
+  RecordingNotifier notifier;
+  bridge.set_notifier(&notifier);
+  EXPECT_NE(call("notification_send", good, "other").find("not allowed"), std::string::npos);
+  EXPECT_NE(call("notification_send", good, "main", "https://evil.example").find("not allowed"), std::string::npos);
+  EXPECT_NE(call("notification_send", good, "main", "").find("not allowed"), std::string::npos);
+  EXPECT_TRUE(notifier.shown.empty());
+
+  struct Case {
+    const char* member;
+    std::string value;
+  } refused[] = {
+      {"title", ""},
+      {"title", std::string(kMaxNotificationTitle + 1, 'a')},
+      {"title", "deux\nlignes"},
+      {"body", "nul\x01"},
+      {"body", std::string(kMaxNotificationBody + 1, 'a')},
+      {"body", "\xc3"},              // a cut sequence
+      {"body", "\xc0\xaf"},         // an overlong "/"
+      {"body", "\xed\xa0\x80"},    // a surrogate
+      {"target", std::string(kMaxNotificationTarget + 1, 'a')},
+      {"target", "\x7f"},
+  };
+  for (const Case& c : refused) {
+    auto args = good;
+    args[c.member] = c.value;
+    EXPECT_NE(call("notification_send", args).find(R"("ok":false)"), std::string::npos) << c.member << " " << c.value;
+  }
+  for (const char* absent : {"title", "body", "target"}) {
+    auto args = good;
+    args.erase(absent);
+    EXPECT_NE(call("notification_send", args).find(R"("ok":false)"), std::string::npos) << absent;
+  }
+  EXPECT_TRUE(notifier.shown.empty());
+
+  EXPECT_EQ(call("notification_send", good), R"({"ok":true,"value":null})");
+  ASSERT_EQ(notifier.shown.size(), 1u);
+  EXPECT_EQ(notifier.shown[0].title, good.at("title"));
+  EXPECT_EQ(notifier.shown[0].body, good.at("body"));
+  EXPECT_EQ(notifier.shown[0].target, good.at("target"));
+  bridge.set_notifier(nullptr);
+}
+
 TEST(Base64, DecodesStandardTextAndRefusesTheRest) {
   struct Case {
     const char* text;

@@ -37,7 +37,7 @@ const ROUTES = {
     keyed: true,
     run: ({ config, query, today, modes }) => {
       const [start, end] = readRange(query, 'start_date', 'end_date', today);
-      return config.data.stats(start, end, today, { large: modes.has('large') });
+      return config.data.stats(start, end, today, { large: modes.has('large'), bot: readFilter(query, 'bot') });
     },
   },
   'GET /visits': { keyed: true, run: visits },
@@ -76,6 +76,7 @@ export function respond({ method, route, query, headers, body, modes, today, con
   if (entry.keyed && headers['x-crawlwatch-api-key'] !== config.apiKey) {
     return mark(errorBody(401, 'rest_forbidden', 'Clé API invalide ou manquante.'));
   }
+  config.data.anchor(today);
   try {
     const answer = entry.run({ config, query, body, modes, today });
     if (answer?.[WHOLE_ANSWER]) return answer;

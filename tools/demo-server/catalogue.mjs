@@ -14,6 +14,9 @@ export const CATEGORIES = [
 ];
 
 // `from`: the crawler only appears from that day on (it did not exist before).
+// `sinceDaysAgo` / `untilDaysAgo`: it appears, or stops, that many days before the
+// server's today, so any demo shows a crawler new in the last 30 days and one
+// that went silent after the 30 before them.
 // `operator`: who runs it; '' for HTTP libraries and headless browsers, which anyone runs.
 export const BOTS = [
   { name: 'Googlebot', operator: 'Google', category: 'seo', rate: 420 },
@@ -27,6 +30,7 @@ export const BOTS = [
   { name: 'DotBot', operator: 'Moz', category: 'seo', rate: 18 },
   { name: 'PetalBot', operator: 'Huawei', category: 'seo', rate: 16 },
   { name: 'DuckDuckBot', operator: 'DuckDuckGo', category: 'seo', rate: 14 },
+  { name: 'SeekportBot', operator: 'Seekport', category: 'seo', rate: 11, untilDaysAgo: 36 },
   { name: 'Qwantbot', operator: 'Qwant', category: 'seo', rate: 12 },
   { name: 'SeznamBot', operator: 'Seznam', category: 'seo', rate: 6 },
   { name: 'Google-InspectionTool', operator: 'Google', category: 'seo', rate: 3 },
@@ -44,6 +48,7 @@ export const BOTS = [
   { name: 'Perplexity-User', operator: 'Perplexity', category: 'geo_ai', rate: 6, from: '2024-11-01' },
   { name: 'cohere-ai', operator: 'Cohere', category: 'geo_ai', rate: 4 },
   { name: 'MistralAI-User', operator: 'Mistral AI', category: 'geo_ai', rate: 3, from: '2025-02-01' },
+  { name: 'DeepSeekBot', operator: 'DeepSeek', category: 'geo_ai', rate: 22, sinceDaysAgo: 12 },
   { name: 'facebookexternalhit', operator: 'Meta', category: 'social', rate: 55 },
   { name: 'Twitterbot', operator: 'X', category: 'social', rate: 25 },
   { name: 'LinkedInBot', operator: 'LinkedIn', category: 'social', rate: 16 },
@@ -65,6 +70,7 @@ export const BOTS = [
 
 // Relative weights of the pages; the feed, robots.txt and sitemaps are what
 // crawlers fetch most on a real blog. Some paths exceed 50 characters on purpose.
+// `gone`: a removed page that crawlers keep asking for, answered 404 most times.
 export const URLS = [
   { path: '/', weight: 120 },
   { path: '/robots.txt', weight: 100 },
@@ -92,6 +98,7 @@ export const URLS = [
   { path: '/blog/les-balises-open-graph-expliquees/', weight: 14 },
   { path: '/blog/sitemap-xml-bonnes-pratiques/', weight: 13 },
   { path: '/blog/core-web-vitals/', weight: 12 },
+  { path: '/blog/2022/11/offres-black-friday-hebergement/', weight: 40, gone: true },
   { path: '/blog/donnees-structurees-schema-org-pour-les-articles-de-blog/', weight: 11 },
   { path: '/blog/r%C3%A9f%C3%A9rencement-local-et-fiches-d-%C3%A9tablissement/', weight: 9 },
   { path: '/blog/2023/05/migrer-son-blog-vers-https/', weight: 7 },
@@ -131,6 +138,6 @@ export const AI_SOURCES = [
 ];
 
 /** Pages people land on from an assistant: the articles above all, never feeds, sitemaps or robots.txt. */
-export const LANDING_PAGES = URLS.filter(({ path }) => !/robots\.txt|sitemap|feed|wp-json|wp-content|\?s=|\/page\//.test(path)).map(
+export const LANDING_PAGES = URLS.filter(({ path, gone }) => !gone && !/robots\.txt|sitemap|feed|wp-json|wp-content|\?s=|\/page\//.test(path)).map(
   ({ path, weight }) => ({ path, weight: /^\/blog\/./.test(path) ? weight * 3 : weight }),
 );

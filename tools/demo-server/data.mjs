@@ -12,7 +12,8 @@ import {
   REFERRAL_WEEKEND,
   URLS,
 } from './catalogue.mjs';
-import { formatDay, formatMonth, isWeekend, parseDay } from './dates.mjs';
+import { AnswerTally, byStatus, pageCounts, pickStatus, STATUS_CODES, topErrors } from './answerTally.mjs';
+import { currentDay, formatDay, formatMonth, isWeekend, parseDay } from './dates.mjs';
 import { seededRandom } from './random.mjs';
 import { DISALLOWED_PATHS, FILE_ROBOTS, VIRTUAL_ROBOTS, parseRobots, rootStatus, withRules } from './robots.mjs';
 import { UNSEEN_CRAWLERS, trustOf } from './trust.mjs';
@@ -50,6 +51,7 @@ export class DemoData {
         ...trust,
         alwaysDisallowed: rootStatus(served, trust.token) === 'blocked',
         fromDay: bot.from ? parseDay(bot.from) : -Infinity,
+        untilDay: Infinity,
         categoryIndex: CATEGORY_INDEX.get(bot.category),
         profile: CATEGORIES[CATEGORY_INDEX.get(bot.category)],
       };
@@ -57,7 +59,10 @@ export class DemoData {
     this.tokens = new Map(
       [...this.bots, ...UNSEEN_CRAWLERS].filter((b) => b.token !== '').map((b) => [b.token.toLowerCase(), b.token]),
     );
-    this.urls = URLS;
+    // The paths robots.txt keeps crawlers out of come last, drawn by no one:
+    // only visits that break the rules land there.
+    this.urls = [...URLS, ...DISALLOWED_PATHS.map((path) => ({ path, weight: 0 }))];
+    this.firstDisallowedPage = URLS.length;
     this.urlThresholds = thresholds(URLS);
     this.sources = AI_SOURCES.map((source) => ({ ...source, fromDay: source.from ? parseDay(source.from) : -Infinity }));
     this.landingThresholds = thresholds(LANDING_PAGES);
@@ -66,6 +71,28 @@ export class DemoData {
     this.urlCache = new Map();
     this.referralCache = new Map();
     this.historyMemo = null;
+    this.tally = new AnswerTally(this);
+    this.seenMemo = null;
+    this.anchorDay = null;
+    this.anchor(currentDay());
+  }
+
+  /**
+   * Places the crawlers that appear or stop some days before today. Every
+   * answer depends on it, so the caches start again when today moves.
+   */
+  anchor(today) {
+    if (today === this.anchorDay) return;
+    this.anchorDay = today;
+    for (const bot of this.bots) {
+      if (bot.sinceDaysAgo !== undefined) bot.fromDay = today - bot.sinceDaysAgo;
+      if (bot.untilDaysAgo !== undefined) bot.untilDay = today - bot.untilDaysAgo;
+    }
+    this.dayCache?.clear();
+    this.urlCache?.clear();
+    this.tally?.clear();
+    this.historyMemo = null;
+    this.seenMemo = null;
   }
 
   /** Visits of every bot on one day (in catalogue order), ignoring history bounds. */
@@ -76,7 +103,7 @@ export class DemoData {
     const years = (day - this.historyStart) / 365.25;
     counts = new Int32Array(this.bots.length);
     this.bots.forEach((bot, i) => {
-      if (day < bot.fromDay) return;
+      if (day < bot.fromDay || day > bot.untilDay) return;
       const random = seededRandom(`${date}|${bot.name}`);
       let mean = bot.rate * Math.pow(1 + bot.profile.yearlyGrowth, years);
       if (isWeekend(day)) mean *= bot.profile.weekend;
@@ -188,10 +215,18 @@ export class DemoData {
     return { days, byBot, byCategory, byUrl, total, verified, impostor, disallowed, lastDay };
   }
 
-  /** `/stats` answer. `large` replaces the bots with 1,000 synthetic ones over 365 days. */
-  stats(startDay, endDay, today, { large = false } = {}) {
+  /**
+   * `/stats` answer. `large` replaces the bots with 1,000 synthetic ones over
+   * 365 days. `bot` (a name, in any case) restricts it to that bot, with its
+   * first and last day over the whole history.
+   */
+  stats(startDay, endDay, today, { large = false, bot = null } = {}) {
     if (large) startDay = endDay - 364;
+    if (bot !== null) return large ? this.syntheticBotStats(startDay, endDay, today, bot) : this.botStats(startDay, endDay, today, bot);
     const sums = this.aggregate(startDay, endDay, large ? null : today, { urls: true, checks: true });
+    const answers = this.tally.sum(startDay, endDay, large ? null : today);
+    const seen = this.seen(today);
+    const everSeen = { first_seen: formatDay(this.historyStart), last_seen: formatDay(Math.min(endDay, today)) };
     const byDay = [];
     for (const { day, perCategory } of sums.days) {
       perCategory.forEach((count, c) => {
@@ -200,11 +235,11 @@ export class DemoData {
     }
     const byBot = large
       ? syntheticBots(sums.byCategory).map(({ bot_name, category, counts }, rank) => ({
-          bot_name, category, category_label: categoryLabel(category), count: counts[0], ...syntheticTrust(rank, counts[0]),
+          bot_name, category, category_label: categoryLabel(category), count: counts[0], ...syntheticTrust(rank, counts[0]), ...everSeen,
         }))
       : this.bots.map((bot, i) => ({
           bot_name: bot.name, category: bot.category, category_label: categoryLabel(bot.category), count: sums.byBot[i],
-          operator: bot.operator, purpose: bot.purpose, verified_count: sums.verified[i], impostor_count: sums.impostor[i],
+          operator: bot.operator, purpose: bot.purpose, verified_count: sums.verified[i], impostor_count: sums.impostor[i], ...seen[i],
         }));
     return {
       start_date: formatDay(startDay),
@@ -220,6 +255,66 @@ export class DemoData {
         .filter((u) => u.count > 0)
         .sort(byCountThenName((u) => u.count, (u) => u.url))
         .slice(0, 10),
+      by_status: byStatus(answers),
+      top_errors: topErrors(answers, this.urls, byCountThenName((e) => e.count, (e) => `${e.url} ${e.status}`)),
+    };
+  }
+
+  /**
+   * One synthetic bot's `/stats` in the `large` answers: the record of the
+   * real bot of its category and rank (wrapping round), under its name.
+   */
+  syntheticBotStats(startDay, endDay, today, name) {
+    const match = /^([A-Za-z]+)-(\d{3})$/.exec(name);
+    const category = match && Object.keys(SYNTHETIC_PREFIX).find((key) => SYNTHETIC_PREFIX[key] === match[1]);
+    if (!category) return this.botStats(startDay, endDay, today, name);
+    const alike = this.bots.filter((bot) => bot.category === category);
+    const record = this.botStats(startDay, endDay, today, alike[(Number(match[2]) - 1) % alike.length].name);
+    record.by_bot = record.by_bot.map((item) => ({ ...item, bot_name: name }));
+    return record;
+  }
+
+  /** One bot's `/stats`: its pages are the ones its single visits took. */
+  botStats(startDay, endDay, today, name) {
+    const wanted = name.toLowerCase();
+    const index = this.bots.findIndex((bot) => bot.name.toLowerCase() === wanted);
+    const bot = this.bots[index];
+    const days = [];
+    let count = 0;
+    let verified = 0;
+    let impostor = 0;
+    for (let day = startDay; day <= endDay; day++) {
+      if (index === -1 || !this.inHistory(day, today)) continue;
+      const visits = this.botCounts(day)[index];
+      count += visits;
+      const checks = this.dayChecks(day);
+      verified += checks.verified[index];
+      impostor += checks.impostor[index];
+      if (visits > 0) days.push({ date: formatDay(day), category: bot.category, count: visits });
+    }
+    const answers = index === -1 ? new Int32Array(this.urls.length * STATUS_CODES.length) : this.tally.sum(startDay, endDay, today, index);
+    const seen = index === -1 ? { first_seen: null, last_seen: null } : this.seen(today)[index];
+    return {
+      start_date: formatDay(startDay),
+      end_date: formatDay(endDay),
+      total_visits: count,
+      impostor_visits: impostor,
+      by_day: days,
+      by_category: CATEGORIES.map((c) => ({ category: c.key, label: c.label, count: c.key === bot?.category ? count : 0 })),
+      by_bot:
+        count > 0
+          ? [{
+              bot_name: bot.name, category: bot.category, category_label: categoryLabel(bot.category), count,
+              operator: bot.operator, purpose: bot.purpose, verified_count: verified, impostor_count: impostor, ...seen,
+            }]
+          : [],
+      top_urls: pageCounts(answers, this.urls)
+        .filter((u) => u.count > 0)
+        .sort(byCountThenName((u) => u.count, (u) => u.url))
+        .slice(0, 10),
+      by_status: byStatus(answers),
+      top_errors: topErrors(answers, this.urls, byCountThenName((e) => e.count, (e) => `${e.url} ${e.status}`)),
+      ...seen,
     };
   }
 
@@ -391,24 +486,12 @@ export class DemoData {
   /** The single visits of one day, latest first, for the bots that `matches` accepts. */
   dayVisits(day, matches) {
     const date = formatDay(day);
-    const counts = this.botCounts(day);
-    const checks = this.dayChecks(day);
     const visits = [];
     this.bots.forEach((bot, i) => {
       if (!matches(bot)) return;
-      const random = seededRandom(`${date}|${bot.name}|visits`);
-      const impostors = checks.impostor[i];
-      const genuine = impostors + checks.verified[i];
-      const rudeFrom = counts[i] - checks.rudeDisallowed[i];
-      for (let n = 0; n < counts[i]; n++) {
-        const second = Math.floor(random() * 86400);
-        let url = this.pickUrl(random());
-        const status = pickStatus(random());
-        const verification = n < impostors ? 'impostor' : n < genuine ? 'verified' : 'unverified';
-        const disallowed = bot.alwaysDisallowed || n < checks.impostorDisallowed[i] || n >= rudeFrom;
-        if (disallowed && !bot.alwaysDisallowed) url = DISALLOWED_PATHS[n % DISALLOWED_PATHS.length];
-        visits.push({ second, bot, url, status, verification, disallowed });
-      }
+      this.eachVisit(day, i, (second, page, status, verification, disallowed) =>
+        visits.push({ second, bot, url: this.urls[page].path, status: STATUS_CODES[status], verification, disallowed }),
+      );
     });
     visits.sort((a, b) => b.second - a.second || compareText(a.bot.name, b.bot.name));
     return visits.map(({ second, bot, url, status, verification, disallowed }) => ({
@@ -470,8 +553,48 @@ export class DemoData {
     };
   }
 
-  pickUrl(fraction) {
-    return this.urls[pick(this.urlThresholds, fraction)].path;
+  /**
+   * Draws the single visits of one bot (its index) on one day, in the order
+   * drawn: `visit(second of the day, page index, status index, verdict,
+   * disallowed)`; the checks are the day's (dayChecks), given to its first
+   * visits in order.
+   */
+  eachVisit(day, bot, visit) {
+    const count = this.botCounts(day)[bot];
+    if (count === 0) return;
+    const checks = this.dayChecks(day);
+    const { alwaysDisallowed } = this.bots[bot];
+    const impostors = checks.impostor[bot];
+    const genuine = impostors + checks.verified[bot];
+    const rudeFrom = count - checks.rudeDisallowed[bot];
+    const random = seededRandom(`${formatDay(day)}|${this.bots[bot].name}|visits`);
+    for (let n = 0; n < count; n++) {
+      const second = Math.floor(random() * 86400);
+      let page = pick(this.urlThresholds, random());
+      const status = pickStatus(random(), this.urls[page].gone === true);
+      const verification = n < impostors ? 'impostor' : n < genuine ? 'verified' : 'unverified';
+      const disallowed = alwaysDisallowed || n < checks.impostorDisallowed[bot] || n >= rudeFrom;
+      if (disallowed && !alwaysDisallowed) page = this.firstDisallowedPage + (n % DISALLOWED_PATHS.length);
+      visit(second, page, status, verification, disallowed);
+    }
+  }
+
+
+  /** Each bot's first and last day with visits up to today, by index; null when it has none. */
+  seen(today) {
+    if (this.seenMemo?.today === today) return this.seenMemo.days;
+    const days = this.bots.map((bot, i) => {
+      const from = Math.max(this.historyStart, bot.fromDay);
+      const until = Math.min(today, bot.untilDay);
+      let first = from;
+      while (first <= until && this.botCounts(first)[i] === 0) first++;
+      if (first > until) return { first_seen: null, last_seen: null };
+      let last = until;
+      while (this.botCounts(last)[i] === 0) last--;
+      return { first_seen: formatDay(first), last_seen: formatDay(last) };
+    });
+    this.seenMemo = { today, days };
+    return days;
   }
 
   /**
@@ -644,19 +767,6 @@ function apportion(total, weights) {
     parts[i] += 1;
   }
   return parts;
-}
-
-// Most crawls succeed; a few follow a redirect, hit a removed page or a failure.
-const STATUSES = [
-  [0.9, 200],
-  [0.94, 301],
-  [0.96, 304],
-  [0.99, 404],
-  [1, 500],
-];
-
-function pickStatus(fraction) {
-  return STATUSES.find(([threshold]) => fraction < threshold)?.[1] ?? 200;
 }
 
 function byCountThenName(count, name) {

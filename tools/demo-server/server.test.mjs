@@ -146,6 +146,73 @@ describe('statistics', () => {
     assert.equal((await call(`/visits?${range}&per_page=201`)).status, 400);
   });
 
+  test('answers by status class and error pages agree with the single visits', async () => {
+    const range = 'start_date=2025-06-10&end_date=2025-06-11';
+    const { json: stats } = await call(`/stats?${range}`);
+    assert.deepEqual(stats.by_status.map((s) => s.status_class), ['2xx', '3xx', '4xx', '5xx']);
+    assert.equal(sum(stats.by_status), stats.total_visits);
+    assert.ok(stats.top_errors.every((e, i) => e.status >= 400 && (i === 0 || stats.top_errors[i - 1].count >= e.count)));
+    // The removed page leads the errors, and is answered 404 most of the time.
+    const gone = stats.top_errors[0];
+    assert.equal(gone.status, 404);
+    const taken = [];
+    for (let page = 1; page === 1 || taken.length % 200 === 0; page++) {
+      const { items } = (await call(`/visits?${range}&url=${encodeURIComponent(gone.url)}&per_page=200&page=${page}`)).json;
+      if (items.length === 0) break;
+      taken.push(...items);
+    }
+    assert.equal(taken.filter((v) => v.status === 404).length, gone.count);
+    assert.ok(gone.count > taken.length / 2);
+    const all = [];
+    for (let page = 1; all.length < stats.total_visits; page++) {
+      all.push(...(await call(`/visits?${range}&per_page=200&page=${page}`)).json.items);
+    }
+    const classOf = (status) => `${String(status)[0]}xx`;
+    for (const { status_class, count } of stats.by_status) {
+      assert.equal(all.filter((v) => classOf(v.status) === status_class).length, count, status_class);
+    }
+  });
+
+  test('one bot’s record: its days, pages, answers, and first and last day over the whole history', async () => {
+    const range = 'start_date=2025-05-01&end_date=2025-05-31';
+    const { json: stats } = await call(`/stats?${range}`);
+    const { json: gpt } = await call(`/stats?${range}&bot=GPTBot`);
+    const listed = stats.by_bot.find((b) => b.bot_name === 'GPTBot');
+    assert.equal(gpt.total_visits, listed.count);
+    assert.equal(sum(gpt.by_day), gpt.total_visits);
+    assert.equal(sum(gpt.by_status), gpt.total_visits);
+    assert.ok(gpt.by_day.every((d) => d.category === 'geo_ai'));
+    assert.deepEqual(gpt.by_bot, [listed]);
+    assert.deepEqual([gpt.first_seen, gpt.last_seen], ['2023-03-01', TODAY]);
+    assert.deepEqual([listed.first_seen, listed.last_seen], [gpt.first_seen, gpt.last_seen]);
+    const page = gpt.top_urls[0];
+    const visits = (await call(`/visits?${range}&bot_name=GPTBot&url=${encodeURIComponent(page.url)}&per_page=1`)).json;
+    assert.equal(visits.total, page.count);
+    assert.deepEqual((await call(`/stats?${range}&bot=gptbot`)).json, gpt, 'a name in any case');
+
+    const unknown = (await call(`/stats?${range}&bot=NoSuchBot`)).json;
+    assert.equal(unknown.total_visits, 0);
+    assert.deepEqual([unknown.by_bot, unknown.top_urls, unknown.top_errors], [[], [], []]);
+    assert.deepEqual([unknown.first_seen, unknown.last_seen], [null, null]);
+    assert.equal((await call(`/stats?bot=${'x'.repeat(2001)}`)).status, 400);
+
+    // The large answers' synthetic bots have a record too: a real one's over their 365 days, under their name.
+    const synthetic = (await call('/stats?bot=AIAgent-001&_fail=large')).json;
+    assert.deepEqual(synthetic.by_bot.map((b) => [b.bot_name, b.category]), [['AIAgent-001', 'geo_ai']]);
+    assert.equal(synthetic.by_day.length, 365);
+  });
+
+  test('a crawler new in the last 30 days, and one silent since the 30 before', async () => {
+    const current = (await call('/stats')).json;
+    const previous = (await call('/stats?start_date=2025-04-17&end_date=2025-05-16')).json;
+    const fresh = current.by_bot.find((b) => b.bot_name === 'DeepSeekBot');
+    assert.ok(fresh.first_seen >= current.start_date, 'first seen in the range');
+    assert.ok(!previous.by_bot.some((b) => b.bot_name === 'DeepSeekBot'));
+    const silent = previous.by_bot.find((b) => b.bot_name === 'SeekportBot');
+    assert.ok(silent.count > 0 && silent.last_seen < current.start_date);
+    assert.ok(!current.by_bot.some((b) => b.bot_name === 'SeekportBot'));
+  });
+
   test('hours come with ranges of one or two days, drawn from the same visits', async () => {
     for (const range of ['start_date=2025-06-14&end_date=2025-06-15', 'start_date=2025-06-15&end_date=2025-06-15']) {
       const { json: stats } = await call(`/stats?${range}`);

@@ -57,6 +57,7 @@ describe('authenticated requests', () => {
     // Empty dates are left out entirely, not sent as "name=".
     ['getStats without dates', () => client.getStats(site, '', ''), '/stats'],
     ['getStats without end', () => client.getStats(site, '2024-05-01', ''), '/stats?start_date=2024-05-01'],
+    ['getStats for one bot', () => client.getStats(site, '2024-05-01', '2024-05-31', undefined, 'Meta-ExternalAgent/1.1 & co'), '/stats?start_date=2024-05-01&end_date=2024-05-31&bot=Meta-ExternalAgent%2F1.1+%26+co'],
     ['getReferrals', () => client.getReferrals(site, '2024-05-01', '2024-05-31'), '/referrals?start_date=2024-05-01&end_date=2024-05-31'],
     ['getVisits defaults', () => client.getVisits(site, '2024-05-01', '2024-05-31'), '/visits?start_date=2024-05-01&end_date=2024-05-31&page=1&per_page=100'],
     [
@@ -241,6 +242,29 @@ describe('reading records', () => {
       by_category: [{ category: 'crawler_x', label: 'Autre', count: 4 }],
       by_bot: [],
       top_urls: [],
+      by_status: [],
+      top_errors: [],
+    });
+  });
+
+  test('stats: answers by status, error pages and seen days; absent days stay absent, null ones mean never seen', async () => {
+    const bots = [
+      { bot_name: 'GPTBot', category: 'geo_ai', category_label: 'GEO / IA', count: 5, first_seen: '2024-05-20', last_seen: '2024-05-31' },
+      { bot_name: 'Bingbot', category: 'seo', category_label: 'SEO', count: 2 },
+    ];
+    const statuses = [{ status_class: '2xx', count: 6 }, { status_class: '4xx', count: 1 }];
+    const errors = [{ url: '/ancien/', status: 404, count: 1 }];
+    answerAll({ json: { by_bot: bots, by_status: statuses, top_errors: errors, first_seen: null, last_seen: null } });
+    await expect(client.getStats(site, '', '')).resolves.toEqual({
+      by_day: [],
+      by_category: [],
+      // A plugin that does not check its crawlers: nothing verified, no operator.
+      by_bot: bots.map((bot) => ({ ...bot, operator: '', purpose: 'other', verified_count: 0, impostor_count: 0 })),
+      top_urls: [],
+      by_status: statuses,
+      top_errors: errors,
+      first_seen: null,
+      last_seen: null,
     });
   });
 
@@ -322,6 +346,14 @@ describe('reading records', () => {
       '« by_bot[1] » doit être un objet',
     ],
     ['stats', { top_urls: [{ url: null, count: 1 }] }, '« top_urls[0].url » doit être un texte'],
+    ['stats', { by_status: [{ status_class: '4xx', count: '1' }] }, '« by_status[0].count » doit être un nombre'],
+    ['stats', { top_errors: [{ url: '/a', count: 1 }] }, '« top_errors[0].status » est absent'],
+    ['stats', { first_seen: '<img src=x onerror=alert(1)>' }, '« first_seen » doit être une date AAAA-MM-JJ'],
+    [
+      'stats',
+      { by_bot: [{ bot_name: 'Bingbot', category: 'seo', category_label: 'SEO', count: 1, last_seen: 20240501 }] },
+      '« by_bot[0].last_seen » doit être une date AAAA-MM-JJ',
+    ],
     ['referrals', { total: '3' }, '« total » doit être un nombre'],
     ['referrals', { by_source: { ChatGPT: 3 } }, '« by_source » doit être une liste'],
     ['referrals', { by_day: [{ source: 'Claude', count: 1 }] }, '« by_day[0].date » est absent'],

@@ -102,10 +102,12 @@ export class MonitorClient {
     });
   }
 
-  getStats(site: SiteAccess, startDate: string, endDate: string, signal?: AbortSignal): Promise<MonitorStats> {
+  /** The range's figures; with `bot` (its exact name), that bot's own, with its first and last day. */
+  getStats(site: SiteAccess, startDate: string, endDate: string, signal?: AbortSignal, bot?: string): Promise<MonitorStats> {
     const params: QueryParams = [
       ['start_date', startDate],
       ['end_date', endDate],
+      ...(bot === undefined ? [] : [['bot', bot] as [string, string]]),
     ];
     return this.get(site, '/stats', params, 'stats', { signal });
   }

@@ -9,6 +9,7 @@ import type {
   DatabaseInfo,
   DayCategoryCount,
   DaySourceCount,
+  ErrorPage,
   HourCategoryCount,
   MonitorStats,
   OperatorReturn,
@@ -16,7 +17,9 @@ import type {
   PeriodSummary,
   PingResult,
   ReferralReport,
+  SeenDays,
   SourceCount,
+  StatusClassCount,
   UrlCount,
 } from './records';
 import { purposeOf } from './trust';
@@ -138,6 +141,17 @@ const categoryCount: Reader<CategoryCount> = (value, path) => {
   };
 };
 
+const day = typed((v): v is string => typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v), 'une date AAAA-MM-JJ');
+
+/** Absent stays absent (a site that does not say); null is a bot never seen. */
+function seenDays(o: JsonObject, path: Path): SeenDays {
+  const days: SeenDays = {};
+  for (const key of ['first_seen', 'last_seen'] as const) {
+    if (Object.hasOwn(o, key) && o[key] !== undefined) days[key] = o[key] === null ? null : day(o[key], pathOf(path, key));
+  }
+  return days;
+}
+
 const botCount: Reader<BotCount> = (value, path) => {
   const o = objectAt(value, path);
   const count = required(o, 'count', path, number);
@@ -152,6 +166,21 @@ const botCount: Reader<BotCount> = (value, path) => {
     purpose: purposeOf(o.purpose),
     verified_count: checked('verified_count'),
     impostor_count: checked('impostor_count'),
+    ...seenDays(o, path),
+  };
+};
+
+const statusClassCount: Reader<StatusClassCount> = (value, path) => {
+  const o = objectAt(value, path);
+  return { status_class: required(o, 'status_class', path, text), count: required(o, 'count', path, number) };
+};
+
+const errorPage: Reader<ErrorPage> = (value, path) => {
+  const o = objectAt(value, path);
+  return {
+    url: required(o, 'url', path, text),
+    status: required(o, 'status', path, number),
+    count: required(o, 'count', path, number),
   };
 };
 
@@ -229,6 +258,9 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
     top_urls: list(o, 'top_urls', ROOT, urlCount),
+    by_status: list(o, 'by_status', ROOT, statusClassCount),
+    top_errors: list(o, 'top_errors', ROOT, errorPage),
+    ...seenDays(o, ROOT),
   };
 }
 

@@ -21,7 +21,14 @@ export interface CategoryCount {
   count: number;
 }
 
-export interface BotCount {
+/** A bot's first and last day with visits over everything the site recorded ("yyyy-MM-dd"). */
+export interface SeenDays {
+  /** Absent when the site does not say; null when it never saw the bot. */
+  first_seen?: string | null;
+  last_seen?: string | null;
+}
+
+export interface BotCount extends SeenDays {
   bot_name: string;
   category: string;
   category_label: string;
@@ -37,12 +44,26 @@ export interface BotCount {
   impostor_count?: number;
 }
 
+/** Visits answered with a status of one class ("2xx" to "5xx"). */
+export interface StatusClassCount {
+  status_class: string;
+  count: number;
+}
+
+/** An address answered 4xx or 5xx to crawlers, once per status. */
+export interface ErrorPage {
+  url: string;
+  status: number;
+  count: number;
+}
+
 export interface UrlCount {
   url: string;
   count: number;
 }
 
-export interface MonitorStats {
+/** `/stats`; asked for one bot, its own figures with its first and last day. */
+export interface MonitorStats extends SeenDays {
   /** Absent when the server did not send it; the dashboard then shows "-". */
   total_visits?: number;
   /** Visits from impostors over the range; absent from plugins without the checks. */
@@ -53,6 +74,9 @@ export interface MonitorStats {
   by_category: CategoryCount[];
   by_bot: BotCount[];
   top_urls: UrlCount[];
+  /** Always read (empty from a site that does not keep the answers' status); optional for records made by hand. */
+  by_status?: StatusClassCount[];
+  top_errors?: ErrorPage[];
 }
 
 export interface SourceCount {

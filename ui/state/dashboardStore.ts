@@ -12,6 +12,7 @@ import { defaultRecordCopy, type RecordCopy } from './recordCopy';
 import type { Site } from './site';
 import { afterLoad, type SiteHealth } from './siteHealth';
 import { readAutoRefresh, writeAutoRefresh, type AutoRefreshChoice } from './autoRefreshSetting';
+import { NO_ALERTS, withAlerts, type Alert, type AlertKind, type AlertSettings } from './alerts';
 
 export type FailureDetails = Omit<Failure, 'message'>;
 
@@ -55,6 +56,12 @@ export interface DashboardState {
   siteHealth: Record<string, SiteHealth>;
   /** The automatic refresh's interval; kept under its own storage key, outside the record. */
   autoRefresh: AutoRefreshChoice;
+  /** The kinds of alert turned on; persisted. */
+  alertSettings: AlertSettings;
+  /** The alerts raised, newest first, at most MAX_ALERTS; persisted. */
+  alerts: Alert[];
+  /** When the sites were last checked for alerts; never persisted. */
+  alertsCheckedAt: number | null;
 
   addSite(site: Site): void;
   removeSite(id: string): void;
@@ -83,6 +90,14 @@ export interface DashboardState {
   retryKeyWrite(id: string): void;
   dismissStorageNotices(): void;
   setAutoRefresh(choice: AutoRefreshChoice): void;
+  setAlertKind(kind: AlertKind, on: boolean): void;
+  /** Lists new alerts first; one already listed (the same occurrence) is left out. */
+  raiseAlerts(alerts: readonly Alert[]): void;
+  /** The site answered: its failure is over, and a new one will be alerted again. */
+  endOngoingAlerts(siteId: string): void;
+  markAlertsRead(): void;
+  clearAlerts(): void;
+  setAlertsCheckedAt(at: number): void;
 }
 
 export type DashboardStore = Mutate<StoreApi<DashboardState>, [['zustand/persist', PersistedState]]> & {
@@ -222,6 +237,9 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         saveError: null,
         siteHealth: {},
         autoRefresh: readAutoRefresh(),
+        alertSettings: NO_ALERTS,
+        alerts: [],
+        alertsCheckedAt: null,
 
         addSite(site) {
           set((s) => ({ sites: [...s.sites, site], activeSiteId: s.activeSiteId ?? site.id }));
@@ -285,6 +303,19 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           writeAutoRefresh(autoRefresh);
           set({ autoRefresh });
         },
+        setAlertKind: (kind, on) => set((s) => ({ alertSettings: { ...s.alertSettings, [kind]: on } })),
+        raiseAlerts(raised) {
+          if (raised.length > 0) set((s) => ({ alerts: withAlerts(s.alerts, raised) }));
+        },
+        endOngoingAlerts(siteId) {
+          if (!get().alerts.some((alert) => alert.ongoing && alert.siteId === siteId)) return;
+          set((s) => ({ alerts: s.alerts.map((alert) => (alert.ongoing && alert.siteId === siteId ? { ...alert, ongoing: false } : alert)) }));
+        },
+        markAlertsRead() {
+          if (get().alerts.some((alert) => !alert.read)) set((s) => ({ alerts: s.alerts.map((alert) => (alert.read ? alert : { ...alert, read: true })) }));
+        },
+        clearAlerts: () => set({ alerts: [] }),
+        setAlertsCheckedAt: (alertsCheckedAt) => set({ alertsCheckedAt }),
       }),
       {
         name: STORAGE_KEY,
@@ -293,7 +324,12 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         partialize: (state) => toPersistedState(state, keptInRecord),
         merge(stored, current) {
           const restored = readPersistedState(stored, { sites: current.sites, activeSiteId: current.activeSiteId });
-          return { ...current, ...withKnownKeys(restored, current) };
+          return {
+            ...current,
+            ...withKnownKeys(restored, current),
+            ...(restored.alerts ? { alerts: restored.alerts } : {}),
+            ...(restored.alertSettings ? { alertSettings: restored.alertSettings } : {}),
+          };
         },
       },
     ),

@@ -1,4 +1,5 @@
 import { SITE_TYPE, type Site } from './site';
+import { readAlerts, readAlertSettings, storedAlert, type Alert, type AlertSettings } from './alerts';
 
 export const STORAGE_KEY = 'crawlwatch-dashboard-storage';
 
@@ -16,6 +17,19 @@ export interface StoredSite {
 export interface PersistedState {
   sites: StoredSite[];
   activeSiteId: string | null;
+  /** Only once a kind of alert was turned on, and only the kinds turned on. */
+  alertSettings?: Partial<AlertSettings>;
+  /** Only once an alert was raised. */
+  alerts?: Alert[];
+}
+
+/** The alerts' part of the record: nothing while alerts were never used. */
+function storedAlerts(state: { alerts?: readonly Alert[]; alertSettings?: AlertSettings }): Pick<PersistedState, 'alertSettings' | 'alerts'> {
+  const on = Object.entries(state.alertSettings ?? {}).filter(([, value]) => value === true);
+  return {
+    ...(on.length > 0 ? { alertSettings: Object.fromEntries(on.map(([kind]) => [kind, true])) } : {}),
+    ...(state.alerts && state.alerts.length > 0 ? { alerts: state.alerts.map(storedAlert) } : {}),
+  };
 }
 
 /**
@@ -26,15 +40,16 @@ export interface PersistedState {
  * closed meanwhile loses nothing.
  */
 export function toPersistedState(
-  state: { sites: Site[]; activeSiteId: string | null },
+  state: { sites: Site[]; activeSiteId: string | null; alerts?: readonly Alert[]; alertSettings?: AlertSettings },
   keptKeys: ReadonlySet<string> = NO_KEYS,
 ): PersistedState {
   const sites = storedSites(state.sites);
-  if (keptKeys.size === 0) return { sites, activeSiteId: state.activeSiteId };
+  if (keptKeys.size === 0) return { sites, activeSiteId: state.activeSiteId, ...storedAlerts(state) };
   const keys = new Map(state.sites.map((site) => [site.id, site.apiKey]));
   return {
     sites: sites.map((site) => (keptKeys.has(site.id) && keys.get(site.id) ? { ...site, apiKey: keys.get(site.id) } : site)),
     activeSiteId: state.activeSiteId,
+    ...storedAlerts(state),
   };
 }
 
@@ -64,6 +79,9 @@ function storedSites(sites: Site[]): StoredSite[] {
 export interface RestoredState {
   sites: Site[];
   activeSiteId: string | null;
+  /** Present when the record holds the member (a record of a build without alerts has neither). */
+  alerts?: Alert[];
+  alertSettings?: AlertSettings;
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -117,5 +135,10 @@ export function readPersistedState(stored: unknown, initial: RestoredState): Res
     const id = stored.activeSiteId;
     activeSiteId = typeof id === 'string' && sites.some((site) => site.id === id) ? id : null;
   }
-  return { sites, activeSiteId };
+  return {
+    sites,
+    activeSiteId,
+    ...('alerts' in stored ? { alerts: readAlerts(stored.alerts) } : {}),
+    ...('alertSettings' in stored ? { alertSettings: readAlertSettings(stored.alertSettings) } : {}),
+  };
 }

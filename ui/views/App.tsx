@@ -1,4 +1,11 @@
-import { useCallback, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { BotView } from './bot/BotView';
+import { AlertsView } from './alerts/AlertsView';
+import { useAlertChecks } from './alerts/useAlertChecks';
+import { onNotificationOpened } from '../bridge/notify';
+import { readAlertTarget, type AlertTarget } from '../state/alerts';
+import { OpenBotContext, type OpenBot } from './bot/openBot';
+import { dashboardStore } from '../state/store';
 import { CompareView } from './CompareView';
 import { HostNotices } from './HostNotices';
 import { OverviewView } from './OverviewView';
@@ -14,16 +21,35 @@ import { useShortcutsHelp } from './help/useShortcutsHelp';
 import { useDashboardStore } from '../state/store';
 import { OpenVisitsContext, type OpenVisits } from './visits/openVisits';
 import type { VisitFilter } from './visits/visitFilter';
-import type { ViewId } from './viewId';
+import { VIEW_LABELS, type ViewId } from './viewId';
 
-/** Any value other than the known ids shows the dashboard; so does the overview once fewer than two sites are left. */
-function shownView(view: ViewId, siteCount: number): ViewId {
-  if (view === 'overview') return siteCount >= 2 ? view : 'dashboard';
-  return view === 'compare' || view === 'settings' || view === 'visits' || view === 'robots' ? view : 'dashboard';
+/** A bot's page, and the view it was opened from. */
+interface BotPage {
+  name: string;
+  from: ViewId;
 }
 
-function renderView(view: ViewId, visitFilter: Partial<VisitFilter>, openDashboard: () => void): ReactNode {
+/** Any value other than the known ids shows the dashboard; so does the overview once fewer than two sites are left. */
+function shownView(view: ViewId, siteCount: number, bot: BotPage | null): ViewId {
+  if (view === 'overview') return siteCount >= 2 ? view : 'dashboard';
+  if (view === 'bot') return bot ? view : 'dashboard';
+  return view === 'compare' || view === 'settings' || view === 'visits' || view === 'robots' || view === 'alerts' ? view : 'dashboard';
+}
+
+function renderView(
+  view: ViewId,
+  visitFilter: Partial<VisitFilter>,
+  openDashboard: () => void,
+  bot: BotPage | null,
+  back: () => void,
+  openTarget: (target: AlertTarget) => void,
+  openSettings: () => void,
+): ReactNode {
   switch (view) {
+    case 'alerts':
+      return <AlertsView onOpen={openTarget} onSettings={openSettings} />;
+    case 'bot':
+      return <BotView name={bot!.name} from={VIEW_LABELS[bot!.from]} onBack={back} />;
     case 'overview':
       return <OverviewView onOpenSite={openDashboard} />;
     case 'compare':
@@ -49,8 +75,11 @@ export function App() {
   const [view, setView] = useState<ViewId>('dashboard');
   // What the explorer opens on: a bot or a page pressed in another view; none from the sidebar.
   const [visitFilter, setVisitFilter] = useState<Partial<VisitFilter>>(NO_VISIT_FILTER);
+  const [bot, setBot] = useState<BotPage | null>(null);
   const siteCount = useDashboardStore((state) => state.sites.length);
-  const shown = shownView(view, siteCount);
+  const shown = shownView(view, siteCount, bot);
+  const shownNow = useRef(shown);
+  shownNow.current = shown;
   const [shortcutsShown, closeShortcuts] = useShortcutsHelp();
 
   const changeView = useCallback((next: ViewId) => {
@@ -62,6 +91,37 @@ export function App() {
     setVisitFilter(filter);
     setView('visits');
   }, []);
+  // The view it comes from keeps its explorer filter, so going back finds it as it was.
+  const openBot = useCallback<OpenBot>((name, siteId) => {
+    if (siteId !== undefined) dashboardStore.getState().setActiveSite(siteId);
+    const from = shownNow.current === 'bot' ? 'dashboard' : shownNow.current;
+    setBot({ name, from });
+    setView('bot');
+  }, []);
+  const back = useCallback(() => setView((current) => (current === 'bot' ? (bot?.from ?? 'dashboard') : current)), [bot]);
+  const openSettings = useCallback(() => changeView('settings'), [changeView]);
+  // An alert, from the list or from a desktop notification: its site, on the view it is about.
+  const openTarget = useCallback(
+    (target: AlertTarget) => {
+      if (!dashboardStore.getState().sites.some((site) => site.id === target.siteId)) return;
+      if (target.view === 'bot' && target.bot !== undefined) {
+        openBot(target.bot, target.siteId);
+        return;
+      }
+      dashboardStore.getState().setActiveSite(target.siteId);
+      changeView(target.view);
+    },
+    [openBot, changeView],
+  );
+  useEffect(
+    () =>
+      onNotificationOpened((value) => {
+        const target = readAlertTarget(value);
+        if (target) openTarget(target);
+      }),
+    [openTarget],
+  );
+  useAlertChecks();
 
   return (
     <div className="app">
@@ -69,7 +129,11 @@ export function App() {
       <main className="main-content">
         <HostNotices />
         <OpenVisitsContext.Provider value={openVisits}>
-          <ViewErrorBoundary key={shown}>{renderView(shown, visitFilter, openDashboard)}</ViewErrorBoundary>
+          <OpenBotContext.Provider value={openBot}>
+            <ViewErrorBoundary key={shown === 'bot' ? `bot:${bot?.name}` : shown}>
+              {renderView(shown, visitFilter, openDashboard, bot, back, openTarget, openSettings)}
+            </ViewErrorBoundary>
+          </OpenBotContext.Provider>
         </OpenVisitsContext.Provider>
       </main>
       <ConfirmHost />

@@ -1,4 +1,5 @@
 import { GitCompare, RefreshCw } from 'lucide-react';
+import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { BotComparison, CategoryComparison, PeriodComparison } from '../api/records';
@@ -76,6 +77,7 @@ export function CompareView() {
   const site = useDashboardStore(activeSiteOf);
   // Results are shown only under the site they were asked of.
   const comparison = site !== null && comparisonSiteId === site.id ? storedComparison : null;
+  const updatedAt = useArrivalTime(comparison);
   // Derived once per record, so the chart animates only when the comparison changes.
   const groups = useMemo(() => (comparison ? buildComparisonBars(comparison) : []), [comparison]);
   const [periods, setPeriods] = useState(defaultPeriods);
@@ -138,6 +140,7 @@ export function CompareView() {
           <h1>Comparer les périodes</h1>
           <SiteBadge site={site} />
           {comparison && <span className="header-range">{periodsText(comparison)}</span>}
+          <UpdatedAt at={updatedAt} />
         </div>
       </header>
 
@@ -219,6 +222,7 @@ export function CompareView() {
                   limit={BOTS_SHOWN}
                   nameOf={(row) => row.bot_name}
                   total={comparison.period2?.total}
+                  bots
                 />
               </CardBoundary>
             </div>

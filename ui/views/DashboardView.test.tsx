@@ -91,7 +91,7 @@ describe('DashboardView', () => {
     );
 
     const [botTable, urlTable] = container.querySelectorAll('.table-container table');
-    expect(texts(botTable, 'tbody .bot-name > .site-text:first-child')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
+    expect(texts(botTable, 'tbody .bot-name .name-with-mark .site-text')).toEqual(expected.by_bot.slice(0, 20).map((b) => b.bot_name));
     expect(texts(botTable, 'tbody .count')).toEqual(expected.by_bot.slice(0, 20).map((b) => formatCount(b.count)));
     const urlCells = [...urlTable.querySelectorAll<HTMLElement>('tbody .url-cell')];
     // Whole addresses, decoded: the style sheet cuts them only where the column has no more room.

@@ -24,6 +24,8 @@ import { AutoRefreshControl } from './refresh/AutoRefreshSelect';
 import { useDashboardAutoRefresh } from './dashboard/useDashboardAutoRefresh';
 import { NoSiteSelected } from './NoSiteSelected';
 import { ReferralCard } from './referrals/ReferralCard';
+import { CrawlHealthCard } from './health/CrawlHealthCard';
+import { UpdatedAt } from './header/UpdatedAt';
 import { ReferralSection } from './referrals/ReferralSection';
 import { useReferrals } from './referrals/useReferrals';
 import { noDataBefore } from './dashboard/noDataBefore';
@@ -50,6 +52,7 @@ export function DashboardView() {
   const stats = own ? storedStats : null;
   const databaseInfo = own ? storedInfo : null;
   const previousStats = own ? storedPrevious : null;
+  const loadedAt = useDashboardStore((state) => (state.activeSiteId === null ? null : state.siteHealth[state.activeSiteId]?.lastLoadedAt));
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
   const [start, setStart] = useState(() => dashboardStore.getState().dateRange.start);
@@ -115,6 +118,7 @@ export function DashboardView() {
           <h1>Tableau de bord</h1>
           <SiteBadge site={site} />
           {own && <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>}
+          {own && <UpdatedAt at={loadedAt} />}
         </div>
         <div className="header-actions">
           <DateRangeFields
@@ -150,6 +154,7 @@ export function DashboardView() {
           stats={stats}
           databaseInfo={databaseInfo}
           previous={previousStats}
+          range={dateRange}
           noChange={databaseInfo ? noDataBefore(dateRange, databaseInfo.recording_since) : null}
           exports={periodIsEmpty(stats) ? null : dashboardExports({ site, range: dateRange }, stats)}
         />
@@ -163,12 +168,15 @@ function Figures({
   stats,
   databaseInfo,
   previous,
+  range,
   noChange,
   exports,
 }: {
   stats: MonitorStats | null;
   databaseInfo: DatabaseInfo | null;
   previous: MonitorStats | null;
+  /** The range the figures are of. */
+  range: { start: string; end: string };
   /** Why the cards show no change (see noDataBefore). */
   noChange: string | null;
   exports: ReturnType<typeof dashboardExports>;
@@ -192,7 +200,7 @@ function Figures({
           <CardTitle title="Top 20 Robots" exports={exports?.topBots ?? []} disabled={!exports} />
           <div className="table-container">
             <CardBoundary resetKey={stats}>
-              <TopBotsTable stats={stats} />
+              <TopBotsTable stats={stats} range={range} />
             </CardBoundary>
           </div>
         </div>
@@ -205,6 +213,10 @@ function Figures({
           </div>
         </div>
       </div>
+
+      <CardBoundary resetKey={stats}>
+        <CrawlHealthCard stats={stats} />
+      </CardBoundary>
 
       {stats && <ReferralSection figures={referrals} />}
     </>

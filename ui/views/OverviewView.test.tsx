@@ -134,7 +134,7 @@ describe('in the frame', () => {
     expect(screen.queryByRole('button', { name: "Vue d'ensemble" })).toBeNull();
     act(() => dashboardStore.getState().addSite(second));
     const entries = [...document.querySelectorAll('nav.sidebar-nav > button')].map((b) => b.getAttribute('aria-label'));
-    expect(entries).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Robots.txt', 'Paramètres']);
+    expect(entries).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Robots.txt', 'Alertes', 'Paramètres']);
 
     fireEvent.click(screen.getByRole('button', { name: "Vue d'ensemble" }));
     await waitFor(() => expect(state(second)).toBe('joignable'));
@@ -142,4 +142,26 @@ describe('in the frame', () => {
     expect(dashboardStore.getState().activeSiteId).toBe(second.id);
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Tableau de bord');
   });
+});
+
+describe('silent bots', () => {
+  test('each site lists the bots seen in the period before and not in this one; a name opens its page on that site', async () => {
+    act(() => dashboardStore.setState({ dateRange: { start: '2025-05-17', end: '2025-06-15' } }));
+    const first = createSite('Premier', demo.url, demo.apiKey);
+    const second = createSite('Second', demo.url, demo.apiKey);
+    register([first, second]);
+    render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: "Vue d'ensemble" }));
+    const card = await screen.findByRole('region', { name: 'Robots silencieux' }, { timeout: 5000 });
+    await waitFor(() => expect(card.querySelectorAll('li')).toHaveLength(2));
+    const names = (site: Site) => [...card.querySelectorAll(`li[data-site-id="${site.id}"] .silent-name`)].map((e) => e.textContent);
+    expect(names(first)).toEqual(['SeekportBot']);
+    expect(names(second)).toEqual(['SeekportBot']);
+
+    fireEvent.click(card.querySelector(`li[data-site-id="${second.id}"] .link-button`)!);
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('SeekportBot'));
+    expect(dashboardStore.getState().activeSiteId).toBe(second.id);
+    expect(document.querySelector('.breadcrumb-back')!.textContent).toBe('Vue d’ensemble');
+    await waitFor(() => expect(document.querySelector('.stat-label')?.parentElement?.querySelector('.stat-value')?.textContent).toBe('0'));
+  }, 20_000);
 });

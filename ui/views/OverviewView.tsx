@@ -1,4 +1,6 @@
 import { Layers, RefreshCw } from 'lucide-react';
+import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
+import { SilentBotsCard, summariesOf } from './overview/SilentBotsCard';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { clockTime, formatCount, tooltipText, truncateForDisplay } from '../format';
@@ -153,6 +155,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
     if (keyState !== undefined) return { state: 'key', keyState };
     return outcomes[site.id] ?? { state: 'loading' };
   };
+  const updatedAt = useArrivalTime(Object.keys(outcomes).length > 0 ? outcomes : null);
   const loading = runningCount > 0 || sites.some((site) => rowState(site).state === 'loading');
 
   return (
@@ -161,6 +164,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
         <div className="header-title">
           <h1>Vue d'ensemble</h1>
           <span className="header-range">{rangeText(dateRange.start, dateRange.end)}</span>
+          <UpdatedAt at={updatedAt} />
         </div>
         <div className="header-actions">
           {/* A site that hangs must not keep "Actualiser" from the others. */}
@@ -199,6 +203,7 @@ export function OverviewView({ onOpenSite }: { onOpenSite: () => void }) {
           </div>
         </div>
       )}
+      <SilentBotsCard sites={sites} summaries={summariesOf(sites, rowState)} />
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { AlertSettings } from './settings/AlertSettings';
 import { CircleAlert, Globe, Key, Pencil, Plus, RotateCcw, Trash2 } from 'lucide-react';
 import { tooltipText, truncateForDisplay } from '../format';
 import { createSite } from '../state/site';
@@ -187,6 +188,8 @@ export function SettingsView() {
           <AutoRefreshSelect id="auto-refresh" />
         </div>
       </section>
+
+      <AlertSettings />
 
       <section className="settings-section">
         <h2>Intégrations externes</h2>

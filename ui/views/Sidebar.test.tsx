@@ -176,10 +176,11 @@ describe('frame parts', () => {
       ['nav-item active', 'Comparer', '20'],
       ['nav-item', 'Visites', '20'],
       ['nav-item', 'Robots.txt', '20'],
+      ['nav-item', 'Alertes', '20'],
       ['nav-item', 'Paramètres', '20'],
     ]);
     // Narrow windows hide the label text; the accessible name must not depend on it.
-    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Robots.txt', 'Paramètres']);
+    expect(items.map((b) => b.getAttribute('aria-label'))).toEqual(["Vue d'ensemble", 'Tableau de bord', 'Comparer', 'Visites', 'Robots.txt', 'Alertes', 'Paramètres']);
     expect(aside.querySelector('.sidebar-footer > span.version')?.textContent).toBe('v1.0.0');
   });
 });

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Bot, ChevronDown, FileText, GitCompare, Globe, Layers, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
+import { Bell, Bot, ChevronDown, FileText, GitCompare, Globe, Layers, LayoutDashboard, List, Settings, type LucideIcon } from 'lucide-react';
 import { truncateForDisplay } from '../format';
 import { SITE_LIST_ID, SiteList } from './SiteList';
 import { useDashboardStore } from '../state/store';
@@ -20,6 +20,7 @@ const NAV_ENTRIES: readonly NavEntry[] = [
   { id: 'compare', label: 'Comparer', Icon: GitCompare },
   { id: 'visits', label: 'Visites', Icon: List },
   { id: 'robots', label: 'Robots.txt', Icon: FileText },
+  { id: 'alerts', label: 'Alertes', Icon: Bell },
   { id: 'settings', label: 'Paramètres', Icon: Settings },
 ];
 
@@ -38,6 +39,7 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
   const sites = useDashboardStore((state) => state.sites);
   const setActiveSite = useDashboardStore((state) => state.setActiveSite);
   const active = useDashboardStore(activeSiteOf);
+  const unread = useDashboardStore((state) => state.alerts.filter((alert) => !alert.read).length);
   const [listOpen, setListOpen] = useState(false);
   const selectorRef = useRef<HTMLDivElement>(null);
   const openerRef = useRef<HTMLButtonElement | null>(null);
@@ -135,6 +137,11 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
             >
               <Icon size={20} />
               <span>{label}</span>
+              {id === 'alerts' && unread > 0 && (
+                <span className="nav-badge" aria-label={`${unread} non lue${unread > 1 ? 's' : ''}`}>
+                  {unread > 99 ? '99+' : unread}
+                </span>
+              )}
             </button>
           );
         })}

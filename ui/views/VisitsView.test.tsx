@@ -207,6 +207,7 @@ describe('Exporter', () => {
 });
 
 describe('from the dashboard', () => {
+  // A bot's name opens its page first, whose « Voir ses visites » opens the explorer.
   test.each([
     ['a bot', '.tables-grid .bot-name .link-button', 'bot_name'],
     ['a page', '.tables-grid .url-cell .link-button', 'url'],
@@ -220,6 +221,7 @@ describe('from the dashboard', () => {
     });
     const value = param === 'url' ? link.closest('td')!.title : link.textContent!;
     fireEvent.click(link);
+    if (param === 'bot_name') fireEvent.click(await screen.findByRole('button', { name: /Voir ses visites/ }));
     expect(screen.getByRole('button', { name: 'Visites' }).getAttribute('aria-current')).toBe('page');
     await waitFor(() => expect(lastQuery()?.[param]).toBe(value));
     await settled();

@@ -1,4 +1,6 @@
 import { List, Search, X } from 'lucide-react';
+import { UpdatedAt, useArrivalTime } from './header/UpdatedAt';
+import { BotPageButton } from './bot/BotPageButton';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import type { VisitPage } from '../api/visits';
@@ -84,6 +86,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
   }));
   const [draft, setDraft] = useState<VisitFilter>(applied.filter);
   const [result, setResult] = useState<VisitPage | null>(null);
+  const updatedAt = useArrivalTime(result);
   const [error, setError] = useState<Failure | null>(null);
   const [loading, setLoading] = useState(false);
   const loader = useMemo(() => createVisitLoader(monitorClient), []);
@@ -173,6 +176,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
           <h1>Visites</h1>
           <SiteBadge site={site} />
           <span className="header-range">{rangeText(applied.start, applied.end)}</span>
+          <UpdatedAt at={updatedAt} />
         </div>
         <div className="header-actions">
           <DateRangeFields
@@ -260,6 +264,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
             onRemove={() => applyFilter({ ...applied.filter, bot: '' })}
           />
         )}
+        {applied.filter.bot !== '' && <BotPageButton name={applied.filter.bot} />}
         {applied.filter.url !== '' && (
           <FilterChip
             label={`Page\u202F: ${readableAddress(applied.filter.url)}`}

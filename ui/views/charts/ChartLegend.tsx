@@ -1,3 +1,5 @@
+import type { ReactNode } from 'react';
+
 export interface LegendEntry {
   key: string;
   name: string;
@@ -10,6 +12,8 @@ interface Props {
   /** A line with a ring (the daily chart) or a filled swatch (the bars). */
   marker: 'line' | 'rect';
   onToggle: (key: string) => void;
+  /** A control of the chart's own after the series (the daily chart's period before). */
+  extra?: ReactNode;
 }
 
 function Marker({ kind, color }: { kind: Props['marker']; color: string }) {
@@ -28,7 +32,7 @@ function Marker({ kind, color }: { kind: Props['marker']; color: string }) {
 }
 
 /** The series of a chart, centred in one row under it; a click hides or shows a series. */
-export function ChartLegend({ entries, marker, onToggle }: Props) {
+export function ChartLegend({ entries, marker, onToggle, extra }: Props) {
   return (
     <ul className="chart-legend">
       {entries.map((entry) => (
@@ -47,6 +51,7 @@ export function ChartLegend({ entries, marker, onToggle }: Props) {
           </button>
         </li>
       ))}
+      {extra && <li>{extra}</li>}
     </ul>
   );
 }

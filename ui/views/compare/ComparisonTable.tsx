@@ -7,6 +7,7 @@ import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { VariationCell } from './VariationCell';
+import { BotLink } from '../bot/BotLink';
 
 interface Change {
   period1?: unknown;
@@ -24,12 +25,14 @@ interface Props<T extends Change> {
   limit?: number;
   /** Period 2's total, of which each row's share is shown. */
   total?: unknown;
+  /** The names are bots': each opens its page. */
+  bots?: boolean;
 }
 
 type Column = 'name' | 'period1' | 'period2' | 'diff' | 'share';
 
 /** A detail table: one row per element, no scrolling container of its own; sorting orders every element before the first are drawn. */
-export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, limit = Infinity, total }: Props<T>) {
+export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, limit = Infinity, total, bots = false }: Props<T>) {
   const all = useMemo(() => listOf(rows).map((element) => entryOf(element)), [rows]);
   const [expanded, setExpanded] = useState(false);
   // Built once per table: the name reader is the only part that comes from outside.
@@ -60,7 +63,13 @@ export function ComparisonTable<T extends Change>({ firstHeading, rows, nameOf, 
         {shown.map((row, i) => (
           <tr key={i}>
             <td className="name-cell">
-              <SiteText value={nameOf(row)} />
+              {bots ? (
+                <BotLink name={nameOf(row)}>
+                  <SiteText value={nameOf(row)} />
+                </BotLink>
+              ) : (
+                <SiteText value={nameOf(row)} />
+              )}
             </td>
             <td className="number-cell">{orNeutral(formatCount(row.period1 as number))}</td>
             <td className="number-cell">{orNeutral(formatCount(row.period2 as number))}</td>

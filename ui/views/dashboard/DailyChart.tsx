@@ -42,22 +42,37 @@ function valueOf(row: DailyChartRow | undefined, category: string): number | und
   return typeof value === 'number' ? value : undefined;
 }
 
-/** Each visible series' points for `rows`, scaled to their own maximum. */
-function seriesPoints(rows: readonly DailyChartRow[], series: readonly BotCategory[], plot: Plot) {
+/**
+ * Each visible series' points for `rows`, scaled to their own maximum and
+ * that of the period before's rows (`previous`, aligned with them) when it
+ * is drawn; `earlier` holds its points.
+ */
+function seriesPoints(rows: readonly DailyChartRow[], series: readonly BotCategory[], plot: Plot, previous: readonly PreviousRow[] | null = null) {
   let max = 0;
   for (const row of rows) for (const category of series) max = Math.max(max, valueOf(row, category) ?? 0);
+  if (previous) for (const row of previous) for (const category of series) max = Math.max(max, valueOf(row ?? undefined, category) ?? 0);
   const y = valueScale(max, plot);
-  const points = series.map((category) =>
-    rows.map((row, i): Point => {
-      const value = valueOf(row, category);
-      return value === undefined ? null : [rowX(plot, i, rows.length), y(value)];
-    }),
-  );
-  return { y, points };
+  const line = (list: readonly (DailyChartRow | null)[], category: BotCategory) =>
+    list.map((row, i): Point => {
+      const value = valueOf(row ?? undefined, category);
+      return value === undefined ? null : [rowX(plot, i, list.length), y(value)];
+    });
+  const points = series.map((category) => line(rows, category));
+  const earlier = previous ? series.map((category) => line(previous, category)) : null;
+  return { y, points, earlier };
 }
+
+/** The period before's row facing a row of the range (see previousRows); null where it has none. */
+type PreviousRow = DailyChartRow | null;
 
 interface Props {
   rows: readonly DailyChartRow[];
+  /** The period before's rows, one per row (previousRows): a switch draws them dotted under the lines. */
+  previous?: readonly PreviousRow[];
+  /** The switch's position at first; off unless said. */
+  previousShown?: boolean;
+  /** The series the legend offers; all the known categories unless said. */
+  categories?: readonly BotCategory[];
   /** What one row stands for; days when not said. */
   granularity?: Granularity;
   /** The range the rows cover, to say of a week or month that it is cut. */
@@ -74,11 +89,25 @@ const NO_RANGE: CalendarRange = { start: '', end: '' };
  * the first drawing and move to their new shape over 1.5 s when the days
  * change; a refresh that brings the same days moves nothing.
  */
-export function DailyChart({ rows, granularity = 'day', range = NO_RANGE, fixedWidth }: Props) {
+export function DailyChart({
+  rows,
+  granularity = 'day',
+  range = NO_RANGE,
+  previous,
+  previousShown = false,
+  categories = BOT_CATEGORIES,
+  fixedWidth,
+}: Props) {
   const drawn = useSameValue(thinDays(rows), sameRecords);
   const transition = useTransition(drawn, { duration: 1500 });
   const [hidden, toggle] = useHiddenSeries();
-  const legend = BY_NAME.map((category) => ({
+  const [showPrevious, setShowPrevious] = useState(previousShown);
+  // Thinned like the rows they face: the same length picks the same indices.
+  const earlier = useMemo(
+    () => (previous && previous.length === rows.length && previous.some((row) => row !== null) ? thinDays(previous) : null),
+    [previous, rows.length],
+  );
+  const legend = BY_NAME.filter((category) => categories.includes(category)).map((category) => ({
     key: category,
     name: SERIES_NAMES[category],
     color: CATEGORY_COLORS[category],
@@ -88,11 +117,35 @@ export function DailyChart({ rows, granularity = 'day', range = NO_RANGE, fixedW
     <ChartArea fixedWidth={fixedWidth}>
       {(width) => (
         <>
-          <DailyPlot width={width} transition={transition} hidden={hidden} granularity={granularity} range={range} />
-          <ChartLegend entries={legend} marker="line" onToggle={toggle} />
+          <DailyPlot
+            width={width}
+            transition={transition}
+            hidden={hidden}
+            granularity={granularity}
+            range={range}
+            previous={showPrevious ? earlier : null}
+          />
+          <ChartLegend
+            entries={legend}
+            marker="line"
+            onToggle={toggle}
+            extra={earlier && <PreviousSwitch on={showPrevious} onToggle={() => setShowPrevious((on) => !on)} />}
+          />
         </>
       )}
     </ChartArea>
+  );
+}
+
+/** Draws the period before dotted under the lines, or not. */
+function PreviousSwitch({ on, onToggle }: { on: boolean; onToggle: () => void }) {
+  return (
+    <button type="button" className="chart-legend-item previous-switch" aria-pressed={on} onClick={onToggle}>
+      <svg className="chart-legend-marker" width={14} height={14} viewBox="0 0 14 14" aria-hidden="true">
+        <line x1={0} x2={14} y1={7} y2={7} stroke="currentColor" strokeWidth={2} strokeDasharray="2 2" />
+      </svg>
+      <span className="chart-legend-text">Période précédente</span>
+    </button>
   );
 }
 
@@ -102,15 +155,20 @@ interface PlotProps {
   hidden: ReadonlySet<string>;
   granularity: Granularity;
   range: CalendarRange;
+  /** The period before's rows facing the drawn ones, when the switch is on. */
+  previous: readonly PreviousRow[] | null;
 }
 
-function DailyPlot({ width, transition, hidden, granularity, range }: PlotProps) {
+function DailyPlot({ width, transition, hidden, granularity, range, previous }: PlotProps) {
   const { from, to, progress, done } = transition;
   const plot = useMemo(() => cartesianPlot(width), [width]);
   const clipId = useId();
   const series = useMemo(() => BOT_CATEGORIES.filter((category) => !hidden.has(category)), [hidden]);
 
-  const target = useMemo(() => seriesPoints(to, series, plot), [to, series, plot]);
+  const target = useMemo(
+    () => seriesPoints(to, series, plot, previous && previous.length === to.length ? previous : null),
+    [to, series, plot, previous],
+  );
   const source = useMemo(
     () => (from && from.length > 0 ? seriesPoints(from, series, plot) : null),
     [from, series, plot],
@@ -199,7 +257,10 @@ function DailyPlot({ width, transition, hidden, granularity, range }: PlotProps)
   const clipWidth = source || done ? width : plot.left + (plot.right - plot.left) * progress + 2;
   const row = index === null ? undefined : to[index];
   const x = index === null ? 0 : rowX(plot, index, n);
-  const present = row ? BY_NAME.filter((category) => !hidden.has(category) && valueOf(row, category) !== undefined) : [];
+  const before = index === null || !target.earlier ? undefined : (previous?.[index] ?? undefined);
+  const present = row
+    ? BY_NAME.filter((category) => !hidden.has(category) && (valueOf(row, category) !== undefined || valueOf(before, category) !== undefined))
+    : [];
   const showing = row !== undefined && !escaped;
 
   return (
@@ -239,7 +300,9 @@ function DailyPlot({ width, transition, hidden, granularity, range }: PlotProps)
         anchor={showing ? { x, y: plot.top } : null}
         heading={row ? stepHeading(row.date, granularity, range) : undefined}
         lines={present.map((category) => ({
-          text: `${SERIES_NAMES[category]} : ${chartNumber(valueOf(row, category))}`,
+          text:
+            `${SERIES_NAMES[category]} : ${chartNumber(valueOf(row, category) ?? 0)}` +
+            (target.earlier ? ` (période précédente : ${chartNumber(valueOf(before, category) ?? 0)})` : ''),
           color: CATEGORY_COLORS[category],
         }))}
         areaWidth={width}
@@ -299,6 +362,23 @@ const PlotBody = memo(function PlotBody({ plot, target, axis, series, paths, cli
       <ChartGrid plot={plot} values={target.y} xs={axis.placed.map((label) => axis.positions[label.index])} color="#e0e0e0" />
       <ValueAxis plot={plot} values={target.y} />
       <CategoryAxis plot={plot} positions={axis.positions} labels={axis.labels} placed={axis.placed} />
+      {target.earlier && (
+        <g className="chart-previous-lines">
+          {series.map((category, s) => (
+            <path
+              key={category}
+              className="chart-previous-line"
+              data-series={category}
+              d={drawLine(target.earlier![s]) ?? ''}
+              fill="none"
+              stroke={CATEGORY_COLORS[category]}
+              strokeOpacity={0.6}
+              strokeWidth={1.5}
+              strokeDasharray="2 3"
+            />
+          ))}
+        </g>
+      )}
       <g className="chart-lines" clipPath={`url(#${clipId})`}>
         {series.map((category, s) => (
           <g key={category}>

@@ -12,6 +12,11 @@ import { dashboardExports } from './dashboardExports';
 import { periodIsEmpty } from './emptyPeriod';
 import { GranularitySwitch } from './GranularitySwitch';
 import { buildHourlyRows, defaultGranularity, granularitiesFor, groupRows, GRANULARITY_NAMES, type Granularity } from './timeBuckets';
+import { previousRowsFor } from './previousRows';
+import type { DashboardState } from '../../state/dashboardStore';
+
+/** The period before's statistics, when they are the active site's. */
+const ownPrevious = (state: DashboardState) => (ownStats(state) ? state.previousStats : null);
 
 const noName = () => '';
 
@@ -38,6 +43,8 @@ export const DashboardCharts = memo(function DashboardCharts() {
     if (granularity === 'hour') return buildHourlyRows(stats, range);
     return granularity === 'day' ? days : groupRows(days, granularity);
   }, [granularity, stats, range, days]);
+  const previousStats = useDashboardStore(ownPrevious);
+  const previous = useMemo(() => previousRowsFor(rows, previousStats, range, granularity), [rows, previousStats, range, granularity]);
   const slices = useMemo(() => buildCategorySlices(stats), [stats]);
   const empty = periodIsEmpty(stats);
   const exports = empty ? null : dashboardExports(site && { site, range }, stats);
@@ -58,7 +65,7 @@ export const DashboardCharts = memo(function DashboardCharts() {
           )
         }
       >
-        {empty ? <EmptyPeriod /> : <DailyChart rows={rows} granularity={granularity} range={range} />}
+        {empty ? <EmptyPeriod /> : <DailyChart rows={rows} granularity={granularity} range={range} previous={previous} />}
       </ChartCard>
       <ChartCard
         title="Répartition par catégorie"

@@ -8,11 +8,13 @@ import { shareText } from '../tables/shareText';
 import { rowsShown, ShowAllRows } from '../tables/ShowAllRows';
 import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
-import { VisitsLink } from '../visits/VisitsLink';
 import { TrustMark } from '../trust/TrustMark';
 import { botAbout } from '../trust/trustTexts';
 import { EmptyRow } from '../tables/EmptyRow';
 import { NO_VISITS, periodIsEmpty } from './emptyPeriod';
+import { BotLink } from '../bot/BotLink';
+import { firstSeenIn } from '../bot/seenDays';
+import { NewBadge } from '../bot/NewBadge';
 
 const SHOWN = 20;
 
@@ -39,7 +41,7 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
  * the order chosen by a heading, which sorts the whole list before its first
  * rows are taken.
  */
-export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
+export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; range?: { start: string; end: string } }) {
   const all = useMemo(() => (stats ? listOf(stats.by_bot).map((element) => entryOf(element)) : []), [stats]);
   const [expanded, setExpanded] = useState(false);
   // Kept between drawings, so sorting runs only when the rows or the order change.
@@ -60,13 +62,16 @@ export function TopBotsTable({ stats }: { stats: MonitorStats | null }) {
       <tbody>
         {stats && all.length === 0 && <EmptyRow columns={5} text={periodIsEmpty(stats) ? NO_VISITS : 'Aucun robot'} />}
         {shown.map((row, i) => {
-          const { bot_name, category, category_label, count } = row;
+          const { bot_name, category, category_label, count, first_seen } = row;
           return (
             <tr key={i}>
               <td className="bot-name">
-                <VisitsLink filter={{ bot: bot_name }}>
-                  <SiteText value={bot_name} />
-                </VisitsLink>
+                <div className="name-with-mark">
+                  <BotLink name={bot_name}>
+                    <SiteText value={bot_name} />
+                  </BotLink>
+                  {range && firstSeenIn({ first_seen }, range) && <NewBadge />}
+                </div>
                 <SiteText className="bot-about" value={typeof row.operator === 'string' ? row.operator : ''} title={botAbout(row.operator, row.purpose)} />
               </td>
               <td className="badge-cell">

@@ -29,6 +29,7 @@ const GROUPS: readonly { title: string; shortcuts: readonly Shortcut[] }[] = [
     title: 'Vues',
     shortcuts: [
       [[['Ctrl', 'R'], ['F5']], 'Actualiser la vue affichée'],
+      [[['Alt', '←']], 'Sur la page d’un robot\u202F: revenir à la vue d’où elle a été ouverte'],
       [[['←'], ['→'], ['Début'], ['Fin']], 'Sur le graphique d’évolution\u202F: parcourir les points'],
       [[['Échap']], 'Fermer un menu, une bulle ou une boîte de dialogue'],
     ],

@@ -154,6 +154,7 @@ describe('a site row', () => {
       daily: [15, 0, 45, 0],
       topCategory: { key: 'seo', label: 'SEO' },
       referrals: 7,
+      silent: [],
     });
     // Recording began on 30/05, within the four days before: no change to read, and why.
     expect(siteSummary(current, stats(40), '2025-06-01', '2025-06-04', { recordingSince: '2025-05-30' })).toMatchObject({

@@ -4,6 +4,7 @@ import { cardChange } from '../dashboard/cardChange';
 import { dailyTotals } from '../dailyTotals';
 import { noDataBefore } from '../dashboard/noDataBefore';
 import { entryOf, finiteOrUndefined, listOf } from '../recordValues';
+import { silentBots } from '../bot/seenDays';
 
 export interface SiteSummary {
   total: number | null;
@@ -16,6 +17,8 @@ export interface SiteSummary {
   topCategory: { key: string; label: string } | null;
   /** Visitors sent by AI assistants over the range; null when the site did not say. */
   referrals: number | null;
+  /** The bots seen in the period before and not in the range, most visited first. */
+  silent: string[];
 }
 
 /** The total a site gave, or the sum of its categories when it sent none. */
@@ -59,5 +62,6 @@ export function siteSummary(
       topCategory = { key: category, label: typeof label === 'string' ? label : category };
     }
   }
-  return { total, change, noChange, daily, topCategory, referrals: finiteOrUndefined(sent?.total) ?? null };
+  const silent = silentBots(current, previous).map((bot) => bot.bot_name);
+  return { total, change, noChange, daily, topCategory, referrals: finiteOrUndefined(sent?.total) ?? null, silent };
 }
