@@ -127,7 +127,7 @@ test('the explorer saves the page of visits shown, with its filters', async () =
   const expected = await apiGet('/visits', { start_date: start, end_date: end, page: 1, per_page: 50, bot_category: 'social' });
   await waitFor(
     async () => (await driver.executeScript(
-      "return document.querySelector('.visits-container.is-loading') === null && [...document.querySelectorAll('.visits-table .badge-cell')].every((c) => c.textContent === 'Réseaux sociaux')",
+      "return document.querySelector('.visits-container.is-loading') === null && [...document.querySelectorAll('.visits-table .category-badge')].every((c) => c.textContent === 'Réseaux sociaux')",
     )),
     { timeout: 15000, what: 'the filtered page' },
   );

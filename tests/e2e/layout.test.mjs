@@ -35,8 +35,8 @@ before(async () => {
   }
   await driver.executeScript('localStorage.setItem(arguments[0], arguments[1])', STORAGE, JSON.stringify(record));
   await driver.navigate().refresh();
-  // Six entries: with several sites the overview comes first.
-  await waitFor(async () => (await driver.findElements(By.css('.nav-item'))).length === 6, { what: 'the page again' });
+  // With several sites the overview comes first.
+  await waitFor(async () => (await driver.findElements(By.css('.nav-item'))).length === 7, { what: 'the page again' });
 });
 after(async () => {
   await app?.quit();
