@@ -109,9 +109,10 @@ export function App() {
         return;
       }
       dashboardStore.getState().setActiveSite(target.siteId);
-      changeView(target.view);
+      if (target.view === 'visits') openVisits({ verification: target.verification });
+      else changeView(target.view);
     },
-    [openBot, changeView],
+    [openBot, openVisits, changeView],
   );
   useEffect(
     () =>
