@@ -147,9 +147,12 @@ export function BotView({ name, from, onBack, onRobots }: Props) {
         </div>
       </CardBoundary>
 
-      <CardBoundary resetKey={robots}>
-        <BotRobots name={name} robots={robots} onOpen={onRobots} />
-      </CardBoundary>
+      {/* A site that fails altogether is said once, above. */}
+      {figures.state !== 'failed' && (
+        <CardBoundary resetKey={robots}>
+          <BotRobots name={name} robots={robots} onOpen={onRobots} />
+        </CardBoundary>
+      )}
 
       <div className="charts-grid bot-charts">
         <ChartCard title="Visites par jour" resetKey={figures}>
