@@ -5,7 +5,7 @@
 export const FAIL_MODES = [
   'html500', 'html200', 'notjson', 'empty-message', 'no-message',
   'wrong-types', 'missing', 'markup', 'slow', 'large', 'null-lists',
-  'auth-true-string', 'auth-one', 'auth-403', 'no-referrals',
+  'auth-true-string', 'auth-one', 'auth-403', 'no-referrals', 'no-robots',
   'remote-rules-off', 'robots-file',
 ];
 
@@ -41,9 +41,10 @@ export function transportFailure(modes) {
   return null;
 }
 
-/** A plugin from before referrals: its API has no such route. */
+/** A plugin from before referrals, or before robots.txt: its API has no such route. */
 export function missingRoute(modes, route) {
-  return modes.has('no-referrals') && route === '/referrals';
+  if (modes.has('no-referrals') && route === '/referrals') return true;
+  return modes.has('no-robots') && (route === '/robots' || route === '/robots/rules');
 }
 
 /** Replacement answers of POST /auth. */

@@ -520,6 +520,8 @@ describe('failure modes', () => {
     ['auth-403', '/auth', (r) => r.status === 403],
     ['no-referrals', '/referrals', (r) => r.status === 404 && r.json.code === 'rest_no_route'],
     ['no-referrals', '/stats', (r) => r.status === 200],
+    ['no-robots', '/robots', (r) => r.status === 404 && r.json.code === 'rest_no_route'],
+    ['no-robots', '/stats', (r) => r.status === 200],
     ['markup', '/robots', (r) => isHostile(r.json.content) && r.json.bots.every((b) => isHostile(b.bot_name) && isHostile(b.operator))],
     ['markup', '/visits', (r) => r.json.items.every((v) => isHostile(v.user_agent))],
     ['wrong-types', '/robots', (r) => r.json.editable === 'true' && r.json.bots.every((b) => typeof b.visits === 'string')],

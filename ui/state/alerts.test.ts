@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { MAX_ALERTS, NO_ALERTS, withAlerts, type Alert } from './alerts';
+import { MAX_ALERTS, NO_ALERTS, readAlertTarget, withAlerts, type Alert } from './alerts';
 import { readPersistedState, toPersistedState } from './persistedRecord';
 import { createSite } from './site';
 
@@ -27,7 +27,11 @@ describe('alerts in the record', () => {
   });
 
   test('the kinds turned on and the list come back after a restart, without the key', () => {
-    const alerts = [alert(2, { ongoing: true }), alert(1, { read: true, kind: 'new_ai', target: { siteId: 'id-1', view: 'bot', bot: 'NovaBot' } })];
+    const alerts = [
+      alert(3, { kind: 'impostors', target: { siteId: 'id-1', view: 'visits', verification: 'impostor' } }),
+      alert(2, { ongoing: true }),
+      alert(1, { read: true, kind: 'new_ai', target: { siteId: 'id-1', view: 'bot', bot: 'NovaBot' } }),
+    ];
     const text = JSON.stringify(toPersistedState({ sites: [site], activeSiteId: 'id-1', alerts, alertSettings: { ...NO_ALERTS, spike: true } }));
     expect(text).not.toContain('cle-secrete');
     const back = readPersistedState(JSON.parse(text), { sites: [], activeSiteId: null });
@@ -55,4 +59,18 @@ describe('alerts in the record', () => {
     expect(next.filter((a) => a.id === alert(1).id)).toHaveLength(1);
     expect(next.at(-1)!.id).toBe(alert(MAX_ALERTS - 1).id);
   });
+});
+
+// A target comes back from the record and from a notification's click: only the views an alert leads to pass.
+test.each<[string, unknown, unknown]>([
+  ['a site’s dashboard', { siteId: 'id-1', view: 'dashboard' }, { siteId: 'id-1', view: 'dashboard' }],
+  ['a bot’s page', { siteId: 'id-1', view: 'bot', bot: 'NovaBot' }, { siteId: 'id-1', view: 'bot', bot: 'NovaBot' }],
+  ['a bot’s page without its bot', { siteId: 'id-1', view: 'bot' }, null],
+  ['the explorer on impostors', { siteId: 'id-1', view: 'visits', verification: 'impostor' }, { siteId: 'id-1', view: 'visits', verification: 'impostor' }],
+  ['the explorer on another verdict', { siteId: 'id-1', view: 'visits', verification: 'verified' }, null],
+  ['the explorer without a verdict', { siteId: 'id-1', view: 'visits' }, null],
+  ['other members are left behind', { siteId: 'id-1', view: 'visits', verification: 'impostor', bot: 'x', url: '/' }, { siteId: 'id-1', view: 'visits', verification: 'impostor' }],
+  ['a view alerts never open', { siteId: 'id-1', view: 'robots' }, null],
+])('alert target: %s', (_case, value, expected) => {
+  expect(readAlertTarget(value)).toEqual(expected);
 });

@@ -2,26 +2,29 @@
 // in the persisted record, written only when they differ from nothing, so a
 // record of a build without alerts reads the same either way.
 
-export type AlertKind = 'unreachable' | 'spike' | 'errors' | 'new_ai';
+export type AlertKind = 'unreachable' | 'spike' | 'errors' | 'new_ai' | 'impostors';
 
 export const ALERT_KINDS: readonly { kind: AlertKind; label: string; hint: string }[] = [
   { kind: 'unreachable', label: 'Site injoignable ou clé refusée', hint: 'Le site ne répond pas, ou refuse la clé API.' },
   { kind: 'spike', label: 'Pic de visites de robots', hint: 'Plus du double de la médiane quotidienne des quatre semaines passées.' },
   { kind: 'errors', label: 'Rafale d’erreurs 5xx', hint: 'Des erreurs serveur servies aux robots, bien au-delà de l’habitude.' },
   { kind: 'new_ai', label: 'Nouveau robot d’IA', hint: 'Un robot d’IA vu pour la première fois sur le site.' },
+  { kind: 'impostors', label: 'Imposteurs', hint: 'Au moins 10 visites aujourd’hui de robots se disant connus, venus d’ailleurs que de leurs adresses.' },
 ];
 
 /** The kinds turned on; none at first. */
 export type AlertSettings = Readonly<Record<AlertKind, boolean>>;
 
-export const NO_ALERTS: AlertSettings = { unreachable: false, spike: false, errors: false, new_ai: false };
+export const NO_ALERTS: AlertSettings = { unreachable: false, spike: false, errors: false, new_ai: false, impostors: false };
 
 /** Where an alert's click leads: a view of its site. */
 export interface AlertTarget {
   siteId: string;
-  view: 'dashboard' | 'bot' | 'settings';
+  view: 'dashboard' | 'bot' | 'settings' | 'visits';
   /** The bot's name, for its page. */
   bot?: string;
+  /** The explorer's verdict filter: an alert opens it on impostors only. */
+  verification?: 'impostor';
 }
 
 export interface Alert {
@@ -44,7 +47,7 @@ export const MAX_ALERTS = 100;
 const MAX_TEXT = 500;
 
 const KINDS = new Set<string>(ALERT_KINDS.map((k) => k.kind));
-const VIEWS = new Set(['dashboard', 'bot', 'settings']);
+const VIEWS = new Set(['dashboard', 'bot', 'settings', 'visits']);
 
 function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -62,7 +65,14 @@ export function readAlertSettings(value: unknown): AlertSettings {
 export function readAlertTarget(value: unknown): AlertTarget | null {
   if (!isObject(value) || !shortText(value.siteId) || typeof value.view !== 'string' || !VIEWS.has(value.view)) return null;
   if (value.view === 'bot' && !shortText(value.bot)) return null;
-  return { siteId: value.siteId, view: value.view as AlertTarget['view'], ...(value.view === 'bot' ? { bot: value.bot as string } : {}) };
+  // The explorer is only ever opened on impostors: no other filter rides in a record or a notification.
+  if (value.view === 'visits' && value.verification !== 'impostor') return null;
+  return {
+    siteId: value.siteId,
+    view: value.view as AlertTarget['view'],
+    ...(value.view === 'bot' ? { bot: value.bot as string } : {}),
+    ...(value.view === 'visits' ? { verification: 'impostor' as const } : {}),
+  };
 }
 
 function readAlert(value: unknown): Alert | null {
@@ -109,7 +119,7 @@ export function withAlerts(list: readonly Alert[], raised: readonly Alert[]): Al
 
 /** Members written member by member, so the record's text keeps a fixed order. */
 export function storedAlert(alert: Alert): Alert {
-  const { siteId, view, bot } = alert.target;
+  const { siteId, view, bot, verification } = alert.target;
   return {
     id: alert.id,
     kind: alert.kind,
@@ -117,7 +127,7 @@ export function storedAlert(alert: Alert): Alert {
     at: alert.at,
     title: alert.title,
     body: alert.body,
-    target: { siteId, view, ...(bot === undefined ? {} : { bot }) },
+    target: { siteId, view, ...(bot === undefined ? {} : { bot }), ...(verification === undefined ? {} : { verification }) },
     ...(alert.ongoing ? { ongoing: true } : {}),
     ...(alert.read ? { read: true } : {}),
   };

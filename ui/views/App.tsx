@@ -44,12 +44,14 @@ function renderView(
   back: () => void,
   openTarget: (target: AlertTarget) => void,
   openSettings: () => void,
+  robotsBot: string | null,
+  openRobots: (bot: string) => void,
 ): ReactNode {
   switch (view) {
     case 'alerts':
       return <AlertsView onOpen={openTarget} onSettings={openSettings} />;
     case 'bot':
-      return <BotView name={bot!.name} from={VIEW_LABELS[bot!.from]} onBack={back} />;
+      return <BotView name={bot!.name} from={VIEW_LABELS[bot!.from]} onBack={back} onRobots={() => openRobots(bot!.name)} />;
     case 'overview':
       return <OverviewView onOpenSite={openDashboard} />;
     case 'compare':
@@ -57,7 +59,7 @@ function renderView(
     case 'visits':
       return <VisitsView initialFilter={visitFilter} />;
     case 'robots':
-      return <RobotsView />;
+      return <RobotsView selectedBot={robotsBot} />;
     case 'settings':
       return <SettingsView />;
     default:
@@ -76,6 +78,8 @@ export function App() {
   // What the explorer opens on: a bot or a page pressed in another view; none from the sidebar.
   const [visitFilter, setVisitFilter] = useState<Partial<VisitFilter>>(NO_VISIT_FILTER);
   const [bot, setBot] = useState<BotPage | null>(null);
+  // The bot whose lines Robots.txt marks when opened from its page; none from the sidebar.
+  const [robotsBot, setRobotsBot] = useState<string | null>(null);
   const siteCount = useDashboardStore((state) => state.sites.length);
   const shown = shownView(view, siteCount, bot);
   const shownNow = useRef(shown);
@@ -84,6 +88,7 @@ export function App() {
 
   const changeView = useCallback((next: ViewId) => {
     setVisitFilter(NO_VISIT_FILTER);
+    setRobotsBot(null);
     setView(next);
   }, []);
   const openDashboard = useCallback(() => changeView('dashboard'), [changeView]);
@@ -100,6 +105,10 @@ export function App() {
   }, []);
   const back = useCallback(() => setView((current) => (current === 'bot' ? (bot?.from ?? 'dashboard') : current)), [bot]);
   const openSettings = useCallback(() => changeView('settings'), [changeView]);
+  const openRobots = useCallback((name: string) => {
+    setRobotsBot(name);
+    setView('robots');
+  }, []);
   // An alert, from the list or from a desktop notification: its site, on the view it is about.
   const openTarget = useCallback(
     (target: AlertTarget) => {
@@ -109,9 +118,10 @@ export function App() {
         return;
       }
       dashboardStore.getState().setActiveSite(target.siteId);
-      changeView(target.view);
+      if (target.view === 'visits') openVisits({ verification: target.verification });
+      else changeView(target.view);
     },
-    [openBot, changeView],
+    [openBot, openVisits, changeView],
   );
   useEffect(
     () =>
@@ -131,7 +141,7 @@ export function App() {
         <OpenVisitsContext.Provider value={openVisits}>
           <OpenBotContext.Provider value={openBot}>
             <ViewErrorBoundary key={shown === 'bot' ? `bot:${bot?.name}` : shown}>
-              {renderView(shown, visitFilter, openDashboard, bot, back, openTarget, openSettings)}
+              {renderView(shown, visitFilter, openDashboard, bot, back, openTarget, openSettings, robotsBot, openRobots)}
             </ViewErrorBoundary>
           </OpenBotContext.Provider>
         </OpenVisitsContext.Provider>

@@ -24,6 +24,11 @@ const ok = (p: MonitorStats, t: MonitorStats): SiteCheck => ({ state: 'ok', figu
 const check = (c: SiteCheck, kind: AlertKind, known: Alert[] = []) =>
   alertsOf(c, { site, today: TODAY, now: NOW, settings: only(kind), known });
 const bot = (bot_name: string, category: string, first_seen: string | null): BotCount => ({ bot_name, category, category_label: '', count: 3, first_seen });
+/** Today's visits with `claimed` impostor visits per bot name, and the site's own total of them when it sends one. */
+function impostors(claimed: Record<string, number>, impostor_visits?: number): MonitorStats {
+  const by_bot = Object.entries(claimed).map(([name, impostor_count]) => ({ ...bot(name, 'seo', '2024-01-01'), count: 50, impostor_count }));
+  return { ...today(200, 0, by_bot), ...(impostor_visits === undefined ? {} : { impostor_visits }) };
+}
 
 const steady = new Array<number>(28).fill(10);
 const halfMissing = [...new Array<number | null>(14).fill(null), ...new Array<number>(14).fill(10)];
@@ -44,6 +49,12 @@ test.each<[string, SiteCheck, AlertKind, string[]]>([
   ['AI crawler first seen fifteen days ago', ok(past(steady, 0, [bot('NovaBot', 'geo_ai', '2025-05-31')]), today(30)), 'new_ai', []],
   ['a new search crawler is not an AI one', ok(past(steady), today(30, 0, [bot('Seekport', 'seo', TODAY)])), 'new_ai', []],
   ['a site that does not say when it first saw a bot', ok(past(steady), today(30, 0, [bot('NovaBot', 'geo_ai', null)])), 'new_ai', []],
+  // Impostors today: at least ten visits, whatever bots they claimed.
+  ['ten impostor visits claiming Googlebot', ok(past(steady), impostors({ Googlebot: 10 })), 'impostors', ['s1|impostors|2025-06-15']],
+  ['nine impostor visits over two claimed bots', ok(past(steady), impostors({ Googlebot: 5, Bingbot: 4 })), 'impostors', []],
+  ['the site’s own total counts, beyond the bots it lists', ok(past(steady), impostors({ Googlebot: 4 }, 10)), 'impostors', ['s1|impostors|2025-06-15']],
+  ['impostors in the past weeks are not today’s', ok(past(steady, 0, [{ ...bot('Googlebot', 'seo', null), impostor_count: 40 }]), today(30)), 'impostors', []],
+  ['a plugin without the checks', ok(past(steady), today(300, 0, [bot('Googlebot', 'seo', null)])), 'impostors', []],
   // Failures: the site's state in the alert.
   ['an unreachable site', { state: 'failed', refused: false }, 'unreachable', [`s1|unreachable|${NOW}`]],
 ])('%s', (_case, siteCheck, kind, ids) => {
@@ -79,6 +90,19 @@ describe('once per occurrence', () => {
     // Once it has answered (the store ends the occurrence), a new failure is a new alert.
     const later = { site, today: TODAY, now: NOW + 60_000, settings: only('unreachable'), known: [{ ...refused, ongoing: false }] };
     expect(alertsOf({ state: 'failed', refused: false }, later)).toHaveLength(1);
+  });
+
+  test('impostors are raised once a day, naming the bots claimed, and lead to the explorer on them', () => {
+    const [alert] = check(ok(past(steady), impostors({ Bingbot: 3, Googlebot: 9 })), 'impostors');
+    expect(alert).toMatchObject({
+      title: 'Imposteurs sur «\u202FMon blog\u202F»',
+      body: '12\u00a0visites d’imposteurs se disant Googlebot et Bingbot sur «\u202FMon blog\u202F» aujourd’hui.',
+      target: { siteId: 's1', view: 'visits', verification: 'impostor' },
+    });
+    // More of them later that day, claiming another bot too, is the same occurrence.
+    expect(check(ok(past(steady), impostors({ Bingbot: 3, Googlebot: 20, GPTBot: 5 })), 'impostors', [alert])).toEqual([]);
+    const tomorrow = { site, today: '2025-06-16', now: NOW + 86_400_000, settings: only('impostors'), known: [alert] };
+    expect(alertsOf(ok(past(steady), impostors({ Googlebot: 10 })), tomorrow).map((a) => a.id)).toEqual(['s1|impostors|2025-06-16']);
   });
 
   test('a new AI crawler leads to its page, its name and first day in the text', () => {

@@ -4,6 +4,8 @@ import { addDays } from '../../format/calendar';
 import type { Alert, AlertSettings } from '../../state/alerts';
 import { dailyTotals } from '../dailyTotals';
 import { entryOf, finiteOrUndefined, listOf } from '../recordValues';
+import { claimedBots } from '../trust/claimedBots';
+import { impostorNotice } from '../trust/trustTexts';
 
 /** The past the rules measure today against: four weeks, today left out. */
 export const PAST_DAYS = 28;
@@ -17,6 +19,8 @@ export const BURST_FACTOR = 3;
 export const BURST_MIN_ERRORS = 10;
 /** An AI crawler first seen this many days ago or less is new. */
 export const NEW_BOT_DAYS = 14;
+/** Impostor visits today from this many on are alerted: a stray one or two are noise. */
+export const IMPOSTOR_MIN_VISITS = 10;
 
 /** A site's figures for the rules: the four weeks before today, and today. */
 export interface SiteFigures {
@@ -73,7 +77,9 @@ function named(text: string): string {
  * the id of its occurrence (the site, the kind and the day, or the bot), so
  * that the next refresh, which finds the same, raises nothing: the store
  * lists an id once. A failure is one occurrence from the first failed check
- * to the next answer.
+ * to the next answer. Impostors are one occurrence per site and day whatever
+ * bots they claim: more of them later that day, or other names, would only
+ * repeat the same warning; the text names the bots claimed when it was raised.
  */
 export function alertsOf(check: SiteCheck, context: CheckContext): Alert[] {
   const { site, today, now, settings, known } = context;
@@ -142,6 +148,18 @@ export function alertsOf(check: SiteCheck, context: CheckContext): Alert[] {
         title: `Nouveau robot d’IA sur «\u202F${name}\u202F»`,
         body: `${named(bot_name)} est venu pour la première fois le ${formatDate(parseCalendarDate(first_seen), 'dd/MM/yyyy')}.`,
         target: { siteId: site.id, view: 'bot', bot: bot_name },
+      });
+    }
+  }
+  if (settings.impostors) {
+    const { total, names } = claimedBots(now_);
+    if (total >= IMPOSTOR_MIN_VISITS) {
+      raise({
+        id: `${site.id}|impostors|${today}`,
+        kind: 'impostors',
+        title: `Imposteurs sur «\u202F${name}\u202F»`,
+        body: `${impostorNotice(total, names.map(named))} sur «\u202F${name}\u202F» aujourd’hui.`,
+        target: { siteId: site.id, view: 'visits', verification: 'impostor' },
       });
     }
   }

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { NOTIFICATION_OPENED } from '../../bridge/notify';
+import { NO_ALERTS } from '../../state/alerts';
 import { TEST_AUTO_REFRESH_KEY } from '../../state/autoRefreshSetting';
 import { dashboardStore } from '../../state/store';
 import { App } from '../App';
@@ -24,7 +25,7 @@ afterAll(async () => {
 beforeEach(() => {
   demo.clearRequests();
   resetDashboardStore();
-  act(() => dashboardStore.setState({ alerts: [], alertSettings: { unreachable: false, spike: false, errors: false, new_ai: false }, alertsCheckedAt: null }));
+  act(() => dashboardStore.setState({ alerts: [], alertSettings: NO_ALERTS, alertsCheckedAt: null }));
   // Checks every 300 ms instead of every minute.
   localStorage.setItem(TEST_AUTO_REFRESH_KEY, '300');
   ({ sent } = installHost(() => () => ({ ok: true, value: null })));
@@ -49,7 +50,7 @@ describe('alerts', { timeout: 20000 }, () => {
     render(<App />);
     fireEvent.click(screen.getByRole('button', { name: 'Paramètres' }));
     const section = screen.getByRole('region', { name: 'Alertes' });
-    expect(within(section).getAllByRole('checkbox').map((box) => (box as HTMLInputElement).checked)).toEqual([false, false, false, false]);
+    expect(within(section).getAllByRole('checkbox').map((box) => (box as HTMLInputElement).checked)).toEqual([false, false, false, false, false]);
     await new Promise((resolve) => setTimeout(resolve, 800));
     expect(pastAsked()).toEqual([]);
     expect(notifications()).toEqual([]);
@@ -89,6 +90,33 @@ describe('alerts', { timeout: 20000 }, () => {
     expect(document.querySelector('.breadcrumb-back')!.textContent).toBe('Alertes');
     // Seen: the count is gone.
     expect(document.querySelector('.nav-item[aria-label="Alertes"] .nav-badge')).toBeNull();
+  });
+
+  test('impostors today are alerted once, naming the bots they claimed, and open the explorer on them', async () => {
+    addDemoSite(demo, 'Démo');
+    act(() => dashboardStore.getState().setAutoRefresh('1'));
+    render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: 'Paramètres' }));
+    fireEvent.click(within(screen.getByRole('region', { name: 'Alertes' })).getByRole('checkbox', { name: /Imposteurs/ }));
+
+    await waitFor(() => expect(notifications()).toHaveLength(1), { timeout: 5000 });
+    const siteId = dashboardStore.getState().sites[0].id;
+    // The demo's today: 24 impostors, claiming Googlebot (14), GPTBot (7), Bingbot and PerplexityBot.
+    expect(notifications()[0]).toEqual({
+      title: 'Imposteurs sur «\u202FDémo\u202F»',
+      body: '24\u00a0visites d’imposteurs se disant Googlebot, GPTBot et 2\u00a0autres robots sur «\u202FDémo\u202F» aujourd’hui.',
+      target: JSON.stringify({ siteId, view: 'visits', verification: 'impostor' }),
+    });
+    await checks(2);
+    expect(notifications()).toHaveLength(1);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Alertes' }));
+    fireEvent.click(within(document.querySelector<HTMLElement>('.alert-item')!).getByRole('button'));
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Visites'));
+    expect((screen.getByLabelText('Authenticité') as HTMLSelectElement).value).toBe('impostor');
+    await waitFor(() =>
+      expect(demo.requests.filter((r) => r.path.endsWith('/visits')).map((r) => Object.fromEntries(r.query).verification)).toContain('impostor'),
+    );
   });
 
   test('a notification clicked opens its site and view; a target that is no alert’s is ignored', async () => {

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { MonitorStats } from '../../api/records';
+import type { RobotsBot, RobotsRecord } from '../../api/robots';
 import { formatCount } from '../../format';
 import { App } from '../App';
 import type { DemoSite } from '../testing/demoSite';
@@ -22,6 +23,7 @@ afterAll(async () => {
 beforeEach(() => {
   demo.setFailMode(null);
   demo.clearRequests();
+  demo.clearRobotsRules();
   resetDashboardStore();
 });
 
@@ -29,6 +31,23 @@ async function botStats(name: string, start: string, end: string): Promise<Monit
   const query = new URLSearchParams({ start_date: start, end_date: end, bot: name });
   const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?${query}`, { headers: { 'X-Crawlwatch-API-Key': demo.apiKey } });
   return (await response.json()) as MonitorStats;
+}
+
+const api = (path: string, init: RequestInit = {}) =>
+  fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1${path}`, { ...init, headers: { 'X-Crawlwatch-API-Key': demo.apiKey, 'Content-Type': 'application/json' } });
+async function robotsOf(name: string): Promise<RobotsBot> {
+  const record = (await (await api('/robots?start_date=2025-06-01&end_date=2025-06-14')).json()) as RobotsRecord;
+  return record.bots.find((bot) => bot.bot_name === name)!;
+}
+/** Opens a bot's page from the dashboard's top table. */
+async function openBotPage(name: string): Promise<void> {
+  const topBots = await waitFor(() => {
+    const table = card('Top 20 Robots');
+    expect(within(table).getByRole('button', { name })).toBeTruthy();
+    return table;
+  });
+  fireEvent.click(within(topBots).getByRole('button', { name }));
+  await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(name));
 }
 
 const card = (title: string) => screen.getByRole('heading', { name: title }).closest<HTMLElement>('.table-card')!;
@@ -103,6 +122,73 @@ describe('a bot’s page', { timeout: 20000 }, () => {
     fireEvent.click(await screen.findByRole('button', { name: /Page de ClaudeBot/ }));
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('ClaudeBot'));
     expect(within(screen.getByRole('navigation', { name: 'Fil d’Ariane' })).getByRole('button').textContent).toBe('Visites');
+  });
+});
+
+describe('what the site’s robots.txt says to the bot', { timeout: 20000 }, () => {
+  const robotsPart = () => document.querySelector<HTMLElement>('.bot-robots');
+  const robotsAsked = () => demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/robots'));
+
+  test.each([
+    // The demo's robots.txt sends Bytespider away from the whole site: every visit of its broke the rules.
+    { name: 'Bytespider', rule: null, status: 'Bloqué', owner: null },
+    // The owner's own rule lets ClaudeBot in everywhere.
+    { name: 'ClaudeBot', rule: 'allow', status: 'Autorisé', owner: 'Notre règle\u202F: Autorisé' },
+    { name: 'Googlebot', rule: null, status: 'Partiel', owner: null },
+  ])('$name: « $status »', async ({ name, rule, status, owner }) => {
+    if (rule) {
+      const token = (await robotsOf(name)).token;
+      expect((await api('/robots/rules?start_date=2025-06-01&end_date=2025-06-14', { method: 'POST', body: JSON.stringify({ token, action: rule }) })).status).toBe(200);
+    }
+    const expected = await robotsOf(name);
+    demo.clearRequests();
+    addDemoSite(demo, 'Démo');
+    render(<App />);
+    await openBotPage(name);
+    const part = await waitFor(() => {
+      expect(robotsPart()).not.toBeNull();
+      return robotsPart()!;
+    });
+    expect(part.querySelector('.robots-status')!.textContent).toBe(status);
+    const disallowed = part.querySelector('.bot-robots-disallowed')!.textContent;
+    expect(disallowed).toBe(
+      expected.disallowed_visits > 0 ? `${formatCount(expected.disallowed_visits)}\u00a0visites hors règles` : 'aucune visite hors règles',
+    );
+    expect(part.querySelector('.bot-robots-rule')?.textContent ?? null).toBe(owner);
+    // One request for it with the page's loads.
+    expect(robotsAsked()).toHaveLength(1);
+    expect(Object.fromEntries(robotsAsked()[0].query)).toEqual({ start_date: '2025-06-01', end_date: '2025-06-14' });
+  });
+
+  test('its visits out of the rules open the explorer on them; « Voir dans Robots.txt » opens that view on the bot', async () => {
+    addDemoSite(demo, 'Démo');
+    render(<App />);
+    await openBotPage('Bytespider');
+    fireEvent.click(await waitFor(() => within(robotsPart()!).getByRole('button', { name: /hors règles/ })));
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Visites'));
+    expect(botChip()).toBe('Robot\u202F: Bytespider');
+    expect(screen.getByText('Hors règles robots.txt')).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: /Page de Bytespider/ }));
+    fireEvent.click(await waitFor(() => within(robotsPart()!).getByRole('button', { name: 'Voir dans Robots.txt' })));
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Robots.txt'));
+    const row = await waitFor(() => {
+      const selected = document.querySelector('.robots-table tr.selected');
+      expect(selected).not.toBeNull();
+      return selected!;
+    });
+    expect(row.querySelector('.robots-bot .link-button')!.textContent).toBe('Bytespider');
+  });
+
+  test('a site whose plugin predates robots.txt shows the page without it', async () => {
+    addDemoSite(demo, 'Ancien', '/_fail/no-robots');
+    render(<App />);
+    await openBotPage('GPTBot');
+    await waitFor(() => expect(robotsAsked()).toHaveLength(1));
+    await waitFor(() => expect(card('Pages visitées').querySelectorAll('tbody .url-cell').length).toBeGreaterThan(0));
+    expect(robotsPart()).toBeNull();
+    expect(document.querySelector('.bot-robots-failed')).toBeNull();
+    expect(document.querySelector('.alert-error')).toBeNull();
   });
 });
 

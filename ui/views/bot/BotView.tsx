@@ -26,6 +26,7 @@ import { rangeText } from '../rangeText';
 import { SiteText } from '../SiteText';
 import { useOpenVisits } from '../visits/openVisits';
 import { botDetails, botElement } from './botDetails';
+import { BotRobots } from './BotRobots';
 import { firstSeenIn } from './seenDays';
 import { useBotFigures } from './useBotFigures';
 
@@ -34,6 +35,8 @@ interface Props {
   /** The view it was opened from, as its breadcrumb names it. */
   from: string;
   onBack: () => void;
+  /** Opens the Robots.txt view on the bot. */
+  onRobots?: () => void;
 }
 
 const day = (text: unknown): string => formatDate(parseCalendarDate(typeof text === 'string' ? text : null), 'dd MMMM yyyy');
@@ -41,12 +44,13 @@ const day = (text: unknown): string => formatDate(parseCalendarDate(typeof text 
 /**
  * A bot's page on the active site over the dashboard's range: its visits by
  * day beside the period before, its pages, the answers it got, its first
- * and last visit and what the site says of who runs it.
+ * and last visit, what the site says of who runs it and what its robots.txt
+ * says to it.
  */
-export function BotView({ name, from, onBack }: Props) {
+export function BotView({ name, from, onBack, onRobots }: Props) {
   const site = useDashboardStore(activeSiteOf);
   const range = useDashboardStore((state) => state.dateRange);
-  const { figures, loading, reload } = useBotFigures(name);
+  const { figures, robots, loading, reload } = useBotFigures(name);
   const openVisits = useOpenVisits();
   // A page opened from far down a table starts at its top.
   useEffect(() => document.scrollingElement?.scrollTo?.(0, 0), [name]);
@@ -142,6 +146,13 @@ export function BotView({ name, from, onBack }: Props) {
           )}
         </div>
       </CardBoundary>
+
+      {/* A site that fails altogether is said once, above. */}
+      {figures.state !== 'failed' && (
+        <CardBoundary resetKey={robots}>
+          <BotRobots name={name} robots={robots} onOpen={onRobots} />
+        </CardBoundary>
+      )}
 
       <div className="charts-grid bot-charts">
         <ChartCard title="Visites par jour" resetKey={figures}>

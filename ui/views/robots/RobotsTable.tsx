@@ -6,7 +6,8 @@ import { SortableHeader } from '../tables/SortableHeader';
 import { useTableSort, type SortColumn } from '../tables/useTableSort';
 import { botAbout } from '../trust/trustTexts';
 import { VisitsLink } from '../visits/VisitsLink';
-import { FILE_HINT, NO_TOKEN_HINT, ROOT_HINTS, ROOT_LABELS, RULE_LABELS } from './robotsChanges';
+import { DISALLOWED_HINT, FILE_HINT, NO_TOKEN_HINT, RULE_HINT, RULE_LABELS } from './robotsChanges';
+import { RootStatus } from './RootStatus';
 import { RuleMenu, type RuleChoice } from './RuleMenu';
 
 const NO_RULE = 'Aucune';
@@ -71,9 +72,9 @@ export function RobotsTable({ bots, selected, onSelect, onChange, limits }: Prop
           <SortableHeader label="Robot" column="bot" order={order} onSort={sortBy} />
           <SortableHeader label="robots.txt" column="root" order={order} onSort={sortBy} title="Ce que robots.txt dit de la racine du site" />
           <SortableHeader label="Visites" column="visits" order={order} onSort={sortBy} />
-          <SortableHeader label="Hors règles" column="disallowed" order={order} onSort={sortBy} title="Visites d’adresses que robots.txt interdisait à ce robot" />
+          <SortableHeader label="Hors règles" column="disallowed" order={order} onSort={sortBy} title={DISALLOWED_HINT} />
           <SortableHeader label="Dernière visite" column="last" order={order} onSort={sortBy} />
-          <SortableHeader label="Notre règle" column="rule" order={order} onSort={sortBy} title="La règle ajoutée depuis le tableau de bord ou l’administration du site" />
+          <SortableHeader label="Notre règle" column="rule" order={order} onSort={sortBy} title={RULE_HINT} />
         </tr>
       </thead>
       <tbody>
@@ -95,13 +96,7 @@ export function RobotsTable({ bots, selected, onSelect, onChange, limits }: Prop
                 <SiteText className="bot-about" value={botAbout(bot.operator, bot.purpose)} />
               </td>
               <td>
-                {bot.root === null ? (
-                  '—'
-                ) : (
-                  <span className={`robots-status robots-${bot.root}`} title={ROOT_HINTS[bot.root]}>
-                    {ROOT_LABELS[bot.root]}
-                  </span>
-                )}
+                <RootStatus root={bot.root} />
               </td>
               <td className="count">{formatCount(bot.visits)}</td>
               <td className="count">

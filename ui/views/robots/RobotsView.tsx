@@ -28,16 +28,17 @@ const PURPOSE_CHOICES = PURPOSES.map((key) => [key, PURPOSE_LABELS[key]] as cons
 /**
  * What the active site's robots.txt says to each crawler, whether each
  * obeyed over the dashboard's range, and the owner's rules, changed from
- * here where the site allows it. Another site starts the view afresh.
+ * here where the site allows it. Another site starts the view afresh;
+ * `selectedBot` is marked at first.
  */
-export function RobotsView() {
+export function RobotsView({ selectedBot = null }: { selectedBot?: string | null }) {
   const site = useDashboardStore(activeSiteOf);
   const keyWaiting = useDashboardStore((state) => state.activeSiteId !== null && state.keyStates[state.activeSiteId] !== undefined);
   if (!site) return <NoSiteSelected Icon={FileText} hint="Ajoutez un site dans les paramètres pour commencer." />;
-  return <RobotsPage key={site.id} site={site} ready={!keyWaiting} />;
+  return <RobotsPage key={site.id} site={site} ready={!keyWaiting} initialBot={selectedBot} />;
 }
 
-function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
+function RobotsPage({ site, ready, initialBot }: { site: Site; ready: boolean; initialBot: string | null }) {
   // The dashboard's range, so that « hors règles » opens the explorer on the same days.
   const range = useDashboardStore((state) => state.dateRange);
   const loader = useMemo(() => createRobotsLoader(monitorClient), []);
@@ -48,7 +49,8 @@ function RobotsPage({ site, ready }: { site: Site; ready: boolean }) {
   // The site's own words when it refused a change from here (403); the buttons stay off after it.
   const [remoteOff, setRemoteOff] = useState<string | null>(null);
   const [done, setDone] = useState<string | null>(null);
-  const [selected, setSelected] = useState<string | null>(null);
+  // A bot's page opens the view with that bot's row and lines marked.
+  const [selected, setSelected] = useState<string | null>(initialBot);
   const [category, setCategory] = useState('');
   const [purpose, setPurpose] = useState('');
 

@@ -14,6 +14,10 @@ export const ROOT_HINTS: Readonly<Record<RootStatus, string>> = {
   partial: 'robots.txt lui permet le site, sauf certaines adresses.',
 };
 
+/** What « hors règles » counts, and what « Notre règle » is, wherever they are shown. */
+export const DISALLOWED_HINT = 'Visites d’adresses que robots.txt interdisait à ce robot';
+export const RULE_HINT = 'La règle ajoutée depuis le tableau de bord ou l’administration du site';
+
 export const RULE_LABELS: Readonly<Record<RobotsRule, string>> = {
   block: 'Bloqué',
   allow: 'Autorisé',
