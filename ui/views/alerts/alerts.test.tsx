@@ -1,30 +1,17 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { NOTIFICATION_OPENED } from '../../bridge/notify';
 import { NO_ALERTS } from '../../state/alerts';
 import { TEST_AUTO_REFRESH_KEY } from '../../state/autoRefreshSetting';
 import { dashboardStore } from '../../state/store';
 import { App } from '../App';
-import type { DemoSite } from '../testing/demoSite';
-import { DEMO_NOW, addDemoSite, resetDashboardStore, startTodayDemoSite } from '../testing/demoDashboard';
+import { DEMO_NOW, addDemoSite, demoSiteForTests } from '../testing/demoDashboard';
 import { installHost, uninstallHost, type SentCommand } from '../testing/saveHost';
 
-let demo: DemoSite;
+const demoSite = demoSiteForTests();
 let sent: SentCommand[];
 
-beforeAll(async () => {
-  vi.setSystemTime(DEMO_NOW);
-  demo = await startTodayDemoSite();
-});
-
-afterAll(async () => {
-  await demo.close();
-  vi.useRealTimers();
-});
-
 beforeEach(() => {
-  demo.clearRequests();
-  resetDashboardStore();
   act(() => dashboardStore.setState({ alerts: [], alertSettings: NO_ALERTS, alertsCheckedAt: null }));
   // Checks every 300 ms instead of every minute.
   localStorage.setItem(TEST_AUTO_REFRESH_KEY, '300');
@@ -36,7 +23,7 @@ afterEach(uninstallHost);
 const notifications = () => sent.filter((m) => m.command === 'notification_send').map((m) => m.args as unknown as Record<string, string>);
 /** The checks' requests for the four weeks before today: one per site and check. */
 const pastAsked = () =>
-  demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats') && r.query.some(([n, v]) => n === 'end_date' && v === '2025-06-14') && r.query.some(([n, v]) => n === 'start_date' && v === '2025-05-18'));
+  demoSite().requests.filter((r) => r.method === 'GET' && r.path.endsWith('/stats') && r.query.some(([n, v]) => n === 'end_date' && v === '2025-06-14') && r.query.some(([n, v]) => n === 'start_date' && v === '2025-05-18'));
 /** Waits for `n` more checks of the one site. */
 const checks = async (n: number) => {
   const from = pastAsked().length;
@@ -45,7 +32,7 @@ const checks = async (n: number) => {
 
 describe('alerts', { timeout: 20000 }, () => {
   test('off by default: nothing is asked of the sites for them', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     act(() => dashboardStore.getState().setAutoRefresh('1'));
     render(<App />);
     fireEvent.click(screen.getByRole('button', { name: 'Paramètres' }));
@@ -57,7 +44,7 @@ describe('alerts', { timeout: 20000 }, () => {
   });
 
   test('a new AI crawler is listed and sent to the desktop once, kept in the record, and opens its page', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     act(() => dashboardStore.getState().setAutoRefresh('1'));
     render(<App />);
     fireEvent.click(screen.getByRole('button', { name: 'Paramètres' }));
@@ -71,7 +58,7 @@ describe('alerts', { timeout: 20000 }, () => {
       target: JSON.stringify(target),
     });
     // The four weeks before today, then today, each asked once per check.
-    const asked = demo.requests.filter((r) => r.path.endsWith('/stats')).map((r) => Object.fromEntries(r.query));
+    const asked = demoSite().requests.filter((r) => r.path.endsWith('/stats')).map((r) => Object.fromEntries(r.query));
     expect(asked).toContainEqual({ start_date: '2025-05-18', end_date: '2025-06-14' });
     expect(asked).toContainEqual({ start_date: '2025-06-15', end_date: '2025-06-15' });
 
@@ -93,7 +80,7 @@ describe('alerts', { timeout: 20000 }, () => {
   });
 
   test('impostors today are alerted once, naming the bots they claimed, and open the explorer on them', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     act(() => dashboardStore.getState().setAutoRefresh('1'));
     render(<App />);
     fireEvent.click(screen.getByRole('button', { name: 'Paramètres' }));
@@ -115,13 +102,13 @@ describe('alerts', { timeout: 20000 }, () => {
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Visites'));
     expect((screen.getByLabelText('Authenticité') as HTMLSelectElement).value).toBe('impostor');
     await waitFor(() =>
-      expect(demo.requests.filter((r) => r.path.endsWith('/visits')).map((r) => Object.fromEntries(r.query).verification)).toContain('impostor'),
+      expect(demoSite().requests.filter((r) => r.path.endsWith('/visits')).map((r) => Object.fromEntries(r.query).verification)).toContain('impostor'),
     );
   });
 
   test('a notification clicked opens its site and view; a target that is no alert’s is ignored', async () => {
-    addDemoSite(demo, 'Premier');
-    const second = addDemoSite(demo, 'Second');
+    addDemoSite(demoSite(), 'Premier');
+    const second = addDemoSite(demoSite(), 'Second');
     render(<App />);
     const open = (detail: unknown) => act(() => void window.dispatchEvent(new CustomEvent(NOTIFICATION_OPENED, { detail })));
 
@@ -139,25 +126,25 @@ describe('alerts', { timeout: 20000 }, () => {
   });
 
   test('a site that stops answering is alerted once until it answers again', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     act(() => {
       dashboardStore.getState().setAutoRefresh('1');
       dashboardStore.getState().setAlertKind('unreachable', true);
     });
-    demo.setFailMode('html500');
+    demoSite().setFailMode('html500');
     render(<App />);
     await waitFor(() => expect(notifications()).toHaveLength(1), { timeout: 5000 });
     expect(notifications()[0].title).toBe('«\u202FDémo\u202F» est injoignable');
     await checks(2);
     expect(notifications()).toHaveLength(1);
 
-    demo.setFailMode(null);
+    demoSite().setFailMode(null);
     await waitFor(() => expect(dashboardStore.getState().alerts[0].ongoing).toBe(false), { timeout: 5000 });
     // The page's clock is frozen; the next failure begins later.
     vi.setSystemTime(new Date(DEMO_NOW.getTime() + 60_000));
-    demo.setFailMode('html500');
+    demoSite().setFailMode('html500');
     await waitFor(() => expect(notifications()).toHaveLength(2), { timeout: 5000 });
     vi.setSystemTime(DEMO_NOW);
-    demo.setFailMode(null);
+    demoSite().setFailMode(null);
   });
 });

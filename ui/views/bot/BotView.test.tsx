@@ -1,40 +1,22 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { MonitorStats } from '../../api/records';
 import type { RobotsBot, RobotsRecord } from '../../api/robots';
 import { formatCount } from '../../format';
 import { App } from '../App';
-import type { DemoSite } from '../testing/demoSite';
-import { DEMO_NOW, addDemoSite, resetDashboardStore, serverStats, startTodayDemoSite } from '../testing/demoDashboard';
+import { addDemoSite, demoSiteForTests, serverStats } from '../testing/demoDashboard';
 import { shareText } from '../tables/shareText';
 
-let demo: DemoSite;
-
-beforeAll(async () => {
-  vi.setSystemTime(DEMO_NOW);
-  demo = await startTodayDemoSite();
-});
-
-afterAll(async () => {
-  await demo.close();
-  vi.useRealTimers();
-});
-
-beforeEach(() => {
-  demo.setFailMode(null);
-  demo.clearRequests();
-  demo.clearRobotsRules();
-  resetDashboardStore();
-});
+const demoSite = demoSiteForTests();
 
 async function botStats(name: string, start: string, end: string): Promise<MonitorStats> {
   const query = new URLSearchParams({ start_date: start, end_date: end, bot: name });
-  const response = await fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1/stats?${query}`, { headers: { 'X-Crawlwatch-API-Key': demo.apiKey } });
+  const response = await fetch(`${demoSite().url}/wp-json/crawlwatch-monitor/v1/stats?${query}`, { headers: { 'X-Crawlwatch-API-Key': demoSite().apiKey } });
   return (await response.json()) as MonitorStats;
 }
 
 const api = (path: string, init: RequestInit = {}) =>
-  fetch(`${demo.url}/wp-json/crawlwatch-monitor/v1${path}`, { ...init, headers: { 'X-Crawlwatch-API-Key': demo.apiKey, 'Content-Type': 'application/json' } });
+  fetch(`${demoSite().url}/wp-json/crawlwatch-monitor/v1${path}`, { ...init, headers: { 'X-Crawlwatch-API-Key': demoSite().apiKey, 'Content-Type': 'application/json' } });
 async function robotsOf(name: string): Promise<RobotsBot> {
   const record = (await (await api('/robots?start_date=2025-06-01&end_date=2025-06-14')).json()) as RobotsRecord;
   return record.bots.find((bot) => bot.bot_name === name)!;
@@ -58,7 +40,7 @@ const cells = (root: HTMLElement, selector: string) => [...root.querySelectorAll
 
 describe('a bot’s page', { timeout: 20000 }, () => {
   test('opened from the top table, it shows the site’s figures for that bot, and goes back by its breadcrumb and by Alt+←', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     render(<App />);
     const topBots = await waitFor(() => {
       const table = card('Top 20 Robots');
@@ -107,7 +89,7 @@ describe('a bot’s page', { timeout: 20000 }, () => {
   });
 
   test('« Voir ses visites » opens the explorer on the bot', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     render(<App />);
     const topBots = await waitFor(() => {
       const table = card('Top 20 Robots');
@@ -127,7 +109,7 @@ describe('a bot’s page', { timeout: 20000 }, () => {
 
 describe('what the site’s robots.txt says to the bot', { timeout: 20000 }, () => {
   const robotsPart = () => document.querySelector<HTMLElement>('.bot-robots');
-  const robotsAsked = () => demo.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/robots'));
+  const robotsAsked = () => demoSite().requests.filter((r) => r.method === 'GET' && r.path.endsWith('/robots'));
 
   test.each([
     // The demo's robots.txt sends Bytespider away from the whole site: every visit of its broke the rules.
@@ -141,8 +123,8 @@ describe('what the site’s robots.txt says to the bot', { timeout: 20000 }, () 
       expect((await api('/robots/rules?start_date=2025-06-01&end_date=2025-06-14', { method: 'POST', body: JSON.stringify({ token, action: rule }) })).status).toBe(200);
     }
     const expected = await robotsOf(name);
-    demo.clearRequests();
-    addDemoSite(demo, 'Démo');
+    demoSite().clearRequests();
+    addDemoSite(demoSite(), 'Démo');
     render(<App />);
     await openBotPage(name);
     const part = await waitFor(() => {
@@ -161,7 +143,7 @@ describe('what the site’s robots.txt says to the bot', { timeout: 20000 }, () 
   });
 
   test('its visits out of the rules open the explorer on them; « Voir dans Robots.txt » opens that view on the bot', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     render(<App />);
     await openBotPage('Bytespider');
     fireEvent.click(await waitFor(() => within(robotsPart()!).getByRole('button', { name: /hors règles/ })));
@@ -181,7 +163,7 @@ describe('what the site’s robots.txt says to the bot', { timeout: 20000 }, () 
   });
 
   test('a site whose plugin predates robots.txt shows the page without it', async () => {
-    addDemoSite(demo, 'Ancien', '/_fail/no-robots');
+    addDemoSite(demoSite(), 'Ancien', '/_fail/no-robots');
     render(<App />);
     await openBotPage('GPTBot');
     await waitFor(() => expect(robotsAsked()).toHaveLength(1));
@@ -194,9 +176,9 @@ describe('what the site’s robots.txt says to the bot', { timeout: 20000 }, () 
 
 describe('crawl health and new bots on the dashboard', { timeout: 20000 }, () => {
   test('the shares of answers, the error pages, the page mostly answered 404 and the bot new in the range', async () => {
-    addDemoSite(demo, 'Démo');
+    addDemoSite(demoSite(), 'Démo');
     render(<App />);
-    const expected = await serverStats(demo, '2025-06-01', '2025-06-14');
+    const expected = await serverStats(demoSite(), '2025-06-01', '2025-06-14');
     const health = await waitFor(() => screen.getByRole('region', { name: 'Santé de l’exploration' }));
     const total = expected.by_status!.reduce((sum, s) => sum + s.count, 0);
     expect(cells(health, '.status-figure .http-status')).toEqual(['3xx', '4xx', '5xx']);

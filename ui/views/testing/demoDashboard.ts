@@ -53,8 +53,8 @@ export async function serverStats(demo: DemoSite, start: string, end: string): P
 
 /**
  * For a test file: the demo site on DEMO_TODAY with the page's clock at
- * DEMO_NOW, and before each test no requests recorded, no robots.txt rules
- * and an empty store on `range`. Gives the site to the tests.
+ * DEMO_NOW, and before each test no failure mode, no requests recorded, no
+ * robots.txt rules and an empty store on `range`. Gives the site to the tests.
  */
 export function demoSiteForTests(range?: DateRange): () => DemoSite {
   let demo: DemoSite;
@@ -67,6 +67,7 @@ export function demoSiteForTests(range?: DateRange): () => DemoSite {
     vi.useRealTimers();
   });
   beforeEach(() => {
+    demo.setFailMode(null);
     demo.clearRequests();
     demo.clearRobotsRules();
     resetDashboardStore(range);
