@@ -121,6 +121,8 @@ describe('visits explorer against the demo site', () => {
         'Aucune visite d’un robot dont le nom contient «\u202Fzzz\u202F» sur cette période.',
       ),
     );
+    // Nothing to save: the list's export is off, as on the dashboard's empty cards.
+    expect((screen.getByRole('button', { name: 'Exporter' }) as HTMLButtonElement).disabled).toBe(true);
   }, 20_000);
 
   test('a refused key is shown as the site words it, with its status and "Réessayer", over no empty table', async () => {

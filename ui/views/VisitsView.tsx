@@ -148,7 +148,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
   // The rows shown, with the filters they were asked with; or every page of
   // them, read again from the first, up to a bound that keeps the file small.
   const exports = useMemo<ExportItem[]>(() => {
-    if (!result) return [];
+    if (!result || result.items.length === 0) return [];
     const range = { start: applied.start, end: applied.end };
     const fileName = () => exportFileName(site, 'visites', range, 'csv');
     const items: ExportItem[] = [{ label: 'CSV (cette page)', fileName, content: () => visitsCsv(result.items) }];
