@@ -210,9 +210,12 @@ test('a bot pressed on the dashboard lists its visits (through its page) as the 
   // Read once the dashboard is drawn: the click's redraw may not have happened yet.
   const [start, end] = await inputValues('.date-picker input.date-field');
   assert.ok(start && end, 'the dashboard’s range');
-  const links = await driver.findElements(By.css('.table-card:first-child .bot-name .link-button'));
-  const names = await texts('.table-card:first-child .bot-name .link-button');
-  await links[names.indexOf('Googlebot')].click();
+  // Pressed by script: cards still arriving (the AI visitors, the impostors' line) can move the table
+  // between finding the link and a pointer click, which then lands on another bot.
+  await driver.executeScript(
+    "[...document.querySelectorAll('.table-card:first-child .bot-name .link-button')].find((b) => b.textContent === 'Googlebot').click()",
+  );
+  await waitFor(async () => (await texts('.main-content h1, main h1')).some((t) => t.includes('Googlebot')), { timeout: 20000, what: 'Googlebot’s page' });
   await press('.bot-visits-button');
 
   // Each of the mix's Googlebot requests of the range, at noon in the site's zone, with its status;
