@@ -1,7 +1,7 @@
 // The test WordPress of the end-to-end tests (the plugin's fixture on a
 // private MariaDB): started in a fresh folder, stopped and removed after.
 
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { repoRoot, run } from './harness.mjs';
@@ -21,4 +21,14 @@ export async function stopTestSite(dir) {
   if (!dir) return;
   await run(path.join(fixture, 'stop-site'), [dir]).catch(() => {});
   rmSync(dir, { recursive: true, force: true });
+}
+
+/**
+ * What the site wrote to its debug.log (WP_DEBUG is on, so every notice,
+ * warning, deprecation and database error of the plugin lands there): the
+ * dashboard's requests must leave it empty, as the plugin's own tests do.
+ */
+export function siteDebugLog(env) {
+  const file = env.CRAWLWATCH_DEBUG_LOG;
+  return file && existsSync(file) ? readFileSync(file, 'utf8') : '';
 }

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { startDesktop, startApp, waitFor, webdriver } from './harness.mjs';
 import { addSite, openView } from './ui-helpers.mjs';
-import { startTestSite, stopTestSite } from './wordpress-site.mjs';
+import { siteDebugLog, startTestSite, stopTestSite } from './wordpress-site.mjs';
 
 const { By, until } = webdriver;
 
@@ -101,4 +101,8 @@ test('a rule changed in the Robots.txt view changes the robots.txt the site serv
   assert.match(served, /User-agent: GPTBot\r?\nDisallow: \/\r?\n/);
   // The view shows the same text the site now serves.
   assert.equal((await texts('.robots-content'))[0].trim(), served.trim());
+});
+
+test('the site logged nothing while the dashboard read and changed it', () => {
+  assert.equal(siteDebugLog(site), '');
 });

@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop, startApp, waitFor, run, webdriver } from './harness.mjs';
-import { startTestSite, stopTestSite } from './wordpress-site.mjs';
+import { siteDebugLog, startTestSite, stopTestSite } from './wordpress-site.mjs';
 
 const { By, until } = webdriver;
 const digits = (text) => text.replace(/[\u202f\s]/g, '');
@@ -357,4 +357,8 @@ test('« Aujourd’hui » is drawn by hour from the hours the site counted on it
   const [heading] = await texts('.chart-card .chart-tooltip-label');
   assert.match(heading, new RegExp(`, ${hour}\u202Fh – ${hour + 1}\u202Fh$`));
   assert.deepEqual((await texts('.chart-card .chart-tooltip-item')).sort(), wanted);
+});
+
+test('the site logged nothing while the dashboard read and changed it', () => {
+  assert.equal(siteDebugLog(site), '');
 });
