@@ -127,6 +127,9 @@ try {
     await shoot(`17-crawl-health-${width}`);
     await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.nav-item[aria-label="Alertes"]')));
     await shoot(`18-alerts-${width}`, false);
+    await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.nav-item[aria-label="Robots.txt"]')));
+    await driver.wait(until.elementLocated(By.css('.robots-table tbody tr')), 15000);
+    await shoot(`19-robots-${width}`);
   }
 } finally {
   await app.quit();
