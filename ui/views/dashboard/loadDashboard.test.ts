@@ -126,27 +126,6 @@ describe('loadDashboard', () => {
     ]);
   });
 
-  // An automatic refresh of unchanged figures: the records shown stay the same objects, so nothing drawn from them is rebuilt.
-  test('a refresh that brings the same figures keeps the records shown; changed figures replace them', async () => {
-    const { client, calls } = handClient();
-    const load = async (total: number) => {
-      const done = loadDashboard(store, client, RANGE);
-      calls.at(-1)!.info.resolve(info(9));
-      calls.at(-1)!.stats.resolve(stats(total));
-      await done;
-      const { stats: shown, databaseInfo, previousStats } = store.getState();
-      return { shown, databaseInfo, previousStats };
-    };
-    const first = await load(42);
-    const again = await load(42);
-    expect(again.shown).toBe(first.shown);
-    expect(again.databaseInfo).toBe(first.databaseInfo);
-    expect(again.previousStats).toBe(first.previousStats);
-    const changed = await load(43);
-    expect(changed.shown).not.toBe(first.shown);
-    expect(changed.shown).toEqual(stats(43));
-  });
-
   type Settle = (call: ReturnType<typeof handClient>['calls'][number]) => void;
   test.each<[string, Settle, string]>([
     ['only the database request fails', (call) => (call.stats.resolve(stats(2)), call.info.reject(new Error('HTTP 500'))), 'HTTP 500'],

@@ -5,7 +5,6 @@ import type { DateRange } from '../../state/dateRange';
 import { previousPeriod } from '../../format/periods';
 import { activeSiteWithKey, stillActive } from '../activeSite';
 import { describeFailure } from '../../api/failure';
-import { keepSame } from '../../api/sameRecord';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'>;
@@ -100,9 +99,8 @@ async function loadFigures(
     store.getState().noteSiteLoad(site.id, true);
     if (stillWanted()) {
       const state = store.getState();
-      // A refresh that brings the same figures keeps the records shown: nothing drawn from them is rebuilt.
-      state.setStats(keepSame(state.stats, stats));
-      state.setDatabaseInfo(keepSame(state.databaseInfo, info));
+      state.setStats(stats);
+      state.setDatabaseInfo(info);
       state.setDateRange(start, end);
       state.setFiguresSiteId(site.id);
       shown = true;
@@ -124,5 +122,5 @@ async function loadFigures(
     return;
   }
   const previousStats = await client.getStats(site, earlier.start, earlier.end).catch(() => null);
-  if (stillWanted()) store.getState().setPreviousStats(keepSame(store.getState().previousStats, previousStats));
+  if (stillWanted()) store.getState().setPreviousStats(previousStats);
 }
