@@ -376,7 +376,7 @@ describe('reading records', () => {
     ['ping', { name: 'Mon blog' }, '« site » est absent'],
   ])('malformed %s answer %j fails with one clear message', async (record, json, detail) => {
     answerAll({ json });
-    await expect(read[record]()).rejects.toThrow(new Error(`Réponse invalide du site : ${detail}`));
+    await expect(read[record]()).rejects.toThrow(new Error(`Réponse invalide du site\u202F: ${detail}`));
   });
 });
 

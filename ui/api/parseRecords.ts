@@ -36,7 +36,7 @@ type Reader<T> = (value: unknown, path: Path) => T;
 const ROOT: Path = () => '';
 
 function invalid(detail: string): Error {
-  return new Error(`Réponse invalide du site : ${detail}`);
+  return new Error(`Réponse invalide du site\u202F: ${detail}`);
 }
 
 function isObject(value: unknown): value is JsonObject {

@@ -203,7 +203,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       )}
       {!ready && (
         <div className="alert alert-info" role="status">
-          La clé de ce site est attendue du trousseau ; la liste s’affichera dès son arrivée.
+          La clé de ce site est attendue du trousseau ; la liste s’affichera dès son arrivée.
         </div>
       )}
 
