@@ -389,6 +389,9 @@ test('rankings keep their first entries only, in the site’s order', () => {
   for (const list of [stats.top_urls, stats.top_errors, referrals.top_pages]) {
     expect(list?.map((page) => page.url)).toEqual(ranked.slice(0, MAX_RANKED).map((page) => page.url));
   }
+  // How many there were stays known, for the tables' « … et N autres ».
+  expect([stats.top_urls_sent, referrals.top_pages_sent]).toEqual([4_000, 4_000]);
+  expect(parseMonitorStats({ top_urls: ranked.slice(0, MAX_RANKED) })).not.toHaveProperty('top_urls_sent');
   // A bad entry beyond the kept ones refuses nothing: it is never read.
   expect(() => parseMonitorStats({ top_urls: [...ranked.slice(0, MAX_RANKED), { url: null }] })).not.toThrow();
 });

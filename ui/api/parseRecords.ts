@@ -117,6 +117,12 @@ function optional<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>):
  */
 export const MAX_RANKED = 100;
 
+/** `{ [name]: n }` when the site sent n entries under `key`, more than MAX_RANKED; else nothing. */
+function rankedSent(o: JsonObject, key: string, name: string): Record<string, number> {
+  const value = o[key];
+  return Array.isArray(value) && value.length > MAX_RANKED ? { [name]: value.length } : {};
+}
+
 function list<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>, max = Infinity): T[] {
   if (!present(o, key)) return [];
   const path = pathOf(parent, key);
@@ -266,6 +272,7 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
     top_urls: list(o, 'top_urls', ROOT, urlCount, MAX_RANKED),
+    ...rankedSent(o, 'top_urls', 'top_urls_sent'),
     by_status: list(o, 'by_status', ROOT, statusClassCount),
     top_errors: list(o, 'top_errors', ROOT, errorPage, MAX_RANKED),
     ...seenDays(o, ROOT),
@@ -280,6 +287,7 @@ export function parseReferralReport(answer: unknown): ReferralReport {
     by_source: list(o, 'by_source', ROOT, sourceCount),
     by_day: list(o, 'by_day', ROOT, daySourceCount),
     top_pages: list(o, 'top_pages', ROOT, urlCount, MAX_RANKED),
+    ...rankedSent(o, 'top_pages', 'top_pages_sent'),
     by_operator: list(o, 'by_operator', ROOT, operatorReturn),
   };
 }
