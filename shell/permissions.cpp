@@ -83,8 +83,11 @@ constexpr std::array kTable{
     CW_ALLOW("record", "record_copy_read"), CW_ALLOW("record", "record_copy_write"),
     CW_ALLOW("record", "record_keep_damaged"),
     // saving an export where the user chooses through the desktop's own save
-    // dialog; the page names no path
-    CW_ALLOW("dialog", "dialog_save_file"),
+    // dialog; the page names no path. A file too big for one message is
+    // streamed: one dialog, then its pieces, then commit or abort.
+    CW_ALLOW("dialog", "dialog_save_file"), CW_ALLOW("dialog", "dialog_save_stream_open"),
+    CW_ALLOW("dialog", "dialog_save_stream_append"), CW_ALLOW("dialog", "dialog_save_stream_commit"),
+    CW_ALLOW("dialog", "dialog_save_stream_abort"),
     // desktop notifications of the page's alerts: our own addition; a click
     // brings the window forward on the alert's view
     CW_ALLOW("notification", "notification_send"),

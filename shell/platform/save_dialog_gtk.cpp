@@ -31,8 +31,6 @@ void write_in_background(std::string path, std::vector<unsigned char> bytes, uns
 }
 
 struct Pending {
-  std::vector<unsigned char> bytes;
-  unsigned mode;
   std::function<void(Result<SaveOutcome>)> done;
 };
 
@@ -46,7 +44,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   }
   std::string chosen(path);
   g_free(path);
-  write_in_background(std::move(chosen), std::move(pending->bytes), pending->mode, std::move(pending->done));
+  pending->done(SaveOutcome(std::move(chosen)));
 }
 
 class DialogSaveService final : public SaveService {
@@ -55,10 +53,18 @@ class DialogSaveService final : public SaveService {
 
   void save(std::string suggested_name, std::vector<unsigned char> bytes,
             std::function<void(Result<SaveOutcome>)> done) override {
+    auto shared = std::make_shared<std::vector<unsigned char>>(std::move(bytes));
+    choose(std::move(suggested_name), [shared, mode = mode_, done = std::move(done)](Result<SaveOutcome> chosen) {
+      if (!chosen || !chosen.value()) return done(chosen);
+      write_in_background(*chosen.value(), std::move(*shared), mode, done);
+    });
+  }
+
+  void choose(std::string suggested_name, std::function<void(Result<SaveOutcome>)> done) override {
     if (!answer_folder_.empty()) {
       // End-to-end tests only (see LaunchOptions): the folder stands in for
       // the user's choice, the name is the one the dialog would offer.
-      write_in_background(answer_folder_ + "/" + suggested_name, std::move(bytes), mode_, std::move(done));
+      done(SaveOutcome(answer_folder_ + "/" + suggested_name));
       return;
     }
     GApplication* app = g_application_get_default();
@@ -74,10 +80,16 @@ class DialogSaveService final : public SaveService {
         files, documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents : g_get_home_dir());
     gtk_file_chooser_set_current_name(files, suggested_name.c_str());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    auto* pending = new Pending{std::move(bytes), mode_, std::move(done)};
+    auto* pending = new Pending{std::move(done)};
     g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
     // Returns at once; the answer comes through "response".
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  unsigned file_mode() const override { return mode_; }
+
+  void in_background(std::function<Result<Done>()> work, std::function<void(Result<Done>)> done) override {
+    platform::in_background<Done>(std::move(work), std::move(done));
   }
 
  private:

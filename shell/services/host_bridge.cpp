@@ -106,6 +106,7 @@ void HostBridge::handle(const HostRequest& request, std::function<void(std::stri
   if (command.rfind("credentials_", 0) == 0) return handle_credentials(request, std::move(reply));
   if (command.rfind("record_", 0) == 0) return handle_record(request, std::move(reply));
   if (command == "dialog_save_file") return handle_save(request, std::move(reply));
+  if (command.rfind("dialog_save_stream_", 0) == 0) return handle_save_stream(request, std::move(reply));
   if (command == "notification_send") return reply(handle_notification(request));
 
   // The page uses none of the platform's other commands; they are allowed by
@@ -198,7 +199,7 @@ std::string HostBridge::handle_notification(const HostRequest& request) {
 
 void HostBridge::handle_save(const HostRequest& request, std::function<void(std::string)> reply) {
   // Refused before the content is decoded: up to a few megabytes, for nothing.
-  if (save_open_) return reply(reply_error_json("une fenêtre d’enregistrement est déjà ouverte"));
+  if (save_open_ || stream_.active()) return reply(reply_error_json("une fenêtre d’enregistrement est déjà ouverte"));
   const std::string* name = arg(request, "name");
   const std::string* data = arg(request, "data");
   Result<std::string> file_name = name ? suggested_file_name(*name) : Result<std::string>(Error{"nom de fichier absent"});
@@ -213,6 +214,43 @@ void HostBridge::handle_save(const HostRequest& request, std::function<void(std:
     if (!outcome) return reply(reply_error_json(outcome.error()));
     reply(reply_value_json(outcome.value() ? "{\"path\":" + json_string(*outcome.value()) + "}" : "null"));
   });
+}
+
+void HostBridge::handle_save_stream(const HostRequest& request, std::function<void(std::string)> reply) {
+  const std::string& command = request.command;
+  if (command == "dialog_save_stream_open") {
+    if (save_open_) return reply(reply_error_json("une fenêtre d’enregistrement est déjà ouverte"));
+    const std::string* name = arg(request, "name");
+    Result<std::string> file_name = name ? suggested_file_name(*name) : Result<std::string>(Error{"nom de fichier absent"});
+    if (!file_name) return reply(reply_error_json(file_name.error()));
+    return stream_.open(file_name.value(), [reply](Result<std::optional<std::string>> opened) {
+      if (!opened) return reply(reply_error_json(opened.error()));
+      reply(reply_value_json(opened.value() ? "{\"handle\":" + json_string(*opened.value()) + "}" : "null"));
+    });
+  }
+  const std::string* handle = arg(request, "handle");
+  if (!handle) return reply(reply_error_json("export inconnu ou déjà terminé"));
+  if (command == "dialog_save_stream_append") {
+    const std::string* data = arg(request, "data");
+    // Measured on the encoded text, before anything is decoded.
+    if (!data || data->size() > (kMaxSaveChunkBytes + 2) / 3 * 4)
+      return reply(reply_error_json("morceau d’export absent ou trop volumineux"));
+    Result<std::vector<unsigned char>> bytes = decode_base64(*data);
+    if (!bytes) return reply(reply_error_json(bytes.error()));
+    return stream_.append(*handle, std::move(bytes.value()), [reply](Result<Done> appended) {
+      reply(appended ? reply_value_json("null") : reply_error_json(appended.error()));
+    });
+  }
+  if (command == "dialog_save_stream_commit") {
+    return stream_.commit(*handle, [reply](Result<std::string> path) {
+      reply(path ? reply_value_json("{\"path\":" + json_string(path.value()) + "}") : reply_error_json(path.error()));
+    });
+  }
+  if (command == "dialog_save_stream_abort") {
+    stream_.abort(*handle);
+    return reply(reply_value_json("null"));
+  }
+  reply(reply_error_json("command " + command + " is not available in this application"));
 }
 
 }  // namespace crawlwatch

@@ -10,6 +10,7 @@
 #include "services/credential_queue.hpp"
 #include "services/record_folder.hpp"
 #include "services/save_file.hpp"
+#include "services/save_stream.hpp"
 #include "services/services.hpp"
 
 namespace crawlwatch {
@@ -52,7 +53,7 @@ inline constexpr size_t kMaxNotificationTarget = 4096;
 class HostBridge {
  public:
   HostBridge(UrlOpener& opener, CredentialStore& credentials, RecordService& records, SaveService& saver)
-      : opener_(opener), credentials_(credentials), records_(records), saver_(saver) {}
+      : opener_(opener), credentials_(credentials), records_(records), saver_(saver), stream_(saver) {}
   // Storage files set aside as damaged at start; the page is told with the copy.
   void note_storage_set_aside(std::vector<std::string> names) { set_aside_ = std::move(names); }
   // The line of keychain calls: the platform waits for its writes before the
@@ -68,6 +69,7 @@ class HostBridge {
   void handle_credentials(const HostRequest& request, std::function<void(std::string)> reply);
   void handle_record(const HostRequest& request, std::function<void(std::string)> reply);
   void handle_save(const HostRequest& request, std::function<void(std::string)> reply);
+  void handle_save_stream(const HostRequest& request, std::function<void(std::string)> reply);
   std::string handle_notification(const HostRequest& request);
 
   UrlOpener& opener_;
@@ -76,6 +78,7 @@ class HostBridge {
   SaveService& saver_;
   // One save dialog at a time: a page cannot stack dialogs over the window.
   bool save_open_ = false;
+  SaveStream stream_;
   Notifier* notifier_ = nullptr;
   std::vector<std::string> set_aside_;
 };

@@ -129,33 +129,50 @@ bool storage_file_damaged(std::string_view head, unsigned long long size, bool w
   return size < page_size;
 }
 
-Result<Done> write_file_atomically(const std::string& path, std::string_view text, unsigned mode) {
+Result<std::unique_ptr<PartialFile>> PartialFile::create(std::string path, unsigned mode) {
   // A short name of its own, not the target's name plus a suffix: any name
   // the save dialog accepts (up to 255 bytes) still leaves room for it.
-  const std::string temporary = folder_of(path) + "/.crawlwatch-" + unique_suffix() + ".tmp";
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode)));
-  if (fd.get() < 0) return file_error("Impossible d’écrire", path, errno);
+  std::string temporary = folder_of(path) + "/.crawlwatch-" + unique_suffix() + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
+  if (fd < 0) return file_error("Impossible d’écrire", path, errno);
   // Exactly the mode asked, whatever the process's umask.
-  ::fchmod(fd.get(), static_cast<mode_t>(mode));
-  if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) {
+  ::fchmod(fd, static_cast<mode_t>(mode));
+  return std::unique_ptr<PartialFile>(new PartialFile(std::move(path), std::move(temporary), fd));
+}
+
+PartialFile::~PartialFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temporary_.c_str());
+}
+
+Result<Done> PartialFile::append(std::string_view bytes) {
+  if (fd_ < 0) return Error{"fichier déjà fermé"};
+  if (!write_all(fd_, bytes)) return file_error("Impossible d’écrire", path_, errno);
+  return Done{};
+}
+
+Result<Done> PartialFile::commit() {
+  if (fd_ < 0) return Error{"fichier déjà fermé"};
+  const int fd = std::exchange(fd_, -1);
+  if (::fsync(fd) != 0) {
     const int error = errno;
-    ::unlink(temporary.c_str());
-    return file_error("Impossible d’écrire", path, error);
+    ::close(fd);
+    return file_error("Impossible d’écrire", path_, error);
   }
-  if (::close(fd.release()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return file_error("Impossible d’écrire", path, error);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return file_error("Impossible de remplacer", path, error);
-  }
+  if (::close(fd) != 0) return file_error("Impossible d’écrire", path_, errno);
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) return file_error("Impossible de remplacer", path_, errno);
+  committed_ = true;
   // The rename itself is durable only once the folder is flushed too.
-  Fd folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd folder(::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
   return Done{};
+}
+
+Result<Done> write_file_atomically(const std::string& path, std::string_view text, unsigned mode) {
+  Result<std::unique_ptr<PartialFile>> file = PartialFile::create(path, mode);
+  if (!file) return Error{file.error()};
+  Result<Done> written = file.value()->append(text);
+  return written ? file.value()->commit() : written;
 }
 
 Result<Done> RecordFolder::check_writable() const {

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,30 @@ std::string damaged_record_name(std::time_t when);
 // number, or fewer bytes than one page. An empty file holds nothing worth
 // keeping and is not counted as damage.
 bool storage_file_damaged(std::string_view head, unsigned long long size, bool wal);
+
+// A file written in pieces through a temporary file beside its target, which
+// takes the target's place only on commit. Dropped before that (an export
+// given up, the program ending), it leaves nothing behind.
+class PartialFile {
+ public:
+  static Result<std::unique_ptr<PartialFile>> create(std::string path, unsigned mode = 0600);
+  ~PartialFile();
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  Result<Done> append(std::string_view bytes);
+  // Flushed to disk, then renamed over the target.
+  Result<Done> commit();
+  const std::string& path() const { return path_; }
+
+ private:
+  PartialFile(std::string path, std::string temporary, int fd)
+      : path_(std::move(path)), temporary_(std::move(temporary)), fd_(fd) {}
+  std::string path_;
+  std::string temporary_;
+  int fd_;
+  bool committed_ = false;
+};
 
 // Writes `text` to `path` through a temporary file in the same folder,
 // flushed to disk before it replaces `path`. The new file gets exactly `mode`.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "result.hpp"
+#include "services/services.hpp"
 
 namespace crawlwatch {
 
@@ -39,6 +40,12 @@ class SaveService {
   virtual ~SaveService() = default;
   virtual void save(std::string suggested_name, std::vector<unsigned char> bytes,
                     std::function<void(Result<SaveOutcome>)> done) = 0;
+  // Only asks where: the path chosen, or nothing when the dialog was dismissed.
+  virtual void choose(std::string suggested_name, std::function<void(Result<SaveOutcome>)> done) = 0;
+  // The mode of the files written.
+  virtual unsigned file_mode() const = 0;
+  // File work off the main thread; `done` runs on the main thread.
+  virtual void in_background(std::function<Result<Done>()> work, std::function<void(Result<Done>)> done) = 0;
 };
 
 }  // namespace crawlwatch

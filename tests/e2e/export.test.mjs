@@ -51,6 +51,18 @@ async function apiGet(route, query) {
   return res.json();
 }
 
+const VISIT_HEADERS = ['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut', 'Authenticité', 'User-agent'];
+const VERDICTS = { verified: 'Vérifié', impostor: 'Imposteur', unverified: 'Non vérifié' };
+const visitRow = (v) => [
+  v.visited_at,
+  v.bot_name,
+  v.category_label,
+  v.url,
+  v.status === undefined ? '' : String(v.status),
+  VERDICTS[v.verification] ?? 'Non vérifié',
+  v.user_agent ?? '',
+];
+
 async function exportFrom(title, item) {
   const card = await driver.findElement(By.xpath(`//h3[normalize-space()="${title}"]/ancestor::div[contains(@class,"-card")][1]`));
   await card.findElement(By.css('.btn-export')).click();
@@ -133,10 +145,30 @@ test('the explorer saves the page of visits shown, with its filters', async () =
   );
   assert.equal(await exportFrom('Liste des visites', 'CSV (cette page)'), 'Fichier enregistré');
   const rows = parse((await saved(`blog-ete_visites_${start}_${end}.csv`)).toString('utf8'), { delimiter: ';', bom: true });
-  assert.deepEqual(rows[0], ['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut']);
+  assert.deepEqual(rows[0], VISIT_HEADERS);
   assert.ok(expected.items.length > 0, 'the demo site has social visits in the range');
-  assert.deepEqual(
-    rows.slice(1),
-    expected.items.map((v) => [v.visited_at, v.bot_name, v.category_label, v.url, v.status === undefined ? '' : String(v.status)]),
+  assert.deepEqual(rows.slice(1), expected.items.map(visitRow));
+});
+
+// The file is streamed to the shell a page of 200 visits at a time: several
+// pieces, one dialog, one file that reads back whole.
+test('the explorer streams every page of visits to one file that reads back whole', async () => {
+  const [start, end] = await driver.executeScript(
+    "return [...document.querySelectorAll('.date-picker input.date-field')].map((i) => i.dataset.value)",
   );
+  const name = `blog-ete_visites_${start}_${end}.csv`;
+  rmSync(path.join(folder, name), { force: true });
+  const first = await apiGet('/visits', { start_date: start, end_date: end, page: 1, per_page: 200, bot_category: 'social' });
+  assert.ok(first.total_pages > 1, `${first.total} social visits: more than one piece`);
+  const expected = [...first.items];
+  for (let page = 2; page <= first.total_pages; page++) {
+    expected.push(...(await apiGet('/visits', { start_date: start, end_date: end, page, per_page: 200, bot_category: 'social' })).items);
+  }
+  assert.equal(await exportFrom('Liste des visites', 'CSV (toutes les pages)'), 'Fichier enregistré');
+  const rows = parse((await saved(name)).toString('utf8'), { delimiter: ';', bom: true });
+  assert.deepEqual(rows[0], VISIT_HEADERS);
+  assert.equal(rows.length - 1, first.total);
+  assert.deepEqual(rows.slice(1), expected.map(visitRow));
+  // Only the file: the temporary one it was written through is gone.
+  assert.deepEqual(readdirSync(folder).filter((f) => f.startsWith('.')), []);
 });

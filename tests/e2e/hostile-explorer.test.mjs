@@ -6,7 +6,7 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, webdriver } from './harness.mjs';
@@ -76,17 +76,21 @@ test('every page of 16 MB answers: the export stops at its byte bound and says w
   const card = await driver.findElement(By.css('.visits-page .table-card'));
   await card.findElement(By.css('.btn-export')).click();
   await card.findElement(By.xpath('.//button[@role="menuitem"][normalize-space()="CSV (toutes les pages)"]')).click();
-  const status = await driver.wait(until.elementLocated(By.css('.visits-page .export-status')), 120_000);
+  const status = await driver.wait(until.elementLocated(By.css('.visits-page .export-status')), 300_000);
   const text = await status.getAttribute('textContent');
   const pages = site.requests.slice(before).filter((r) => r.method === 'GET' && r.path.includes('/visits')).length;
   figure('export of 16 MB pages: pages read', pages);
   figure('export of 16 MB pages: longest stall (ms)', await longestStallMs(driver));
   figure('export of 16 MB pages: web process peak memory (MB)', webProcessPeakMb(desktop));
-  assert.match(text, /^Fichier enregistré : les [\d\u202f]+ visites les plus récentes sur 10\u202f000 \(limite de 2,5 Mo par fichier atteinte\)$/);
+  assert.match(text, /^Fichier enregistré\u202f: les [\d\u202f]+ visites les plus récentes sur 10\u202f000 \(limite de 50\u202fMo par fichier atteinte\)$/);
   const [file] = readdirSync(folder);
-  figure('export of 16 MB pages: file size (bytes)', statSync(path.join(folder, file)).size);
-  assert.ok(statSync(path.join(folder, file)).size < 3_000_000);
-  assert.ok(pages < 10, `${pages} pages read for a bounded export`);
+  const size = statSync(path.join(folder, file)).size;
+  figure('export of 16 MB pages: file size (bytes)', size);
+  // Streamed to the file: past the old single-message bound, within the byte bound.
+  assert.ok(size > 40_000_000 && size < 52_000_000, `${size} bytes written`);
+  const kept = Number(text.match(/les ([\d\u202f]+) visites/)[1].replace(/\u202f/g, ''));
+  assert.equal(readFileSync(path.join(folder, file), 'utf8').split('\r\n').length - 2, kept, 'one line per visit kept, after the header');
+  assert.ok(pages < 40, `${pages} pages read for a bounded export`);
   assert.ok(webProcessMemoryMb(desktop) < 1000, `web process memory ${webProcessMemoryMb(desktop)} MB`);
 });
 

@@ -14,7 +14,8 @@
 //   /huge-categories          /stats with 10,000 categories
 //   /big                      /stats of about 10 MB (4,000 addresses of 2,500 characters)
 //   /many-visits              /visits with 20,000 items whatever the page size
-//   /fat-visits               /visits pages of 200 items, just under 16 MB each, 10,000 visits in all
+//   /fat-visits               /visits pages of 200 items, just under 16 MB each, 10,000 visits in all,
+//                             each with four texts long enough to stay long once cut
 //   /long-time                /visits whose first visit has a time of 1 MB
 //   /huge-pages               /visits claiming 1e308 pages and statuses that are no HTTP status
 //   /loop                     every API request redirected to itself
@@ -78,9 +79,13 @@ function visitsAnswer(mode, query) {
     return { items: Array.from({ length: 20_000 }, (_, i) => visit(i)), total: 20_000, page, per_page: perPage, total_pages: Math.ceil(20_000 / perPage) };
   }
   if (mode === 'fat-visits') {
-    // 200 visits of 80,000 characters each: 16,000,000 bytes and a little, under the 16 MiB cap.
+    // 200 visits of 80,000 characters each: 16,000,000 bytes and a little, under the 16 MiB cap. Cut to
+    // the page's bound, each still writes some 8 KB of CSV: the export's byte bound comes before its visit bound.
     const total = 10_000;
-    const items = Array.from({ length: perPage }, (_, i) => visit((page - 1) * perPage + i, { url: `/${'x'.repeat(80_000)}/${i}` }));
+    const long = (c) => c.repeat(20_000);
+    const items = Array.from({ length: perPage }, (_, i) =>
+      visit((page - 1) * perPage + i, { url: `/${long('x')}/${i}`, bot_name: long('b'), category_label: long('c'), user_agent: long('u') }),
+    );
     return { items, total, page, per_page: perPage, total_pages: Math.ceil(total / perPage) };
   }
   if (mode === 'huge-pages') {

@@ -61,7 +61,7 @@ for (const [damage, apply] of Object.entries(damages)) {
     try {
       const { driver } = app;
       const text = await noticeText(driver, 'storage');
-      assert.match(text, /La liste des sites enregistrée était absente : elle a été rétablie depuis la copie de sauvegarde \(2\ssites\)\./);
+      assert.match(text, /La liste des sites enregistrée était absente\u202F: elle a été rétablie depuis la copie de sauvegarde \(2\ssites\)\./);
       const record = await waitFor(async () => {
         const r = await storedRecord(driver);
         return r?.state.sites.length === 2 ? r : null;
@@ -86,7 +86,7 @@ test('a file in place of the data folder: the user is told at start that nothing
   const app = await startApp(desktop);
   try {
     const text = await noticeText(app.driver, 'storage');
-    assert.match(text, /^Les changements ne peuvent pas être enregistrés : Le dossier de données « .*io\.crawlwatch\.crawlwatch-dashboard » : un fichier occupe la place d’un dossier\. Ils seront perdus à la fermeture de l’application\./);
+    assert.match(text, /^Les changements ne peuvent pas être enregistrés\u202F: Le dossier de données « .*io\.crawlwatch\.crawlwatch-dashboard » : un fichier occupe la place d’un dossier\. Ils seront perdus à la fermeture de l’application\./);
   } finally {
     await app.quit();
     rmSync(folder(), { force: true });
@@ -114,7 +114,7 @@ test('a record over the size limit is refused with a message, and the saved list
     await driver.findElement(By.id('api-key')).sendKeys('cle');
     await driver.findElement(By.xpath("//button[normalize-space(.)='Ajouter le site']")).click();
     const text = await noticeText(driver, 'save');
-    assert.match(text, /^La modification n’est pas enregistrée : la liste des sites occuperait 2.000.\d{3} caractères, au-delà de la limite de 2.000.000\./);
+    assert.match(text, /^La modification n’est pas enregistrée\u202F: la liste des sites occuperait 2.000.\d{3} caractères, au-delà de la limite de 2.000.000\./);
     assert.equal(await driver.executeScript('return localStorage.getItem(arguments[0])', STORAGE_KEY), record);
   } finally {
     await app.quit();

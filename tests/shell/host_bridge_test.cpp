@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -51,6 +52,14 @@ struct HeldSaver : SaveService {
   std::vector<Call> calls;
   void save(std::string name, std::vector<unsigned char> bytes, std::function<void(Result<SaveOutcome>)> done) override {
     calls.push_back({std::move(name), std::move(bytes), std::move(done)});
+  }
+  void choose(std::string name, std::function<void(Result<SaveOutcome>)> done) override {
+    calls.push_back({std::move(name), {}, std::move(done)});
+  }
+  unsigned file_mode() const override { return 0600; }
+  // The real file work, done at once: the pieces land in a real folder.
+  void in_background(std::function<Result<Done>()> work, std::function<void(Result<Done>)> done) override {
+    done(work());
   }
 };
 
@@ -193,6 +202,121 @@ TEST_F(Bridge, SaveRefusesOtherCallersNamesWithFoldersBadDataAndOversizedFiles) 
   start_save(reply, {{"name", "a.csv"}, {"data", largest}});
   ASSERT_EQ(saver.calls.size(), 1u);
   EXPECT_EQ(saver.calls[0].bytes.size(), kMaxSaveBytes);
+}
+
+// An export streamed in pieces to a real folder, as the explorer's
+// all-pages export writes it.
+class StreamedSave : public Bridge {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(exports); }
+  void TearDown() override {
+    std::filesystem::remove_all(exports);
+    Bridge::TearDown();
+  }
+  // Opens an export whose dialog answers `target`; the handle, or the reply when none came.
+  std::string open(const std::string& name = "visits.csv") {
+    std::string reply;
+    bridge.handle({"dialog_save_stream_open", {{"name", name}}, "main", std::string(kPageOrigin)},
+                  [&reply](std::string r) { reply = std::move(r); });
+    if (saver.calls.empty() || !reply.empty()) return reply;
+    saver.calls.back().done(SaveOutcome(exports + "/" + saver.calls.back().name));
+    const std::string prefix = R"({"ok":true,"value":{"handle":")";
+    if (reply.rfind(prefix, 0) != 0) return reply;
+    return reply.substr(prefix.size(), reply.size() - prefix.size() - 3);
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(exports)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string exports = testing::TempDir() + "bridge-exports-" + std::to_string(::getpid());
+};
+
+TEST_F(StreamedSave, PiecesAppendInOrderAndTheFileAppearsOnlyOnCommit) {
+  const std::string handle = open();
+  ASSERT_EQ(saver.calls.size(), 1u) << "one dialog for the whole export";
+  EXPECT_EQ(saver.calls[0].name, "visits.csv");
+  // "\xef\xbb\xbfa;b\n", then "c;d\n"
+  EXPECT_EQ(call("dialog_save_stream_append", {{"handle", handle}, {"data", "77u/YTtiCg=="}}), R"({"ok":true,"value":null})");
+  EXPECT_EQ(call("dialog_save_stream_append", {{"handle", handle}, {"data", "YztkCg=="}}), R"({"ok":true,"value":null})");
+  EXPECT_EQ(files().size(), 1u);
+  EXPECT_NE(files()[0], "visits.csv") << "the target stays untouched until commit";
+  EXPECT_EQ(call("dialog_save_stream_commit", {{"handle", handle}}),
+            R"({"ok":true,"value":{"path":)" + json_string(exports + "/visits.csv") + "}}");
+  EXPECT_EQ(files(), std::vector<std::string>{"visits.csv"});
+  std::ifstream in(exports + "/visits.csv", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\xef\xbb\xbf" "a;b\nc;d\n");
+  EXPECT_EQ(std::filesystem::status(exports + "/visits.csv").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Done: the handle is spent, and a new export may begin.
+  EXPECT_NE(call("dialog_save_stream_append", {{"handle", handle}, {"data", "YQ=="}}).find("inconnu"), std::string::npos);
+  EXPECT_NE(open("b.csv"), handle) << "each export has its own handle";
+}
+
+TEST_F(StreamedSave, RefusesUnknownHandlesSecondExportsAndOversizedPieces) {
+  const std::string handle = open();
+  const std::string too_big((kMaxSaveChunkBytes / 3 + 1) * 4, 'A');
+  struct Case {
+    const char* command;
+    std::map<std::string, std::string> args;
+    const char* error;
+  } cases[] = {
+      {"dialog_save_stream_append", {{"handle", "export-999"}, {"data", "YQ=="}}, "inconnu"},
+      {"dialog_save_stream_append", {{"data", "YQ=="}}, "inconnu"},
+      {"dialog_save_stream_commit", {{"handle", "export-999"}}, "inconnu"},
+      {"dialog_save_stream_append", {{"handle", handle}, {"data", too_big}}, "trop volumineux"},
+      {"dialog_save_stream_append", {{"handle", handle}}, "trop volumineux"},
+      {"dialog_save_stream_append", {{"handle", handle}, {"data", "not base64!"}}, "mal encodé"},
+      {"dialog_save_stream_open", {{"name", "second.csv"}}, "déjà en cours"},
+      {"dialog_save_stream_open", {{"name", "../x.csv"}}, "dossier"},
+      {"dialog_save_file", {{"name", "other.csv"}, {"data", "YQ=="}}, "déjà ouverte"},
+  };
+  for (const Case& c : cases) EXPECT_NE(call(c.command, c.args).find(c.error), std::string::npos) << c.command;
+  EXPECT_EQ(saver.calls.size(), 1u) << "no second dialog";
+  EXPECT_NE(call("dialog_save_stream_open", {{"name", "a.csv"}}, "other").find("not allowed"), std::string::npos);
+  // A refused piece leaves the export usable.
+  EXPECT_EQ(call("dialog_save_stream_append", {{"handle", handle}, {"data", "YQ=="}}), R"({"ok":true,"value":null})");
+}
+
+TEST_F(StreamedSave, AbortOverflowAndExitLeaveNothingBehind) {
+  // Aborted by the page.
+  std::string handle = open();
+  call("dialog_save_stream_append", {{"handle", handle}, {"data", "YQ=="}});
+  EXPECT_EQ(call("dialog_save_stream_abort", {{"handle", handle}}), R"({"ok":true,"value":null})");
+  EXPECT_TRUE(files().empty());
+  EXPECT_NE(call("dialog_save_stream_commit", {{"handle", handle}}).find("inconnu"), std::string::npos);
+
+  // Past the bound on the whole file: the export ends, nothing is kept.
+  handle = open();
+  const std::string piece = std::string((kMaxSaveChunkBytes / 3) * 4, 'A');
+  size_t sent = 0;
+  std::string reply;
+  while ((reply = call("dialog_save_stream_append", {{"handle", handle}, {"data", piece}})) == R"({"ok":true,"value":null})")
+    sent += kMaxSaveChunkBytes / 3 * 3;
+  EXPECT_NE(reply.find("64 Mo"), std::string::npos) << reply;
+  EXPECT_LE(sent, kMaxSaveStreamBytes);
+  EXPECT_GT(sent + kMaxSaveChunkBytes, kMaxSaveStreamBytes);
+  EXPECT_TRUE(files().empty());
+  EXPECT_NE(call("dialog_save_stream_commit", {{"handle", handle}}).find("inconnu"), std::string::npos);
+
+  // The dialog dismissed: no export, no file.
+  bridge.handle({"dialog_save_stream_open", {{"name", "x.csv"}}, "main", std::string(kPageOrigin)},
+                [&reply](std::string r) { reply = std::move(r); });
+  saver.calls.back().done(SaveOutcome());
+  EXPECT_EQ(reply, R"({"ok":true,"value":null})");
+
+  // The program ending with an export open.
+  {
+    HostBridge ending{opener, credentials, records, saver};
+    ending.handle({"dialog_save_stream_open", {{"name", "y.csv"}}, "main", std::string(kPageOrigin)}, [](std::string) {});
+    saver.calls.back().done(SaveOutcome(exports + "/y.csv"));
+    ending.handle({"dialog_save_stream_append", {{"handle", "export-1"}, {"data", "YQ=="}}, "main", std::string(kPageOrigin)},
+                  [&reply](std::string r) { reply = std::move(r); });
+    EXPECT_EQ(reply, R"({"ok":true,"value":null})");
+    EXPECT_EQ(files().size(), 1u);
+  }
+  EXPECT_TRUE(files().empty());
 }
 
 struct RecordingNotifier : Notifier {

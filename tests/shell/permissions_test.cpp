@@ -21,10 +21,10 @@ TEST(PermissionTable, GroupsAndCountsAllTiedToMain) {
   const std::map<std::string, int> expected{
       {"app", 7},  {"event", 4},  {"image", 4},   {"menu", 21},  {"path", 7},  {"resources", 1},
       {"tray", 11}, {"webview", 4}, {"window", 26}, {"opener", 2}, {"http", 5}, {"credentials", 3},
-      {"record", 3}, {"dialog", 1}, {"notification", 1}};
+      {"record", 3}, {"dialog", 5}, {"notification", 1}};
   EXPECT_EQ(per_group, expected);
   // the platform's table plus our credential, record, save-dialog and notification commands
-  EXPECT_EQ(permission_table().size() - 8, 92u);
+  EXPECT_EQ(permission_table().size() - 12, 92u);
 }
 
 TEST(PermissionCheck, OwnOriginAndMainWindowOnly) {
@@ -35,6 +35,9 @@ TEST(PermissionCheck, OwnOriginAndMainWindowOnly) {
   EXPECT_TRUE(command_allowed("dialog_save_file", "main", kPageOrigin));
   EXPECT_FALSE(command_allowed("dialog_save_file", "main", "https://example.com"));
   EXPECT_FALSE(command_allowed("dialog_save_file", "other", kPageOrigin));
+  EXPECT_TRUE(command_allowed("dialog_save_stream_append", "main", kPageOrigin));
+  EXPECT_FALSE(command_allowed("dialog_save_stream_open", "main", "https://example.com"));
+  EXPECT_FALSE(command_allowed("dialog_save_stream_commit", "other", kPageOrigin));
   EXPECT_TRUE(command_allowed("notification_send", "main", kPageOrigin));
   EXPECT_FALSE(command_allowed("notification_send", "main", "https://example.com"));
   EXPECT_FALSE(command_allowed("notification_send", "other", kPageOrigin));

@@ -175,7 +175,7 @@ test('an unreachable site fails with a French explanation followed by the engine
   await closed.close();
   const error = (await new MonitorClient().getDatabaseInfo({ url: closed.baseUrl, apiKey: KEY }).catch((e: unknown) => e)) as Error;
   expect(error.message).toMatch(
-    /^Impossible de joindre le site : vérifiez l'adresse, la connexion, et que le plugin autorise l'application \(CORS\)\. \(.+\)$/,
+    /^Impossible de joindre le site\u202F: vérifiez l'adresse, la connexion, et que le plugin autorise l'application \(CORS\)\. \(.+\)$/,
   );
   expect(error.message).not.toContain(KEY);
 });

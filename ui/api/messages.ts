@@ -3,10 +3,10 @@
 export const TIMED_OUT = 'Le site ne répond pas (délai de 30 s dépassé)';
 export const TOO_LARGE = 'Réponse trop volumineuse (plus de 16 Mo)';
 export const ABORTED = 'Requête abandonnée';
-export const TOO_MANY_REDIRECTS = 'Le site redirige trop de fois : la requête est abandonnée.';
-export const REDIRECT_LOOP = 'Le site redirige en boucle : la requête est abandonnée.';
+export const TOO_MANY_REDIRECTS = 'Le site redirige trop de fois\u202F: la requête est abandonnée.';
+export const REDIRECT_LOOP = 'Le site redirige en boucle\u202F: la requête est abandonnée.';
 /** A redirect whose target the engine could not reach: a loop (the engine hides which) or a dead address. */
-export const REDIRECT_UNREACHABLE = "Le site redirige en boucle ou vers une adresse injoignable : la clé n'y est pas envoyée.";
+export const REDIRECT_UNREACHABLE = "Le site redirige en boucle ou vers une adresse injoignable\u202F: la clé n'y est pas envoyée.";
 
 /**
  * A request the engine could not complete: no connection, a refused
@@ -16,7 +16,7 @@ export const REDIRECT_UNREACHABLE = "Le site redirige en boucle ou vers une adre
 export const UNREACHABLE_PREFIX = 'Impossible de joindre le site';
 
 export function unreachable(engineText: string): string {
-  const base = `${UNREACHABLE_PREFIX} : vérifiez l'adresse, la connexion, et que le plugin autorise l'application (CORS).`;
+  const base = `${UNREACHABLE_PREFIX}\u202F: vérifiez l'adresse, la connexion, et que le plugin autorise l'application (CORS).`;
   return engineText === '' ? base : `${base} (${engineText})`;
 }
 

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest'
 import { SiteRefusal } from './fetchWithAuth';
 import { MonitorClient } from './monitorClient';
 import { startTestSiteServer, type Answer, type TestSiteServer } from './testSiteServer';
+import { MAX_RANKED, parseMonitorStats, parseReferralReport } from './parseRecords';
 
 const KEY = 'cle-secrete-0123456789';
 const PREFIX = '/wp-json/crawlwatch-monitor/v1';
@@ -375,6 +376,22 @@ describe('reading records', () => {
     ['ping', { name: 'Mon blog' }, '« site » est absent'],
   ])('malformed %s answer %j fails with one clear message', async (record, json, detail) => {
     answerAll({ json });
-    await expect(read[record]()).rejects.toThrow(new Error(`Réponse invalide du site : ${detail}`));
+    await expect(read[record]()).rejects.toThrow(new Error(`Réponse invalide du site\u202F: ${detail}`));
   });
+});
+
+// A hostile site's rankings of thousands of long addresses: the page builds only what a view can show.
+test('rankings keep their first entries only, in the site’s order', () => {
+  const ranked = Array.from({ length: 4_000 }, (_, i) => ({ url: `/${i}`, count: 4_000 - i }));
+  const errors = ranked.map((page) => ({ ...page, status: 404 }));
+  const stats = parseMonitorStats({ top_urls: ranked, top_errors: errors });
+  const referrals = parseReferralReport({ top_pages: ranked });
+  for (const list of [stats.top_urls, stats.top_errors, referrals.top_pages]) {
+    expect(list?.map((page) => page.url)).toEqual(ranked.slice(0, MAX_RANKED).map((page) => page.url));
+  }
+  // How many there were stays known, for the tables' « … et N autres ».
+  expect([stats.top_urls_sent, referrals.top_pages_sent]).toEqual([4_000, 4_000]);
+  expect(parseMonitorStats({ top_urls: ranked.slice(0, MAX_RANKED) })).not.toHaveProperty('top_urls_sent');
+  // A bad entry beyond the kept ones refuses nothing: it is never read.
+  expect(() => parseMonitorStats({ top_urls: [...ranked.slice(0, MAX_RANKED), { url: null }] })).not.toThrow();
 });

@@ -36,7 +36,7 @@ type Reader<T> = (value: unknown, path: Path) => T;
 const ROOT: Path = () => '';
 
 function invalid(detail: string): Error {
-  return new Error(`Réponse invalide du site : ${detail}`);
+  return new Error(`Réponse invalide du site\u202F: ${detail}`);
 }
 
 function isObject(value: unknown): value is JsonObject {
@@ -109,12 +109,26 @@ function optional<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>):
   return present(o, key) ? read(o[key], pathOf(parent, key)) : undefined;
 }
 
-function list<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>): T[] {
+/**
+ * Most entries of a ranking kept (top pages, top errors): the plugin ranks
+ * ten, and the views show ten. A site sending thousands of long addresses
+ * would otherwise have them all built into objects on the page's thread at
+ * every refresh, where only the first ten are ever drawn.
+ */
+export const MAX_RANKED = 100;
+
+/** `{ [name]: n }` when the site sent n entries under `key`, more than MAX_RANKED; else nothing. */
+function rankedSent(o: JsonObject, key: string, name: string): Record<string, number> {
+  const value = o[key];
+  return Array.isArray(value) && value.length > MAX_RANKED ? { [name]: value.length } : {};
+}
+
+function list<T>(o: JsonObject, key: string, parent: Path, read: Reader<T>, max = Infinity): T[] {
   if (!present(o, key)) return [];
   const path = pathOf(parent, key);
   const value = o[key];
   if (!Array.isArray(value)) throw invalid(`« ${path()} » doit être une liste`);
-  return value.map((element, i) => read(element, () => `${path()}[${i}]`));
+  return value.slice(0, max).map((element, i) => read(element, () => `${path()}[${i}]`));
 }
 
 /** The category and count of an element of a series by day or by hour. */
@@ -257,9 +271,10 @@ export function parseMonitorStats(answer: unknown): MonitorStats {
     ...(present(o, 'by_hour') ? { by_hour: list(o, 'by_hour', ROOT, hourCategoryCount) } : {}),
     by_category: list(o, 'by_category', ROOT, categoryCount),
     by_bot: list(o, 'by_bot', ROOT, botCount),
-    top_urls: list(o, 'top_urls', ROOT, urlCount),
+    top_urls: list(o, 'top_urls', ROOT, urlCount, MAX_RANKED),
+    ...rankedSent(o, 'top_urls', 'top_urls_sent'),
     by_status: list(o, 'by_status', ROOT, statusClassCount),
-    top_errors: list(o, 'top_errors', ROOT, errorPage),
+    top_errors: list(o, 'top_errors', ROOT, errorPage, MAX_RANKED),
     ...seenDays(o, ROOT),
   };
 }
@@ -271,7 +286,8 @@ export function parseReferralReport(answer: unknown): ReferralReport {
     ...(total === undefined ? {} : { total }),
     by_source: list(o, 'by_source', ROOT, sourceCount),
     by_day: list(o, 'by_day', ROOT, daySourceCount),
-    top_pages: list(o, 'top_pages', ROOT, urlCount),
+    top_pages: list(o, 'top_pages', ROOT, urlCount, MAX_RANKED),
+    ...rankedSent(o, 'top_pages', 'top_pages_sent'),
     by_operator: list(o, 'by_operator', ROOT, operatorReturn),
   };
 }

@@ -74,6 +74,8 @@ export interface MonitorStats extends SeenDays {
   by_category: CategoryCount[];
   by_bot: BotCount[];
   top_urls: UrlCount[];
+  /** How many pages the site ranked, when it sent more than were kept (see MAX_RANKED). */
+  top_urls_sent?: number;
   /** Always read (empty from a site that does not keep the answers' status); optional for records made by hand. */
   by_status?: StatusClassCount[];
   top_errors?: ErrorPage[];
@@ -107,6 +109,8 @@ export interface ReferralReport {
   by_source: SourceCount[];
   by_day: DaySourceCount[];
   top_pages: UrlCount[];
+  /** How many pages the site ranked, when it sent more than were kept (see MAX_RANKED). */
+  top_pages_sent?: number;
   by_operator: OperatorReturn[];
 }
 

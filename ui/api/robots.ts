@@ -40,7 +40,7 @@ export const MAX_ROBOTS_CONTENT = 512 * 1024;
 type JsonObject = Record<string, unknown>;
 
 function invalid(detail: string): Error {
-  return new Error(`Réponse invalide du site : ${detail}`);
+  return new Error(`Réponse invalide du site\u202F: ${detail}`);
 }
 
 function isObject(value: unknown): value is JsonObject {

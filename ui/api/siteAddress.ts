@@ -11,7 +11,7 @@ export type Checked = { ok: true; value: string } | { ok: false; message: string
 export const ADDRESS_MESSAGES = {
   empty: "Veuillez saisir l'adresse du site.",
   tooLong: `L'adresse dépasse ${MAX_ADDRESS_LENGTH.toLocaleString('fr-FR')} caractères.`,
-  notAnAddress: "Adresse invalide : saisissez une adresse complète, par exemple https://www.example.com.",
+  notAnAddress: "Adresse invalide\u202F: saisissez une adresse complète, par exemple https://www.example.com.",
   scheme: 'Seules les adresses http:// et https:// sont acceptées.',
   credentials: "L'adresse ne doit contenir ni nom d'utilisateur ni mot de passe.",
   queryOrFragment: "L'adresse ne doit contenir ni paramètres (« ? ») ni ancre (« # ») : l'application y ajoute elle-même le chemin du plugin.",

@@ -14,8 +14,8 @@ describe('a page of visits from a hostile site', () => {
   });
 
   test.each([
-    ['items null', { items: null }, 'Réponse invalide du site : « items » doit être une liste'],
-    ['items an object', { items: {} }, 'Réponse invalide du site : « items » doit être une liste'],
+    ['items null', { items: null }, 'Réponse invalide du site\u202F: « items » doit être une liste'],
+    ['items an object', { items: {} }, 'Réponse invalide du site\u202F: « items » doit être une liste'],
     ['a status that is not a number', { items: [{ ...visit(1), status: '200' }] }, '« items[0].status » doit être un nombre'],
   ])('%s is refused, naming the member', (_case, extra, message) => {
     expect(() => parseVisitPage(page(extra))).toThrow(message);

@@ -66,7 +66,7 @@ export interface VisitQuery {
 type JsonObject = Record<string, unknown>;
 
 function invalid(detail: string): Error {
-  return new Error(`Réponse invalide du site : ${detail}`);
+  return new Error(`Réponse invalide du site\u202F: ${detail}`);
 }
 
 function isObject(value: unknown): value is JsonObject {

@@ -44,8 +44,12 @@ function cellText(cell: CsvCell): string {
   return '';
 }
 
+/** Rows as lines of the file, each with its line end: what a file written in pieces appends. */
+export function csvLines(rows: readonly (readonly CsvCell[])[]): string {
+  return rows.map((row) => row.map(cellText).join(SEPARATOR) + LINE_END).join('');
+}
+
 /** The whole file's text: the byte-order mark, the header line, then one line per row. */
 export function buildCsv(headers: readonly string[], rows: readonly (readonly CsvCell[])[]): string {
-  const lines = [headers, ...rows].map((row) => row.map(cellText).join(SEPARATOR));
-  return BOM + lines.join(LINE_END) + LINE_END;
+  return BOM + csvLines([headers, ...rows]);
 }

@@ -4,7 +4,8 @@
 // spreadsheet reads as a date and time.
 
 import { httpStatus, type Visit } from '../api/visits';
-import { buildCsv } from './csv';
+import { buildCsv, csvLines, type CsvCell } from './csv';
+import { verdictLabel } from '../views/trust/trustTexts';
 
 const SITE_TIME = /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/;
 
@@ -18,13 +19,27 @@ function siteTime(value: unknown): string | null {
   return SITE_TIME.test(spaced) ? spaced : t;
 }
 
-export function visitsCsv(visits: readonly Visit[]): string {
-  const rows = visits.map((visit) => [
+const HEADERS = ['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut', 'Authenticité', 'User-agent'];
+
+function visitRow(visit: Visit): CsvCell[] {
+  return [
     siteTime(visit.visited_at),
     text(visit.bot_name),
     text(visit.category_label),
     text(visit.url),
     httpStatus(visit.status),
-  ]);
-  return buildCsv(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut'], rows);
+    verdictLabel(visit.verification),
+    // The crawler's own words: the cell neutralisation keeps a formula in it inert.
+    text(visit.user_agent),
+  ];
 }
+
+export function visitsCsv(visits: readonly Visit[]): string {
+  return buildCsv(HEADERS, visits.map(visitRow));
+}
+
+/** The file's start (byte-order mark and header line), for a file written a page of visits at a time. */
+export const visitsCsvHead = (): string => buildCsv(HEADERS, []);
+
+/** Lines of visits that follow `visitsCsvHead()`. */
+export const visitsCsvLines = (visits: readonly Visit[]): string => csvLines(visits.map(visitRow));

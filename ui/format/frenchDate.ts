@@ -14,7 +14,7 @@ const YEAR_FIRST = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$/;
 // Digits only: ddMMyyyy, ddMMyy, or yyyyMMdd when the day-first reading is no date.
 const DIGITS = /^(\d{2})(\d{2})(\d{4}|\d{2})$/;
 
-export const DATE_NOT_READ = 'Date non reconnue : saisissez-la sous la forme jj/mm/aaaa, par exemple 01/10/2026.';
+export const DATE_NOT_READ = 'Date non reconnue\u202F: saisissez-la sous la forme jj/mm/aaaa, par exemple 01/10/2026.';
 
 const pad = (n: number): string => String(n).padStart(2, '0');
 

@@ -9,13 +9,13 @@ function unavailable(error: unknown, key: string): string {
 }
 
 export function keyNotSavedMessage(siteName: string, error: unknown, key: string): string {
-  return `${unavailable(error, key)} : la clé API du site « ${siteName} » est gardée en mémoire pour cette session seulement.`;
+  return `${unavailable(error, key)}\u202F: la clé API du site « ${siteName} » est gardée en mémoire pour cette session seulement.`;
 }
 
 export function keyNotReadMessage(siteName: string, error: unknown): string {
-  return `${unavailable(error, '')} : la clé API du site « ${siteName} » n’a pas pu être lue ; ses requêtes seront refusées.`;
+  return `${unavailable(error, '')}\u202F: la clé API du site « ${siteName} » n’a pas pu être lue\u202F; ses requêtes seront refusées.`;
 }
 
 export function keyNotDeletedMessage(siteName: string, error: unknown): string {
-  return `${unavailable(error, '')} : la clé API du site supprimé « ${siteName} » n’a pas pu en être effacée.`;
+  return `${unavailable(error, '')}\u202F: la clé API du site supprimé « ${siteName} » n’a pas pu en être effacée.`;
 }

@@ -323,7 +323,7 @@ describe('persisted record', () => {
     expect(storedText()).toBe(before);
     // The user is told at once, with the reason.
     expect(store.getState().saveError).toBe(
-      'La modification n’est pas enregistrée (le stockage de l’application est plein) : elle sera perdue à la fermeture de l’application.',
+      'La modification n’est pas enregistrée (le stockage de l’application est plein)\u202F: elle sera perdue à la fermeture de l’application.',
     );
   });
 });
@@ -475,7 +475,7 @@ describe('API keys', () => {
       const { sites, credentialError } = store.getState();
       expect(sites[0].apiKey).toBe('cle-1');
       expect(credentialError).toBe(
-        'Le trousseau du système est indisponible (trousseau verrouillé (id-1, •••)) : ' +
+        'Le trousseau du système est indisponible (trousseau verrouillé (id-1, •••))\u202F: ' +
           'la clé API du site « Site 1 » est gardée en mémoire pour cette session seulement.',
       );
       // The host's reason echoed the key; the message masks it.

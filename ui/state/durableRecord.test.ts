@@ -88,7 +88,7 @@ describe('our copy of the record', () => {
     expect(store.getState().sites[1].apiKey).toBe('cle-2');
     expect(storedText()).toBe(record([1, 2], 2));
     const [notice] = plain(store.getState().storageNotices);
-    expect(notice).toContain(`La liste des sites enregistrée était ${how} : elle a été rétablie depuis la copie de sauvegarde (2 sites).`);
+    expect(notice).toContain(`La liste des sites enregistrée était ${how}\u202F: elle a été rétablie depuis la copie de sauvegarde (2 sites).`);
     if (damaged !== null) {
       // Kept aside first, while local storage still held it.
       const keep = calls.find((c) => c.op === 'keep');
@@ -115,19 +115,19 @@ describe('our copy of the record', () => {
       'unreadable with no copy: kept aside, and the user is told it could not be restored',
       {},
       '{"state":',
-      ['La liste des sites enregistrée était illisible et aucune copie de sauvegarde utilisable n’a été trouvée : elle n’a pas pu être rétablie. L’enregistrement illisible a été gardé sous « crawlwatch-dashboard-storage-damaged-2026-12-16T02-03-04Z.json ».'],
+      ['La liste des sites enregistrée était illisible et aucune copie de sauvegarde utilisable n’a été trouvée\u202F: elle n’a pas pu être rétablie. L’enregistrement illisible a été gardé sous « crawlwatch-dashboard-storage-damaged-2026-12-16T02-03-04Z.json ».'],
     ],
     [
       'a storage file the shell set aside, with a copy',
       { text: record([1]), setAside: ['crawlwatch_localhost_0.localstorage-damaged-2026-12-16T02-03-04Z'] },
       null,
-      ['La liste des sites enregistrée était absente : elle a été rétablie depuis la copie de sauvegarde (1 site). Le fichier de stockage endommagé a été mis de côté (« crawlwatch_localhost_0.localstorage-damaged-2026-12-16T02-03-04Z »).'],
+      ['La liste des sites enregistrée était absente\u202F: elle a été rétablie depuis la copie de sauvegarde (1 site). Le fichier de stockage endommagé a été mis de côté (« crawlwatch_localhost_0.localstorage-damaged-2026-12-16T02-03-04Z »).'],
     ],
     [
       'a data folder that cannot be written',
       { folderProblem: 'Le dossier de données « /d » : un fichier occupe la place d’un dossier' },
       null,
-      ['Les changements ne peuvent pas être enregistrés : Le dossier de données « /d » : un fichier occupe la place d’un dossier. Ils seront perdus à la fermeture de l’application.'],
+      ['Les changements ne peuvent pas être enregistrés\u202F: Le dossier de données « /d » : un fichier occupe la place d’un dossier. Ils seront perdus à la fermeture de l’application.'],
     ],
   ])('%s', async (_case, answer, stored, notices) => {
     if (stored !== null) localStorage.setItem(STORAGE_KEY, stored);
@@ -168,7 +168,7 @@ describe('saving', () => {
     await store.whenCopied();
     expect(storedText()).toBe(record([1]));
     expect(answer.text).toBe(record([1]));
-    expect(store.getState().saveError).toMatch(/^La modification n’est pas enregistrée : la liste des sites occuperait 2[\s\u202f]000[\s\u202f]\d{3} caractères, au-delà de la limite de 2[\s\u202f]000[\s\u202f]000\./);
+    expect(store.getState().saveError).toMatch(/^La modification n’est pas enregistrée\u202F: la liste des sites occuperait 2[\s\u202f]000[\s\u202f]\d{3} caractères, au-delà de la limite de 2[\s\u202f]000[\s\u202f]000\./);
     // Once the list is small enough again, saving works and the message goes.
     store.getState().removeSite('id-2');
     expect(store.getState().saveError).toBeNull();

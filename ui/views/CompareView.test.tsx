@@ -92,7 +92,7 @@ describe('CompareView', () => {
     expect(texts(botTable, '.more-rows')).toEqual([`… et ${expected.by_bot.length - 15} autresTout afficher`]);
     expect(container.querySelector('.dashboard-header .site-badge')?.textContent).toBe('Démo');
     expect(container.querySelector('.header-range')?.textContent).toBe(
-      'Période 1 : 16/04/2025 - 15/05/2025 · Période 2 : 16/05/2025 - 15/06/2025',
+      'Période 1\u202F: 16/04/2025 - 15/05/2025 · Période 2\u202F: 16/05/2025 - 15/06/2025',
     );
   });
 

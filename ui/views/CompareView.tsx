@@ -42,7 +42,7 @@ function periodsText(comparison: PeriodComparison): string {
     formatDate(parseCalendarDate(typeof text === 'string' ? text : null), 'dd/MM/yyyy');
   const period = (summary: PeriodComparison['period1'] | undefined): string =>
     `${day(summary?.start)} - ${day(summary?.end)}`;
-  return `Période 1 : ${period(comparison.period1)} · Période 2 : ${period(comparison.period2)}`;
+  return `Période 1\u202F: ${period(comparison.period1)} · Période 2\u202F: ${period(comparison.period2)}`;
 }
 
 interface PeriodBoxProps {

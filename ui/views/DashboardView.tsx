@@ -30,7 +30,7 @@ import { ReferralSection } from './referrals/ReferralSection';
 import { useReferrals } from './referrals/useReferrals';
 import { noDataBefore } from './dashboard/noDataBefore';
 import { periodIsEmpty } from './dashboard/emptyPeriod';
-import { ImpostorNotice } from './trust/ImpostorNotice';
+import { ImpostorSlot } from './trust/ImpostorNotice';
 
 export function DashboardView() {
   // One subscription per slice read, so that a change elsewhere in the store redraws nothing here.
@@ -191,7 +191,7 @@ function Figures({
           {stats && <ReferralCard figures={referrals} noChange={noChange} />}
         </StatCards>
       </CardBoundary>
-      {stats && <ImpostorNotice stats={stats} />}
+      <ImpostorSlot stats={stats} />
 
       <DashboardCharts />
 

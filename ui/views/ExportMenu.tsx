@@ -1,18 +1,24 @@
 import { ChevronDown, Download } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useMenuDismiss } from './useMenuDismiss';
-import { saveFile } from '../bridge/saveFile';
+import { saveFile, saveStreamed, type WriteText } from '../bridge/saveFile';
 
 /** A file's content: CSV text or image bytes, with what the user should know of it (where a bounded export stopped). */
 export type ExportContent = string | Uint8Array | { data: string | Uint8Array; note: string };
 
-/** One entry of a card's "Exporter" menu. */
-export interface ExportItem {
+interface ExportEntry {
   label: string;
   /** The suggested file name, e.g. from `exportFileName`. */
   fileName: () => string;
-  content: () => ExportContent | Promise<ExportContent>;
 }
+
+/** One entry of a card's "Exporter" menu: a file built whole, or one written as it is built (too big to hold). */
+export type ExportItem =
+  | (ExportEntry & { content: () => ExportContent | Promise<ExportContent> })
+  | (ExportEntry & {
+      /** Writes the file piece by piece once the user has chosen where; resolves with where a bounded export stopped, or null. */
+      stream: (write: WriteText) => Promise<string | null>;
+    });
 
 type Status = { tone: 'done' | 'error'; text: string; title?: string; lasting?: boolean } | null;
 
@@ -22,13 +28,14 @@ interface Props {
   disabled?: boolean;
   /** Saves through the host; tests pass their own. */
   save?: (name: string, content: string | Uint8Array) => Promise<string | null>;
+  saveStream?: typeof saveStreamed;
 }
 
 /**
  * The "Exporter" button of a card and its menu. The file goes through the
  * shell's save dialog; the card then says where it went, or why it did not.
  */
-export function ExportMenu({ items, disabled = false, save = saveFile }: Props) {
+export function ExportMenu({ items, disabled = false, save = saveFile, saveStream = saveStreamed }: Props) {
   const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<Status>(null);
@@ -49,15 +56,24 @@ export function ExportMenu({ items, disabled = false, save = saveFile }: Props) 
     setStatus(null);
     try {
       const name = item.fileName();
-      const content = await item.content();
-      const { data, note } = typeof content === 'object' && 'data' in content ? content : { data: content, note: null };
-      const path = await save(name, data);
+      let note: string | null = null;
+      let path: string | null;
+      if ('stream' in item) {
+        path = await saveStream(name, async (write) => {
+          note = await item.stream(write);
+        });
+      } else {
+        const content = await item.content();
+        const built = typeof content === 'object' && 'data' in content ? content : { data: content, note: null };
+        note = built.note;
+        path = await save(name, built.data);
+      }
       if (path !== null) {
-        setStatus({ tone: 'done', text: note ? `Fichier enregistré : ${note}` : 'Fichier enregistré', title: path, lasting: note !== null });
+        setStatus({ tone: 'done', text: note ? `Fichier enregistré\u202F: ${note}` : 'Fichier enregistré', title: path, lasting: note !== null });
       }
     } catch (error) {
       const reason = error instanceof Error && error.message ? error.message : 'erreur inconnue';
-      setStatus({ tone: 'error', text: `Export impossible : ${reason}` });
+      setStatus({ tone: 'error', text: `Export impossible\u202F: ${reason}` });
     } finally {
       setBusy(false);
     }

@@ -23,7 +23,7 @@ beforeEach(() => {
 
 describe('notices', () => {
   test.each([
-    ['waiting', 'Clé API du site « Blog » : en attente du trousseau du système…'],
+    ['waiting', 'Clé API du site « Blog » : en attente du trousseau du système…'],
     ['missing', 'Le trousseau du système ne contient pas de clé API pour le site « Blog »'],
   ] as const)('a %s key is named for the active site', (state, text) => {
     dashboardStore.setState({ keyStates: { a: state } });

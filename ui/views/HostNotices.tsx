@@ -35,7 +35,7 @@ export function HostNotices() {
       {site && keyState === 'waiting' && (
         <div className="alert alert-info host-notice" role="status" data-notice="key-waiting">
           <KeyRound size={16} />
-          <span>Clé API du site « {site.name} » : en attente du trousseau du système…</span>
+          <span>Clé API du site « {site.name} » : en attente du trousseau du système…</span>
         </div>
       )}
       {site && keyState === 'unavailable' && (
@@ -55,7 +55,7 @@ export function HostNotices() {
         <div className="alert alert-error host-notice" role="alert" data-notice="key-missing">
           <KeyRound size={16} />
           <span>
-            Le trousseau du système ne contient pas de clé API pour le site « {site.name} » : supprimez le site puis
+            Le trousseau du système ne contient pas de clé API pour le site « {site.name} » : supprimez le site puis
             ajoutez-le de nouveau avec sa clé.
           </span>
         </div>

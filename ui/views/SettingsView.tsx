@@ -137,7 +137,7 @@ export function SettingsView() {
                     <SiteState {...siteStateText(keyStates[site.id], siteHealth[site.id], now)} />
                     {unsavedKeys[site.id] !== undefined && (
                       <span className="site-key-unsaved" role="status">
-                        <SiteState tone="error" text={`Clé non enregistrée dans le trousseau (${unsavedKeys[site.id]}) : gardée en mémoire pour cette session`} />
+                        <SiteState tone="error" text={`Clé non enregistrée dans le trousseau (${unsavedKeys[site.id]})\u202F: gardée en mémoire pour cette session`} />
                         <button type="button" className="btn btn-secondary btn-small" onClick={() => retryKeyWrite(site.id)}>
                           <RotateCcw size={14} />
                           Réessayer

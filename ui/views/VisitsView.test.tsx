@@ -7,7 +7,7 @@ import { VisitsView } from './VisitsView';
 import { readableAddress } from './readableAddress';
 import type { DemoSite } from './testing/demoSite';
 import { DEMO_NOW, addDemoSite as addSite, resetDashboardStore, startTodayDemoSite } from './testing/demoDashboard';
-import { installHost, savedText, uninstallHost } from './testing/saveHost';
+import { installHost, SAVED, savedText, streamedText, uninstallHost } from './testing/saveHost';
 import { parse } from 'csv-parse/sync';
 
 let demo: DemoSite;
@@ -159,7 +159,7 @@ describe('Exporter', () => {
     }
     expect(sent.map((m) => [m.command, m.args.name])).toEqual([['dialog_save_file', 'blog-ete_visites_2025-06-10_2025-06-14.csv']]);
     const [header, ...lines]: string[][] = parse(savedText(sent[0].args.data), { delimiter: ';', bom: true });
-    expect(header).toEqual(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut']);
+    expect(header).toEqual(['Date et heure (heure du site)', 'Robot', 'Catégorie', 'Adresse', 'Statut', 'Authenticité', 'User-agent']);
     // The same rows as the table, in its order: the site's clock in sortable digits, full addresses,
     // which the file keeps as recorded while the table shows them decoded.
     const shown = rows().map((row) => [
@@ -168,14 +168,16 @@ describe('Exporter', () => {
       row.children[2].textContent,
       row.querySelector('.url-cell .site-text')!.getAttribute('title'),
       row.children[4].textContent === '-' ? '' : row.children[4].textContent,
+      row.querySelector('.verdict')?.textContent,
     ]);
     expect(lines).toHaveLength(50);
-    expect(lines.map((line) => line.map((cell, i) => (i === 3 ? readableAddress(cell) : cell)))).toEqual(shown);
+    expect(lines.map((line) => line.slice(0, 6).map((cell, i) => (i === 3 ? readableAddress(cell) : cell)))).toEqual(shown);
+    expect(lines.every((line) => line[6].length > 0)).toBe(true);
     expect(lines.some((line) => line[3].includes('%C3%A9'))).toBe(true);
     expect(lines[0][0]).toMatch(/^2025-06-14 \d\d:\d\d:\d\d$/);
   }, 20_000);
 
-  test('"toutes les pages" saves every visit of the filter, read again from the first page', async () => {
+  test('"toutes les pages" streams every visit of the filter to one file, read again from the first page', async () => {
     addDemoSite('Blog');
     render(<VisitsView />);
     await settled();
@@ -194,7 +196,16 @@ describe('Exporter', () => {
     } finally {
       uninstallHost();
     }
-    const [, ...lines]: string[][] = parse(savedText(sent[0].args.data), { delimiter: ';', bom: true });
+    // One dialog, the file in pieces as the pages arrive, then committed.
+    const commands = sent.map((m) => m.command);
+    expect(commands[0]).toBe('dialog_save_stream_open');
+    expect(sent[0].args.name).toBe('blog_visites_2025-06-10_2025-06-14.csv');
+    expect(commands.at(-1)).toBe('dialog_save_stream_commit');
+    expect(commands.slice(1, -1).every((c) => c === 'dialog_save_stream_append')).toBe(true);
+    expect(commands.length - 2).toBeGreaterThan(Math.ceil(total / 200));
+    expect(sent.every((m) => m.command === 'dialog_save_stream_open' || m.args.handle === 'export-1')).toBe(true);
+    const [header, ...lines]: string[][] = parse(streamedText(sent), { delimiter: ';', bom: true });
+    expect(header[0]).toBe('Date et heure (heure du site)');
     expect(lines).toHaveLength(total);
     expect(lines.slice(0, 50).map((line) => line[1])).toEqual(shownFirst);
     expect(new Set(lines.map((line) => line[2]))).toEqual(new Set(['Réseaux sociaux']));
@@ -205,6 +216,35 @@ describe('Exporter', () => {
       .filter((q) => q.per_page === '200');
     expect(pages.map((q) => q.page)).toEqual(Array.from({ length: Math.ceil(total / 200) }, (_, i) => String(i + 1)));
     expect(pages.every((q) => q.bot_category === 'social')).toBe(true);
+  }, 20_000);
+
+  test('a piece the shell refuses ends the export: the file is given up and the card says why', async () => {
+    addDemoSite('Blog');
+    render(<VisitsView />);
+    await settled();
+    const card = screen.getByRole('heading', { name: 'Liste des visites' }).closest<HTMLElement>('.table-card')!;
+    let appends = 0;
+    const { sent } = installHost(() => (message) =>
+      message.command === 'dialog_save_stream_append' && ++appends === 2
+        ? { ok: false, error: 'Impossible d’écrire « /x.csv »\u202F: le disque est plein' }
+        : SAVED(message),
+    );
+    try {
+      fireEvent.click(within(card).getByRole('button', { name: 'Exporter' }));
+      fireEvent.click(within(card).getByRole('menuitem', { name: /toutes les pages|plus récentes/ }));
+      await waitFor(() =>
+        expect(within(card).getByRole('status').textContent).toBe('Export impossible\u202F: Impossible d’écrire « /x.csv »\u202F: le disque est plein'),
+      );
+    } finally {
+      uninstallHost();
+    }
+    expect(sent.map((m) => m.command)).toEqual([
+      'dialog_save_stream_open',
+      'dialog_save_stream_append',
+      'dialog_save_stream_append',
+      'dialog_save_stream_abort',
+    ]);
+    expect(sent.at(-1)!.args.handle).toBe('export-1');
   }, 20_000);
 });
 

@@ -13,7 +13,7 @@ import { CardBoundary } from './CardBoundary';
 import { CardTitle } from './CardTitle';
 import type { ExportItem } from './ExportMenu';
 import { exportFileName } from '../export/fileName';
-import { visitsCsv } from '../export/visitsCsv';
+import { visitsCsv, visitsCsvHead, visitsCsvLines } from '../export/visitsCsv';
 import { DateRangeFields } from './header/DateRangeFields';
 import { ReloadButton } from './header/ReloadButton';
 import { SiteBadge } from './header/SiteBadge';
@@ -156,13 +156,14 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       items.push({
         label: result.total > EXPORT_MAX_VISITS ? `CSV (les ${formatCount(EXPORT_MAX_VISITS)} plus récentes)` : 'CSV (toutes les pages)',
         fileName,
-        content: async () => {
+        // Streamed to the file a page at a time: the page never holds the whole export.
+        stream: async (write) => {
           const current = activeSiteOf(dashboardStore.getState());
-          if (!current || current.id !== site.id) throw new Error("le site affiché n'est plus le site actif");
+          if (!current || current.id !== site.id) throw new Error('le site affiché n’est plus le site actif');
           const query = visitQuery(applied, applied.filter, 1, applied.perPage);
-          const collected = await collectVisits(monitorClient, current, query);
-          const data = visitsCsv(collected.items);
-          return collected.stoppedBy === null ? data : { data, note: exportStopNote(collected.items.length, collected.total, collected.stoppedBy) };
+          await write(visitsCsvHead());
+          const collected = await collectVisits(monitorClient, current, query, (visits) => write(visitsCsvLines(visits)));
+          return collected.stoppedBy === null ? null : exportStopNote(collected.kept, collected.total, collected.stoppedBy);
         },
       });
     }
@@ -202,7 +203,7 @@ function Explorer({ site, ready, initialFilter }: { site: Site; ready: boolean; 
       )}
       {!ready && (
         <div className="alert alert-info" role="status">
-          La clé de ce site est attendue du trousseau ; la liste s’affichera dès son arrivée.
+          La clé de ce site est attendue du trousseau ; la liste s’affichera dès son arrivée.
         </div>
       )}
 

@@ -81,7 +81,7 @@ describe('Exporter menus of the dashboard', { timeout: 20000 }, () => {
     answer = () => ({ ok: false, error: 'contenu absent ou trop volumineux' });
     await exportFrom('Top 10 Pages visitées', 'Tableau (CSV)');
     expect(within(card('Top 10 Pages visitées')).getByRole('status').textContent).toBe(
-      'Export impossible : contenu absent ou trop volumineux',
+      'Export impossible\u202F: contenu absent ou trop volumineux',
     );
 
     fireEvent.click(within(card('Top 20 Robots')).getByRole('button', { name: 'Exporter' }));

@@ -53,7 +53,7 @@ export function AlertsView({ onOpen, onSettings }: { onOpen: (target: AlertTarge
           <span>
             {!anyOn
               ? 'Aucune alerte n’est activée.'
-              : 'L’actualisation automatique est désactivée : les alertes ne sont pas vérifiées.'}
+              : 'L’actualisation automatique est désactivée\u202F: les alertes ne sont pas vérifiées.'}
           </span>
           <button type="button" className="btn btn-secondary btn-small" onClick={onSettings}>
             <Settings size={14} aria-hidden="true" />

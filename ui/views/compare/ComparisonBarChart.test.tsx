@@ -73,8 +73,8 @@ describe('ComparisonBarChart', () => {
     const tooltip = chart.container.querySelector('.chart-tooltip')!;
     expect(tooltip.querySelector('.chart-tooltip-label')?.textContent).toBe('SEO');
     expect([...tooltip.querySelectorAll<HTMLElement>('.chart-tooltip-item')].map((li) => [li.textContent, li.style.color])).toEqual([
-      ['Période 1 : 1200', '#667eea'],
-      ['Période 2 : 80', '#ed64a6'],
+      ['Période 1\u202F: 1200', '#667eea'],
+      ['Période 2\u202F: 80', '#ed64a6'],
     ]);
   });
 

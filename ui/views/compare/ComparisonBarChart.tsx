@@ -127,7 +127,7 @@ function BarPlot({ width, transition, hidden }: PlotProps) {
         heading={hovered?.label}
         lines={
           hovered
-            ? series.map((s) => ({ text: `${s.name} : ${chartNumber(hovered[s.key])}`, color: s.color }))
+            ? series.map((s) => ({ text: `${s.name}\u202F: ${chartNumber(hovered[s.key])}`, color: s.color }))
             : []
         }
         areaWidth={width}

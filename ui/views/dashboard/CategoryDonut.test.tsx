@@ -74,7 +74,7 @@ describe('CategoryDonut', () => {
     fireEvent.mouseEnter(container.querySelector('.chart-slice')!);
     await advance(500);
     const lines = [...container.querySelectorAll<HTMLElement>('.chart-tooltip-item')];
-    expect(lines.map((li) => [li.textContent, li.style.color])).toEqual([['SEO : 1234', 'var(--chart-ink)']]);
+    expect(lines.map((li) => [li.textContent, li.style.color])).toEqual([['SEO\u202F: 1234', 'var(--chart-ink)']]);
   });
 
   test('slices sweep counter-clockwise from 3 o\'clock: the first slice starts there', async () => {

@@ -138,7 +138,7 @@ function DonutPlot({ width, from, to, progress, done }: PlotProps) {
       <ChartTooltip
         anchor={hovered && !empty ? hover : null}
         // Black in the light theme (the style sheet's --chart-ink), the text's own colour in the dark one.
-        lines={hovered ? [{ text: `${hovered.name} : ${chartNumber(hovered.value)}`, color: 'var(--chart-ink)' }] : []}
+        lines={hovered ? [{ text: `${hovered.name}\u202F: ${chartNumber(hovered.value)}`, color: 'var(--chart-ink)' }] : []}
         areaWidth={width}
       />
     </div>

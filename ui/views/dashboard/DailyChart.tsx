@@ -268,7 +268,7 @@ function DailyPlot({ width, transition, hidden, granularity, range, previous }: 
       className="chart"
       role="group"
       tabIndex={0}
-      aria-label={`${evolutionTitle(granularity)} ; les flèches gauche et droite parcourent les ${STEP_PLURALS[granularity]}`}
+      aria-label={`${evolutionTitle(granularity)}\u202F; les flèches gauche et droite parcourent les ${STEP_PLURALS[granularity]}`}
       onMouseMove={onMouseMove}
       onMouseLeave={() => setActive(null)}
       onKeyDown={onKeyDown}

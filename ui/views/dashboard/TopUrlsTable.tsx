@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import type { MonitorStats } from '../../api/records';
 import { formatCount, tooltipText, truncateForDisplay } from '../../format';
 import { MoreRows } from '../MoreRows';
-import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { entryOf, finiteOrUndefined, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
 import { SortableHeader } from '../tables/SortableHeader';
 import { URL_COUNT_COLUMNS } from '../tables/urlCountColumns';
@@ -56,7 +56,7 @@ export function TopUrlsTable({ stats, bot }: { stats: MonitorStats | null; bot?:
             </tr>
           );
         })}
-        <MoreRows hidden={all.length - urls.length} columns={3} />
+        <MoreRows hidden={(finiteOrUndefined(stats?.top_urls_sent) ?? all.length) - urls.length} columns={3} />
       </tbody>
     </table>
   );

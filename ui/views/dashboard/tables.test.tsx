@@ -25,6 +25,8 @@ test.each([
   ['bots, exactly twenty', () => render(<TopBotsTable stats={stats(20, 0)} />), 20, null],
   ['pages', () => render(<TopUrlsTable stats={stats(0, 100_000)} />), 10, '… et 99 990 autres'],
   ['pages, fewer than ten', () => render(<TopUrlsTable stats={stats(0, 3)} />), 3, null],
+  // The reader keeps the first hundred of a longer ranking and says how many there were.
+  ['pages, a hundred kept of more sent', () => render(<TopUrlsTable stats={{ ...stats(0, 100), top_urls_sent: 100_000 }} />), 10, '… et 99 990 autres'],
 ])('%s: at most the announced rows, then how many more there are', (_case, draw, rows, more) => {
   const { container } = draw();
   expect(container.querySelectorAll('tbody tr:not(.more-rows)')).toHaveLength(rows);

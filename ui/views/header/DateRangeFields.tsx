@@ -63,7 +63,7 @@ export function DateRangeFields({ start, end, onStart, onEnd, onEnter, onPicked,
       ref={button}
       type="button"
       className="calendar-button"
-      aria-label={name ? `Calendrier : ${name}` : 'Choisir les dates dans le calendrier'}
+      aria-label={name ? `Calendrier\u202F: ${name}` : 'Choisir les dates dans le calendrier'}
       title="Calendrier (Alt+↓ dans un champ)"
       aria-haspopup="dialog"
       aria-expanded={open}

@@ -3,7 +3,7 @@ import type { ReferralReport } from '../../api/records';
 import { formatCount, tooltipText, truncateForDisplay } from '../../format';
 import { MoreRows } from '../MoreRows';
 import { readableAddress } from '../readableAddress';
-import { entryOf, listOf, orNeutral, textOf } from '../recordValues';
+import { entryOf, finiteOrUndefined, listOf, orNeutral, textOf } from '../recordValues';
 import { shareText } from '../tables/shareText';
 import { EmptyRow } from '../tables/EmptyRow';
 import { SortableHeader } from '../tables/SortableHeader';
@@ -45,7 +45,7 @@ export function LandingPagesTable({ report }: { report: ReferralReport | null })
             </tr>
           );
         })}
-        <MoreRows hidden={all.length - pages.length} columns={3} />
+        <MoreRows hidden={(finiteOrUndefined(report?.top_pages_sent) ?? all.length) - pages.length} columns={3} />
       </tbody>
     </table>
   );

@@ -151,7 +151,7 @@ describe('the Robots.txt view against the demo site', { timeout: 30_000 }, () =>
   test('an answer of the wrong shape is refused, naming the member at fault', async () => {
     addDemoSite(site(), 'Blog', '/_fail/wrong-types');
     render(<RobotsView />);
-    await waitFor(() => expect(document.querySelector('.alert-error')?.textContent).toBe('Réponse invalide du site : « bots[0].visits » doit être un nombre'), SLOW);
+    await waitFor(() => expect(document.querySelector('.alert-error')?.textContent).toBe('Réponse invalide du site\u202F: « bots[0].visits » doit être un nombre'), SLOW);
     expect(rows()).toEqual([]);
   });
 });

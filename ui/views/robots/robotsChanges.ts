@@ -126,7 +126,7 @@ export function aiTrainingQuestion(targets: readonly RobotsBot[], all: readonly 
   const count = targets.length;
   const keptText =
     kept.length > 0
-      ? ` Les robots de recherche par IA et les assistants (${nameList(kept, 4)}) restent autorisés : le site peut toujours être cité et lu dans leurs réponses.`
+      ? ` Les robots de recherche par IA et les assistants (${nameList(kept, 4)}) restent autorisés\u202F: le site peut toujours être cité et lu dans leurs réponses.`
       : ' Les robots de recherche par IA et les assistants restent autorisés.';
   return {
     title: 'Bloquer l’entraînement des IA\u202F?',

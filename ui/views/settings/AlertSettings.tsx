@@ -14,7 +14,7 @@ export function AlertSettings() {
       </p>
       {refreshOff && (
         <p className="alert alert-info" role="status">
-          L’actualisation automatique est désactivée : aucune alerte n’est vérifiée tant qu’elle l’est.
+          L’actualisation automatique est désactivée\u202F: aucune alerte n’est vérifiée tant qu’elle l’est.
         </p>
       )}
       <div className="alert-kinds">

@@ -54,7 +54,7 @@ export function SiteEditForm({ site, onClose }: Props) {
       setAllowedOrigin(to);
       action();
     } else {
-      show('error', `La clé enregistrée n’est pas envoyée à ${to} : saisissez la clé API de cette adresse.`);
+      show('error', `La clé enregistrée n’est pas envoyée à ${to}\u202F: saisissez la clé API de cette adresse.`);
     }
   };
 

@@ -2,10 +2,10 @@ import type { StoreApi } from 'zustand';
 import type { Checked } from '../../api/siteAddress';
 import type { DashboardState } from '../../state/dashboardStore';
 
-export const NO_STORED_KEY = "Aucune clé API n'est enregistrée pour ce site : saisissez-la.";
+export const NO_STORED_KEY = "Aucune clé API n'est enregistrée pour ce site\u202F: saisissez-la.";
 
 export function unreadableKeyMessage(reason: string | null): string {
-  return `La clé API enregistrée n'a pas pu être lue${reason ? ` (${reason})` : ''} : saisissez-la ou réessayez.`;
+  return `La clé API enregistrée n'a pas pu être lue${reason ? ` (${reason})` : ''}\u202F: saisissez-la ou réessayez.`;
 }
 
 type KeyStore = Pick<StoreApi<DashboardState>, 'getState' | 'subscribe'>;

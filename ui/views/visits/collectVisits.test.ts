@@ -44,6 +44,19 @@ const access = { url: 'http://127.0.0.1:1', apiKey: 'k' };
 const names = (items: Visit[]) => items.map((v) => v.bot_name);
 const expected = (from: number, count: number) => Array.from({ length: count }, (_, i) => `Bot ${from - i}`);
 
+/** Runs an export, gathering what it hands on; `events` interleaves the pages asked and the pieces delivered. */
+async function collect(client: ReturnType<typeof site> | { getVisitPage: ReturnType<typeof site>['getVisitPage']; pagesAsked?: number[] }, max?: number, maxBytes?: number) {
+  const items: Visit[] = [];
+  const pieces: number[] = [];
+  const result = await collectVisits(client, access, query, async (visits) => {
+    pieces.push(visits.length);
+    // Slow to write: the next page must wait for it.
+    await new Promise((resolve) => setTimeout(resolve, 1));
+    items.push(...visits);
+  }, max, maxBytes);
+  return { ...result, items, pieces };
+}
+
 describe('collectVisits', () => {
   test.each([
     ['a query on no visit', 0, [], 10_000, 0, null],
@@ -53,8 +66,11 @@ describe('collectVisits', () => {
     ['the newest visits up to the bound', 1_000, [0, 7], 300, 300, 'visits'],
   ])('%s', async (_case, count, arrivals, max, length, stoppedBy) => {
     const client = site(count, arrivals);
-    const { items, total, stoppedBy: stopped } = await collectVisits(client, access, query, max);
+    const { items, total, kept, pieces, stoppedBy: stopped } = await collect(client, max);
     expect(stopped).toBe(stoppedBy);
+    expect(kept).toBe(items.length);
+    // Handed on a page at a time, never gathered whole.
+    expect(pieces.every((n) => n > 0 && n <= 200)).toBe(true);
     // Exactly the visits there were at the start, newest first, none twice.
     expect(names(items)).toEqual(expected(count, length));
     expect(total).toBe(count);
@@ -72,8 +88,8 @@ describe('collectVisits', () => {
         return { ...page, items: page.items.map((v) => ({ ...v, url: '/' + 'é'.repeat(999) })) };
       },
     };
-    const { items, stoppedBy } = await collectVisits(big, access, query, 10_000, 100_000);
-    // About 2,040 bytes each (the accented address counts two bytes a letter): under 50 fit in 100,000.
+    const { items, stoppedBy } = await collect(big, 10_000, 100_000);
+    // About 2,050 bytes each (the accented address counts two bytes a letter): under 50 fit in 100,000.
     expect(items.length).toBeGreaterThan(45);
     expect(items.length).toBeLessThan(50);
     expect(stoppedBy).toBe('bytes');
@@ -88,6 +104,6 @@ describe('collectVisits', () => {
         return client.getVisitPage(s, q);
       },
     };
-    await expect(collectVisits(failing, access, query)).rejects.toThrow('Erreur HTTP 500');
+    await expect(collect(failing)).rejects.toThrow('Erreur HTTP 500');
   });
 });

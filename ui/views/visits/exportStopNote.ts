@@ -6,6 +6,6 @@ export function exportStopNote(kept: number, total: number, stoppedBy: 'visits' 
   const bound =
     stoppedBy === 'visits'
       ? `limite de ${formatCount(EXPORT_MAX_VISITS)} visites`
-      : `limite de ${formatCount(EXPORT_MAX_BYTES / 1_000_000)} Mo par fichier atteinte`;
+      : `limite de ${formatCount(EXPORT_MAX_BYTES / 1_000_000)}\u202FMo par fichier atteinte`;
   return `les ${formatCount(kept)} visites les plus récentes sur ${formatCount(total)} (${bound})`;
 }
