@@ -233,6 +233,11 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && shell->bridge) shell->bridge->page_replaced();
+}
+
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   if (shell->automation_view_handed_out) return nullptr;
@@ -307,6 +312,7 @@ WebKitWebView* create_web_view(Shell& shell, WebKitWebContext* web, const Window
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   // window.close() from the page, or a WebDriver client ending its session.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   return view;

@@ -56,6 +56,9 @@ class HostBridge {
       : opener_(opener), credentials_(credentials), records_(records), saver_(saver), stream_(saver) {}
   // Storage files set aside as damaged at start; the page is told with the copy.
   void note_storage_set_aside(std::vector<std::string> names) { set_aside_ = std::move(names); }
+  // A new document replaced the page (reload, or its process restarted):
+  // what the old one had under way for itself alone is given up.
+  void page_replaced() { stream_.abandon(); }
   // The line of keychain calls: the platform waits for its writes before the
   // program ends.
   CredentialQueue& credential_queue() { return credentials_; }

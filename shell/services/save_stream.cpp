@@ -6,7 +6,8 @@ void SaveStream::open(std::string suggested_name, std::function<void(Result<std:
   if (state_ != State::idle) return done(Error{"un export est déjà en cours"});
   state_ = State::choosing;
   saver_.choose(std::move(suggested_name), [this, done = std::move(done)](Result<SaveOutcome> chosen) {
-    if (!chosen || !chosen.value()) {
+    if (!chosen || !chosen.value() || abandoned_) {
+      abandoned_ = false;
       state_ = State::idle;
       return chosen ? done(std::optional<std::string>()) : done(Error{chosen.error()});
     }
@@ -24,6 +25,13 @@ void SaveStream::open(std::string suggested_name, std::function<void(Result<std:
           if (!made) {
             state_ = State::idle;
             return done(Error{made.error()});
+          }
+          if (abandoned_) {
+            // Dropping the unfinished file removes its temporary file.
+            created->reset();
+            abandoned_ = false;
+            state_ = State::idle;
+            return done(std::optional<std::string>());
           }
           file_ = std::move(*created);
           written_ = 0;
@@ -60,7 +68,7 @@ void SaveStream::append(const std::string& handle, std::vector<unsigned char> by
       },
       [this, done = std::move(done)](Result<Done> appended) {
         state_ = State::open;
-        if (!appended) finish();
+        if (!appended || abandoned_) finish();
         done(appended);
       });
 }
@@ -81,11 +89,17 @@ void SaveStream::abort(const std::string& handle) {
   if (state_ == State::open && handle == handle_) finish();
 }
 
+void SaveStream::abandon() {
+  if (state_ == State::open) return finish();
+  if (state_ != State::idle) abandoned_ = true;
+}
+
 void SaveStream::finish() {
   // The last holder of an uncommitted file removes its temporary file.
   file_.reset();
   handle_.clear();
   written_ = 0;
+  abandoned_ = false;
   state_ = State::idle;
 }
 

@@ -38,6 +38,10 @@ class SaveStream {
   // The path written.
   void commit(const std::string& handle, std::function<void(Result<std::string>)> done);
   void abort(const std::string& handle);
+  // The page that began the export is gone (reloaded, or its process ended):
+  // nobody will finish it, so it is given up now, or as soon as the dialog or
+  // the write under way comes back.
+  void abandon();
 
  private:
   enum class State { idle, choosing, open, writing };
@@ -50,6 +54,7 @@ class SaveStream {
   std::string handle_;
   std::shared_ptr<PartialFile> file_;
   size_t written_ = 0;
+  bool abandoned_ = false;
 };
 
 }  // namespace crawlwatch

@@ -319,6 +319,28 @@ TEST_F(StreamedSave, AbortOverflowAndExitLeaveNothingBehind) {
   EXPECT_TRUE(files().empty());
 }
 
+TEST_F(StreamedSave, AnExportLeftByAReplacedPageIsGivenUp) {
+  // Open, with a piece written, when the page is loaded anew.
+  std::string handle = open();
+  call("dialog_save_stream_append", {{"handle", handle}, {"data", "YQ=="}});
+  bridge.page_replaced();
+  EXPECT_TRUE(files().empty());
+  EXPECT_NE(call("dialog_save_stream_append", {{"handle", handle}, {"data", "YQ=="}}).find("inconnu"), std::string::npos);
+
+  // Replaced while its dialog was still open: the answer opens nothing.
+  std::string reply;
+  bridge.handle({"dialog_save_stream_open", {{"name", "x.csv"}}, "main", std::string(kPageOrigin)},
+                [&reply](std::string r) { reply = std::move(r); });
+  bridge.page_replaced();
+  saver.calls.back().done(SaveOutcome(exports + "/x.csv"));
+  EXPECT_EQ(reply, R"({"ok":true,"value":null})");
+  EXPECT_TRUE(files().empty());
+
+  // The new page may export again.
+  handle = open("b.csv");
+  EXPECT_EQ(call("dialog_save_stream_append", {{"handle", handle}, {"data", "YQ=="}}), R"({"ok":true,"value":null})");
+}
+
 struct RecordingNotifier : Notifier {
   struct Shown {
     std::string title, body, target;
