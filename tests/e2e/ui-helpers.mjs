@@ -68,35 +68,18 @@ export async function chooseSite(driver, name) {
 }
 
 /** The status texts (/proc/<pid>/status) of this desktop's processes whose name starts with `name`. */
-function desktopPids(desktop, name) {
+function desktopProcesses(desktop, name) {
   const found = [];
   for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     try {
       if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith(name)) continue;
       if (!readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`DISPLAY=${desktop.display}`)) continue;
-      found.push(Number(pid));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  return found;
-}
-
-function desktopProcesses(desktop, name) {
-  const found = [];
-  for (const pid of desktopPids(desktop, name)) {
-    try {
       found.push(readFileSync(`/proc/${pid}/status`, 'utf8'));
     } catch {
       // The process ended meanwhile.
     }
   }
   return found;
-}
-
-/** The process ids of the desktop's web processes (the page's, and any other the engine runs). */
-export function webProcessIds(desktop) {
-  return desktopPids(desktop, 'WebKitWebProces');
 }
 
 const statusMb = (status, field) => Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(status)?.[1] ?? 0) / 1024;
