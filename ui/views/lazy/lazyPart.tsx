@@ -1,16 +1,21 @@
-import { useEffect, useReducer, type ComponentType } from 'react';
-import { CircleAlert, RefreshCw } from 'lucide-react';
+import { useEffect, useReducer, useRef, type ComponentType } from 'react';
+import { ErrorAlert } from '../ErrorAlert';
 
 /** The French notice of a part of the page whose script could not be loaded. */
 export const LOAD_FAILED_TEXT = 'Cette partie de la page n’a pas pu être chargée.';
 
 type Loader<P> = () => Promise<ComponentType<P>>;
 
+export type LazyPart<P> = ComponentType<P> & {
+  /** Starts loading the script now, ahead of the first drawing; a failure is left for that drawing to show. */
+  preload(): Promise<void>;
+};
+
 interface Slot<P> {
   component: ComponentType<P> | null;
   pending: Promise<void> | null;
   failed: boolean;
-  /** Components waiting for the load to end, redrawn when it does. */
+  /** Drawings waiting for the load to end, redrawn when it does. */
   waiting: Set<() => void>;
 }
 
@@ -19,15 +24,10 @@ interface Slot<P> {
  * afterwards. While the script arrives (from the bundle in memory: a few
  * milliseconds) nothing is drawn in its place, so the page neither flashes a
  * spinner nor moves. A failed load (the page's process restarted under it,
- * say) shows a notice with « Réessayer », which asks for the script again;
- * the failure is not kept, unlike React.lazy, which would keep it for good.
+ * say) shows a notice with « Réessayer », which asks for the script again:
+ * the failure is not kept, as React.lazy would keep it for good.
  */
-export type LazyPart<P> = ComponentType<P> & {
-  /** Starts loading the script now, ahead of the first drawing; a failure is left for that drawing to show. */
-  preload(): Promise<void>;
-};
-
-export function lazyPart<P extends object>(load: Loader<P>, fallbackClass = 'lazy-pending'): LazyPart<P> {
+export function lazyPart<P extends object>(load: Loader<P>): LazyPart<P> {
   const slot: Slot<P> = { component: null, pending: null, failed: false, waiting: new Set() };
 
   function begin(): void {
@@ -50,41 +50,35 @@ export function lazyPart<P extends object>(load: Loader<P>, fallbackClass = 'laz
 
   function LazyPart(props: P) {
     const [, redraw] = useReducer((n: number) => n + 1, 0);
+    const drewPlaceholder = useRef(false);
     useEffect(() => {
       slot.waiting.add(redraw);
-      // Ended between the first drawing and this effect: draw the outcome now.
-      if (!slot.pending) redraw();
+      // The load ended between the placeholder's drawing and this effect: draw its outcome now.
+      if (drewPlaceholder.current && !slot.pending) redraw();
       return () => void slot.waiting.delete(redraw);
     }, []);
+    drewPlaceholder.current = false;
     if (slot.component) {
       const Loaded = slot.component;
       return <Loaded {...props} />;
     }
     if (slot.failed && !slot.pending) {
       return (
-        <div className="alert alert-error" role="alert">
-          <CircleAlert size={18} className="icon-fixed" />
-          <div className="alert-body">
-            <span className="alert-message">{LOAD_FAILED_TEXT}</span>
-          </div>
-          <button
-            type="button"
-            className="btn btn-secondary btn-small"
-            onClick={() => {
-              begin();
-              redraw();
-            }}
-          >
-            <RefreshCw size={14} />
-            Réessayer
-          </button>
-        </div>
+        <ErrorAlert
+          message={LOAD_FAILED_TEXT}
+          onRetry={() => {
+            begin();
+            redraw();
+          }}
+        />
       );
     }
     begin();
-    return <div className={fallbackClass} aria-busy="true" />;
+    drewPlaceholder.current = true;
+    return <div className="lazy-pending" aria-busy="true" />;
   }
   LazyPart.displayName = 'LazyPart';
+
   // A warm-up that fails is forgotten: the first drawing asks again and shows its own failure.
   const preload = (): Promise<void> => {
     if (slot.component) return Promise.resolve();
