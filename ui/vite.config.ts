@@ -1,8 +1,12 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
-// The bundle is compiled into the executable, so the build writes one module
-// script and one style sheet with content-hashed names and nothing else.
+// The bundle is compiled into the executable: the build writes the entry
+// script, the scripts of the parts loaded on first use (views, calendar,
+// export writers) and one style sheet, all with content-hashed names, and the
+// shell serves every file from memory under the page's own origin. The style
+// sheet stays whole: it is 41 KB, and a sheet per view would make each first
+// opening wait for a second fetch and draw unstyled for a frame.
 export default defineConfig({
   plugins: [react()],
   build: {
@@ -17,6 +21,7 @@ export default defineConfig({
     rollupOptions: {
       output: {
         entryFileNames: 'assets/index-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
       },
     },

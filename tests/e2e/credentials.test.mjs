@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
-import { answerConfirmation } from './ui-helpers.mjs';
+import { answerConfirmation, viewDrawn } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -46,6 +46,7 @@ async function secretFor(siteId) {
 
 async function addSiteInSettings(driver) {
   await clickButton(driver, 'Paramètres');
+  await viewDrawn(driver);
   await driver.findElement(By.id('site-url')).sendKeys(server.url);
   await driver.findElement(By.id('api-key')).sendKeys(KEY);
   await clickButton(driver, 'Tester la connexion');

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
-import { seedOlderRecord } from './ui-helpers.mjs';
+import { openView, seedOlderRecord } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -97,7 +97,7 @@ test('a failing site shows the alert above the figures it had, with its status a
 });
 
 test('the comparison view shows the site’s difference and percentage', async () => {
-  await driver.findElement(By.css('.nav-item[aria-label="Comparer"]')).click();
+  await openView(driver, 'Comparer');
   const dates = await driver.executeScript(
     "return [...document.querySelectorAll('.compare-form input.date-field')].map((i) => i.dataset.value)",
   );

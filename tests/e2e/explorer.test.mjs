@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
-import { seedOlderRecord } from './ui-helpers.mjs';
+import { seedOlderRecord, viewDrawn } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -43,6 +43,8 @@ async function press(css) {
   const element = await driver.wait(until.elementLocated(By.css(css)), 10000);
   await driver.wait(until.elementIsEnabled(element), 10000);
   await element.click();
+  // A view opened for the first time draws once its script is in.
+  await viewDrawn(driver);
 }
 
 async function lastVisitsQuery(server) {

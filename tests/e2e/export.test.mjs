@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parse } from 'csv-parse/sync';
 import { startDesktop, startApp, waitFor, repoRoot, webdriver } from './harness.mjs';
-import { seedOlderRecord } from './ui-helpers.mjs';
+import { openView, seedOlderRecord } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const { startDemoServer } = await import(path.join(repoRoot, 'tools/demo-server/server.mjs'));
@@ -109,7 +109,7 @@ test('a chart is saved as a PNG of the drawn chart, twice its size on screen', a
 });
 
 test('the comparison’s bot table is saved with both periods and the change', async () => {
-  await driver.findElement(By.css('.nav-item[aria-label="Comparer"]')).click();
+  await openView(driver, 'Comparer');
   const dates = await driver.executeScript(
     "return [...document.querySelectorAll('.compare-form input.date-field')].map((i) => i.dataset.value)",
   );

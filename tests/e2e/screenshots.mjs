@@ -7,6 +7,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { startDesktop, startApp, waitFor, run, repoRoot, webdriver } from './harness.mjs';
+import { viewDrawn } from './ui-helpers.mjs';
 
 const { By, until } = webdriver;
 const out = path.resolve(process.argv[2] ?? path.join(repoRoot, 'build', 'screenshots'));
@@ -99,6 +100,7 @@ try {
   for (const width of [1000, 1400]) {
     await driver.manage().window().setRect({ width, height: 900 });
     await driver.findElement(By.css('.nav-item[aria-label="Vue d\'ensemble"]')).click();
+    await viewDrawn(driver);
     await shoot(`13-overview-${width}`);
     await press('Tableau de bord');
     // Pressed by script: the real pointer left over the chart above can take a synthesised click.
@@ -126,6 +128,7 @@ try {
     await driver.executeScript("document.querySelector('.crawl-health').scrollIntoView({ block: 'center' })", await driver.wait(until.elementLocated(By.css('.crawl-health')), 15000));
     await shoot(`17-crawl-health-${width}`);
     await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.nav-item[aria-label="Alertes"]')));
+    await viewDrawn(driver);
     await shoot(`18-alerts-${width}`, false);
     await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('.nav-item[aria-label="Robots.txt"]')));
     await driver.wait(until.elementLocated(By.css('.robots-table tbody tr')), 15000);

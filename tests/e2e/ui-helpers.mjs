@@ -8,6 +8,12 @@ const { By, until } = webdriver;
 export async function openView(driver, label) {
   const entry = await driver.wait(until.elementLocated(By.css(`.nav-item[aria-label="${label}"]`)), 10000);
   await entry.click();
+  await viewDrawn(driver);
+}
+
+/** Waits for the view's script, which comes with its first opening, and its drawing. */
+export async function viewDrawn(driver) {
+  await waitFor(() => driver.executeScript("return document.querySelector('main .lazy-pending') === null"), { what: 'the view drawn' });
 }
 
 /**

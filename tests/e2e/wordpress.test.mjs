@@ -8,6 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDesktop, startApp, waitFor, run, webdriver } from './harness.mjs';
+import { viewDrawn } from './ui-helpers.mjs';
 import { siteDebugLog, startTestSite, stopTestSite } from './wordpress-site.mjs';
 
 const { By, until } = webdriver;
@@ -134,6 +135,8 @@ async function press(css) {
   const element = await driver.wait(until.elementLocated(By.css(css)), 10000);
   await driver.wait(until.elementIsEnabled(element), 10000);
   await element.click();
+  // A view opened for the first time draws once its script is in.
+  await viewDrawn(driver);
 }
 
 test('the WordPress site is added in Paramètres after a successful connection test', async () => {

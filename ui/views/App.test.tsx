@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, test, vi } from 'vitest';
-import { render, screen } from '@testing-library/react';
+import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { dashboardStore } from '../state/store';
 import { App } from './App';
@@ -28,6 +28,9 @@ vi.mock('./CompareView', async () => {
   };
 });
 
+// A view's first opening waits for its script, which the test runner compiles then: a generous bound.
+const FIRST_OPENING = { timeout: 10000 };
+
 const nav = (label: string) => screen.getByRole('button', { name: label });
 const main = () => document.querySelector('main.main-content')!;
 
@@ -55,12 +58,12 @@ describe('frame', () => {
 
     await user.click(nav('Comparer'));
     await user.click(nav('Comparer'));
-    expect(main().textContent).toBe('vue comparaison');
+    await waitFor(() => expect(main().textContent).toBe('vue comparaison'), FIRST_OPENING);
     expect(nav('Comparer').className).toBe('nav-item active');
     expect(views.created).toEqual({ dashboard: 1, compare: 1 });
 
     await user.click(nav('Paramètres'));
-    expect(main().querySelector('.settings-page')).not.toBeNull();
+    await waitFor(() => expect(main().querySelector('.settings-page')).not.toBeNull(), FIRST_OPENING);
 
     await user.click(nav('Tableau de bord'));
     expect(views.created).toEqual({ dashboard: 2, compare: 1 });
@@ -70,7 +73,7 @@ describe('frame', () => {
     const user = userEvent.setup();
     render(<App />);
     await user.click(nav('Paramètres'));
-    await user.type(screen.getByLabelText('Nom du site'), 'Mon blog');
+    await user.type(await screen.findByLabelText('Nom du site', {}, FIRST_OPENING), 'Mon blog');
 
     await user.click(document.querySelector('.site-selector-btn')!);
     await user.click(screen.getByText('Ajouter un site'));
@@ -94,7 +97,7 @@ describe('frame', () => {
     expect(document.querySelector('aside.sidebar')).not.toBeNull();
 
     await user.click(nav('Comparer'));
-    expect(main().textContent).toBe('vue comparaison');
+    await waitFor(() => expect(main().textContent).toBe('vue comparaison'), FIRST_OPENING);
 
     await user.click(nav('Tableau de bord'));
     expect(main().textContent).toContain('Cette vue a rencontré une erreur.');

@@ -1,5 +1,5 @@
 import { useRef, type ReactNode } from 'react';
-import { cardChartPng } from '../export/chartPng';
+import { loadChartPng } from '../export/loadExports';
 import { CardBoundary } from './CardBoundary';
 import { CardTitle } from './CardTitle';
 import type { ExportItem } from './ExportMenu';
@@ -28,8 +28,9 @@ export function ChartCard({ title, resetKey, pngName, exports = [], exportDisabl
         {
           label: 'Image (PNG)',
           fileName: pngName,
-          content: () => {
+          content: async () => {
             if (!card.current) throw new Error('aucun graphique à exporter');
+            const { cardChartPng } = await loadChartPng();
             return cardChartPng(card.current);
           },
         },

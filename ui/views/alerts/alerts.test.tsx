@@ -1,12 +1,16 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { NOTIFICATION_OPENED } from '../../bridge/notify';
 import { NO_ALERTS } from '../../state/alerts';
 import { TEST_AUTO_REFRESH_KEY } from '../../state/autoRefreshSetting';
 import { dashboardStore } from '../../state/store';
 import { App } from '../App';
+import { preloadViews } from '../lazyViews';
 import { DEMO_NOW, addDemoSite, demoSiteForTests } from '../testing/demoDashboard';
 import { installHost, uninstallHost, type SentCommand } from '../testing/saveHost';
+
+// The views' scripts are loaded once for the file, so each test times its own steps only.
+beforeAll(() => preloadViews());
 
 const demoSite = demoSiteForTests();
 let sent: SentCommand[];

@@ -1,11 +1,15 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { describe, expect, test } from 'vitest';
+import { beforeAll, describe, expect, test } from 'vitest';
 import type { MonitorStats } from '../../api/records';
 import type { RobotsBot, RobotsRecord } from '../../api/robots';
 import { formatCount } from '../../format';
 import { App } from '../App';
+import { preloadViews } from '../lazyViews';
 import { addDemoSite, demoSiteForTests, serverStats } from '../testing/demoDashboard';
 import { shareText } from '../tables/shareText';
+
+// The views' scripts are loaded once for the file, so each test times its own steps only.
+beforeAll(() => preloadViews());
 
 const demoSite = demoSiteForTests();
 

@@ -1,5 +1,4 @@
 import { memo, useMemo, useState } from 'react';
-import { stepSeriesCsv } from '../../export/recordCsv';
 import { useDashboardStore } from '../../state/store';
 import { activeSiteOf, ownStats } from '../activeSite';
 import { ChartCard } from '../ChartCard';
@@ -50,7 +49,7 @@ export const DashboardCharts = memo(function DashboardCharts() {
   const exports = empty ? null : dashboardExports(site && { site, range }, stats);
   const step = GRANULARITY_NAMES[granularity].toLowerCase();
   const seriesExport =
-    exports && granularity !== 'day' ? [exports.series(step, () => stepSeriesCsv(GRANULARITY_NAMES[granularity], rows))] : [];
+    exports && granularity !== 'day' ? [exports.series(step, (csv) => csv.stepSeriesCsv(GRANULARITY_NAMES[granularity], rows))] : [];
   return (
     <div className="charts-grid">
       <ChartCard

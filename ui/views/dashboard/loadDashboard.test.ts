@@ -4,7 +4,8 @@ import { createDashboardStore, type DashboardState, type DashboardStore } from '
 import { memoryKeyVault } from '../../state/keyVault';
 import type { Site } from '../../state/site';
 import { previousPeriod } from '../../format/periods';
-import { loadDashboard, type DashboardClient, type DashboardStoreApi } from './loadDashboard';
+import { loadDashboard, startDashboardLoad, type DashboardClient, type DashboardStoreApi } from './loadDashboard';
+import { loadDashboardWhenKeyKnown } from './earlyDashboardLoad';
 
 const SITE: Site = { id: 'a', name: 'A', url: 'https://a.fr', apiKey: 'k', type: 'crawlwatch-monitor', enabled: true };
 const OTHER: Site = { ...SITE, id: 'b', name: 'B', url: 'https://b.fr' };
@@ -243,5 +244,64 @@ describe('overlapping loads', () => {
     calls[1].info.resolve(info(7));
     await newer;
     expect(store.getState()).toMatchObject({ error: null, stats: stats(7), isLoading: false });
+  });
+});
+
+describe('a load started before the view', () => {
+  const LATER = { start: '2024-05-01', end: '2024-05-31' };
+  // What the view asks once drawn, after the early load started; whether it joins the early one.
+  test.each([
+    ['the same site and range', () => ({ range: RANGE }), true],
+    ['another range', () => ({ range: LATER }), false],
+    ['another site', () => (store.getState().setActiveSite('b'), { range: RANGE }), false],
+    ['the same site under an edited key', () => (store.getState().updateSite('a', { apiKey: 'k2' }), { range: RANGE }), false],
+  ])('the view asking for %s joins it: %s', async (_name, change, joins) => {
+    store.getState().setDateRange(RANGE.start, RANGE.end);
+    const { client, calls } = handClient();
+    expect(startDashboardLoad(store, client)).toBe(true);
+    const { range } = change();
+    const viewLoad = loadDashboard(store, client, range);
+    expect(calls).toHaveLength(joins ? 1 : 2);
+
+    calls[0].stats.resolve(stats(1));
+    calls[0].info.resolve(info(1));
+    calls[calls.length - 1].stats.resolve(stats(2));
+    calls[calls.length - 1].info.resolve(info(2));
+    await viewLoad;
+    // Joined, the early answer is the view's; otherwise it is dropped like any older load's.
+    expect(store.getState().stats).toEqual(stats(joins ? 1 : 2));
+    expect(store.getState().isLoading).toBe(false);
+  });
+
+  test('once it ended, the view loads afresh', async () => {
+    const { client, calls } = handClient();
+    startDashboardLoad(store, client);
+    calls[0].stats.resolve(stats(1));
+    calls[0].info.resolve(info(1));
+    await loadDashboard(store, client, store.getState().dateRange);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    void loadDashboard(store, client, store.getState().dateRange);
+    expect(calls).toHaveLength(2);
+  });
+
+  test('waits for the active site’s key, asks once when it comes, and gives up when the keychain has none', () => {
+    const { client, calls } = handClient();
+    store.setState({ keyStates: { a: 'waiting' } });
+    loadDashboardWhenKeyKnown(store, client);
+    expect(calls).toHaveLength(0);
+    store.getState().setAutoRefresh('1');
+    expect(calls).toHaveLength(0);
+    store.setState({ keyStates: {} });
+    expect(calls.map((call) => call.site)).toEqual(['https://a.fr']);
+    // One load only: later changes start nothing by themselves.
+    store.getState().setActiveSite('b');
+    expect(calls).toHaveLength(1);
+
+    const missing = handClient();
+    store.setState({ keyStates: { b: 'waiting' } });
+    loadDashboardWhenKeyKnown(store, missing.client);
+    store.setState({ keyStates: { b: 'missing' } });
+    store.setState({ keyStates: {} });
+    expect(missing.calls).toHaveLength(0);
   });
 });

@@ -5,6 +5,7 @@ import type { DateRange } from '../../state/dateRange';
 import { previousPeriod } from '../../format/periods';
 import { activeSiteWithKey, stillActive } from '../activeSite';
 import { describeFailure } from '../../api/failure';
+import type { Site } from '../../state/site';
 
 export type DashboardStoreApi = Pick<StoreApi<DashboardState>, 'getState'>;
 export type DashboardClient = Pick<MonitorClient, 'getStats' | 'getDatabaseInfo'>;
@@ -34,6 +35,50 @@ function trackerOf(store: DashboardStoreApi): LoadTracker {
   return tracker;
 }
 
+/** A load started before the view existed, which the view's own first load joins instead of asking again. */
+interface EarlyLoad {
+  site: Site;
+  range: DateRange;
+  load: number;
+  done: Promise<void>;
+}
+
+const earlyLoads = new WeakMap<DashboardStoreApi, EarlyLoad>();
+
+/**
+ * Starts the load of the active site's figures for the stored range now, when
+ * its key is in memory, so that the request leaves before the page's first
+ * drawing rather than after it. A load of the view for the same site and
+ * range joins it while it runs and is still the newest; any other load (a
+ * site chosen, a range picked) starts afresh and the early answer is dropped
+ * like any older one. Whether it started.
+ */
+export function startDashboardLoad(store: DashboardStoreApi, client: DashboardClient): boolean {
+  const state = store.getState();
+  const site = activeSiteWithKey(state);
+  if (!site) return false;
+  const range = { ...state.dateRange };
+  const done = loadDashboard(store, client, range);
+  const early: EarlyLoad = { site, range, load: trackerOf(store).newest, done };
+  earlyLoads.set(store, early);
+  void done.finally(() => {
+    if (earlyLoads.get(store) === early) earlyLoads.delete(store);
+  });
+  return true;
+}
+
+function joinable(store: DashboardStoreApi, site: Site, range: DateRange): Promise<void> | null {
+  const early = earlyLoads.get(store);
+  if (!early || early.load !== trackerOf(store).newest) return null;
+  const same =
+    early.site.id === site.id &&
+    early.site.url === site.url &&
+    early.site.apiKey === site.apiKey &&
+    early.range.start === range.start &&
+    early.range.end === range.end;
+  return same ? early.done : null;
+}
+
 /**
  * Whether a load of this site's figures, newest or not, has not ended yet
  * (its period-before request included): the automatic refresh never starts
@@ -59,6 +104,8 @@ export async function loadDashboard(
 ): Promise<void> {
   const site = activeSiteWithKey(store.getState());
   if (!site) return;
+  const running = joinable(store, site, range);
+  if (running) return running;
   const tracker = trackerOf(store);
   tracker.running.set(site.id, (tracker.running.get(site.id) ?? 0) + 1);
   try {

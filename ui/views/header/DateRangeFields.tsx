@@ -3,7 +3,10 @@ import { useCallback, useRef, useState } from 'react';
 import { daysBeforeToday } from '../../format';
 import type { CalendarRange } from '../../format/periods';
 import { DateField } from '../DateField';
-import { CalendarPopover } from '../periods/CalendarPopover';
+import { lazyPart } from '../lazy/lazyPart';
+
+// Its script comes with the first opening; most visits never open it.
+const CalendarPopover = lazyPart(() => import('../periods/CalendarPopover').then((m) => m.CalendarPopover));
 
 interface Props {
   start: string;

@@ -1,6 +1,6 @@
 import type { ReferralReport } from '../../api/records';
 import { exportFileName } from '../../export/fileName';
-import { landingPagesCsv, operatorReturnCsv, referralDailyCsv, referralSourcesCsv } from '../../export/recordCsv';
+import { loadRecordCsv, type RecordCsv } from '../../export/loadExports';
 import type { ExportItem } from '../ExportMenu';
 
 interface Target {
@@ -12,17 +12,17 @@ interface Target {
 /** The referral section's exports of one report; none while there is none. */
 export function referralExports({ site, range }: Target, report: ReferralReport | null) {
   if (!report) return null;
-  const csv = (label: string, what: string, build: () => string): ExportItem => ({
+  const csv = (label: string, what: string, build: (writers: RecordCsv) => string): ExportItem => ({
     label,
     fileName: () => exportFileName(site, what, range, 'csv'),
-    content: build,
+    content: async () => build(await loadRecordCsv()),
   });
   return {
     sources: [
-      csv('Tableau (CSV)', 'visiteurs-ia-sources', () => referralSourcesCsv(report)),
-      csv('Série quotidienne (CSV)', 'visiteurs-ia-serie-quotidienne', () => referralDailyCsv(report)),
+      csv('Tableau (CSV)', 'visiteurs-ia-sources', (writers) => writers.referralSourcesCsv(report)),
+      csv('Série quotidienne (CSV)', 'visiteurs-ia-serie-quotidienne', (writers) => writers.referralDailyCsv(report)),
     ],
-    pages: [csv('Tableau (CSV)', 'visiteurs-ia-pages', () => landingPagesCsv(report))],
-    operators: [csv('Tableau (CSV)', 'pages-par-visiteur-ia', () => operatorReturnCsv(report))],
+    pages: [csv('Tableau (CSV)', 'visiteurs-ia-pages', (writers) => writers.landingPagesCsv(report))],
+    operators: [csv('Tableau (CSV)', 'pages-par-visiteur-ia', (writers) => writers.operatorReturnCsv(report))],
   };
 }

@@ -3,10 +3,14 @@
 // « Authenticité » and a visit's user agent, and the explorer opened from the
 // robots.txt view on the visits that broke the rules.
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { describe, expect, test } from 'vitest';
+import { beforeAll, describe, expect, test } from 'vitest';
 import { App } from '../App';
+import { preloadViews } from '../lazyViews';
 import { addDemoSite, demoSiteForTests, serverStats } from '../testing/demoDashboard';
 import { impostorNotice, trustSummary } from './trustTexts';
+
+// The views' scripts are loaded once for the file, so each test times its own steps only.
+beforeAll(() => preloadViews());
 
 const site = demoSiteForTests({ start: '2025-06-01', end: '2025-06-14' });
 
