@@ -782,7 +782,8 @@ function report({ samples, serving, script, largeBytes, info, minutes }) {
   );
 
   const get = (mode, id, member) => pick(mode, id, member)?.median;
-  const serveScript = serving.find((e) => e.path.endsWith('.js'));
+  // The page's own script, the largest: beside it the bundle holds smaller ones (the answer worker, chunks loaded on use).
+  const serveScript = serving.filter((e) => e.path.endsWith('.js')).sort((a, b) => b.served_bytes - a.served_bytes)[0];
   const pss = get('normal', 'crawlwatch', 'pssMiB');
   const floorPss = get('normal', 'floor', 'pssMiB');
   const load = ratioOf('normal', 'crawlwatch', 'floor', 'loadMs');
