@@ -502,7 +502,10 @@ async function measure(variant, mode, desktop, beacons, { markup = false } = {})
       result.pssMiB = pssMiB(child.pid);
       result.processes = processTree(child.pid).length;
       if (timeViews) {
-        const sent = await withTimeout(Promise.race([beacons.next('views'), exited]), RUN_TIMEOUT_MS, 'views beacon');
+        // A program too slow to go round the views in time keeps its other figures.
+        const sent = await withTimeout(Promise.race([beacons.next('views'), exited]), RUN_TIMEOUT_MS, 'views beacon').catch((error) => ({
+          body: { error: error.message },
+        }));
         if (sent.body?.views) {
           result.views = Object.fromEntries(
             Object.entries(sent.body.views).map(([label, { first, later }]) => [label, { first: median(first), later: median(later) }]),
