@@ -11,19 +11,21 @@
 //    is evaluated.
 // 3. When the total card shows a number, waits two frames (the figures are on
 //    screen, not just in the tree) and posts the page's own timings. The bench
-//    answers whether to also time the daily chart's hover response, or to
-//    send the document's markup (from which the bench makes its script-free
-//    floor page).
+//    answers whether to also time the daily chart's hover response, to time
+//    switching between the sidebar's views (after the bench has read the
+//    memory), or to send the document's markup (from which the bench makes
+//    its script-free floor page).
 
 declare const __CW_BENCH__: { demoUrl: string; apiKey: string; siteId: string; beaconUrl: string };
 
 const bench = __CW_BENCH__;
 const STORAGE_KEY = 'crawlwatch-dashboard-storage';
-const STATS_PATH = '/wp-json/crawlwatch-monitor/v1/stats';
 const HOVER_SAMPLES = 10;
 const WAIT_LIMIT_MS = 3000;
 // The daily chart's lines draw in over 1.5 s; hovering during that would time the animation too.
 const SETTLE_MS = 1600;
+// Each view opened twice: the first open may load its code, the later one shows what a user gets after.
+const VIEW_ROUNDS = 2;
 
 const scriptStart = performance.now();
 
@@ -42,7 +44,14 @@ if (localStorage.getItem(STORAGE_KEY) === null) {
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 const nextFrame = () => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
 
-async function post(kind: string, body: Record<string, unknown>): Promise<{ hover?: boolean; markup?: boolean }> {
+interface BenchAnswer {
+  hover?: boolean;
+  markup?: boolean;
+  /** Time views this long after the paint, once the bench has read the memory; absent: don't. */
+  viewsAfterMs?: number;
+}
+
+async function post(kind: string, body: Record<string, unknown>): Promise<BenchAnswer> {
   const response = await fetch(`${bench.beaconUrl}/${kind}`, {
     method: 'POST',
     // text/plain keeps the request simple: no pre-flight from the shell's own origin.
@@ -111,23 +120,60 @@ async function timeHover(): Promise<{ samples: number[] } | { error: string }> {
   }
 }
 
+/**
+ * Presses each sidebar entry in turn, twice round, and times each press to
+ * the opened view's heading being in the document and one frame drawn. The
+ * heading is waited for as a new h1 element, so a view whose code loads on
+ * first use is timed up to its own heading, not a placeholder's.
+ */
+async function timeViews(): Promise<{ views: Record<string, { first: number[]; later: number[] }> } | { error: string }> {
+  const entries = () => [...document.querySelectorAll<HTMLButtonElement>('.sidebar-nav .nav-item')];
+  const labels = entries().map((entry) => entry.getAttribute('aria-label') ?? '');
+  if (labels.length === 0) return { error: 'no sidebar entries' };
+  // The dashboard is open already: go round from the entry after it and end on it.
+  const start = labels.findIndex((label, i) => entries()[i].getAttribute('aria-current') === 'page');
+  const order = [...labels.slice(start + 1), ...labels.slice(0, start + 1)];
+  const views: Record<string, { first: number[]; later: number[] }> = {};
+  const seen = new Set<string>([labels[start]]);
+  try {
+    for (let round = 0; round < VIEW_ROUNDS; round++) {
+      for (const label of order) {
+        const entry = entries().find((e) => e.getAttribute('aria-label') === label);
+        if (!entry) return { error: `no sidebar entry ${label}` };
+        await nextFrame();
+        const before = document.querySelector('main h1');
+        const pressed = performance.now();
+        entry.click();
+        await whenTrue(document.body, () => {
+          const heading = document.querySelector('main h1');
+          return heading !== null && heading !== before && heading.isConnected;
+        });
+        const drawn = await nextFrame();
+        views[label] ??= { first: [], later: [] };
+        (seen.has(label) ? views[label].later : views[label].first).push(drawn - pressed);
+        seen.add(label);
+      }
+    }
+    return { views };
+  } catch (error) {
+    return { error: error instanceof Error ? error.message : String(error) };
+  }
+}
+
 async function reportPaint(shownAt: number): Promise<void> {
   const paintAt = await nextFrame().then(nextFrame);
-  const stats = performance
-    .getEntriesByType('resource')
-    .filter((entry) => entry.name.includes(STATS_PATH))
-    .pop() as PerformanceResourceTiming | undefined;
-  const answer = await post('paint', {
-    scriptStart,
-    shownAt,
-    paintAt,
-    statsStart: stats?.startTime ?? null,
-    statsResponseEnd: stats?.responseEnd ?? null,
-  });
+  // The /stats answer's end is taken by the bench where it leaves the demo
+  // server: the page reads it in a worker, out of this timeline.
+  const answer = await post('paint', { scriptStart, shownAt, paintAt });
   if (answer.markup) await post('markup', { html: document.documentElement.outerHTML });
-  if (!answer.hover) return;
-  await sleep(SETTLE_MS);
-  await post('hover', await timeHover());
+  if (answer.hover) {
+    await sleep(SETTLE_MS);
+    await post('hover', await timeHover());
+  }
+  if (answer.viewsAfterMs !== undefined) {
+    await sleep(Math.max(0, paintAt + answer.viewsAfterMs - performance.now()));
+    await post('views', await timeViews());
+  }
 }
 
 const total = () => /\d/.test(document.querySelector('.stat-total .stat-value')?.textContent ?? '');

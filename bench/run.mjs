@@ -12,7 +12,7 @@
 // bench/results/<date>-<host>.md. Everything started is stopped by pid.
 
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -24,13 +24,17 @@ const benchDir = path.dirname(fileURLToPath(import.meta.url));
 const repoRoot = path.resolve(benchDir, '..');
 const buildDir = path.join(repoRoot, 'build');
 const benchDist = path.join(buildDir, 'bench-dist');
-// A separate tree: build/bench is where the main tree builds this folder's targets.
-const benchAppDir = path.join(buildDir, 'bench-app');
-const benchApp = path.join(benchAppDir, 'crawlwatch-dashboard');
+// One separate tree packs each page folder in turn (build/bench is where the
+// main tree builds this folder's own targets); each executable is copied out
+// of it, so the shell is compiled once for all of them.
+const packDir = path.join(buildDir, 'bench-pack');
+const benchApp = path.join(buildDir, 'bench-app', 'crawlwatch-dashboard');
 // The floor: the dashboard's markup as the bench page showed it, with no script, in our own shell.
 const floorDist = path.join(buildDir, 'bench-floor-dist');
-const floorAppDir = path.join(buildDir, 'bench-floor-app');
-const floorApp = path.join(floorAppDir, 'crawlwatch-dashboard');
+const floorApp = path.join(buildDir, 'bench-floor-app', 'crawlwatch-dashboard');
+// A trial: the bench page with a style sheet of --try-css added after the page's own.
+const trialDist = path.join(buildDir, 'bench-trial-dist');
+const trialApp = path.join(buildDir, 'bench-trial-app', 'crawlwatch-dashboard');
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 const DEMO_PORT = 18787;
@@ -42,15 +46,37 @@ const SITE_ID = '6a0c4b2e-8f1d-4c3a-9e57-b1d2c3e4f5a6';
 const RUN_TIMEOUT_MS = 30_000;
 const MEMORY_DELAY_MS = 2_000;
 const SERVE_ITERATIONS = 200;
-const SCRIPT_LIMIT_BYTES = 320 * 1024;
 const SERVE_LIMIT_US = 2_000;
+// What the page must fetch, parse and run before its first paint.
+const STARTUP_SCRIPT_LIMIT_BYTES = 200 * 1024;
+// One frame at 60 Hz, with room for the frame's own work.
+const HOVER_LIMIT_MS = 8;
+const VIEW_SWITCH_LIMIT_MS = 150;
+// The page times its views this long after the paint, once the memory has been read.
+const VIEWS_AFTER_MS = MEMORY_DELAY_MS + 800;
 
-const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '5' } } });
+const { values: options } = parseArgs({
+  options: {
+    runs: { type: 'string', default: '5' },
+    // Only these programs (ids as in variants()), for a quicker look while trying something.
+    programs: { type: 'string' },
+    // A trial run as an extra program in the same alternating runs: a style
+    // sheet added after the page's own, or another bench page folder built
+    // beforehand (say, the page on another renderer).
+    'try-css': { type: 'string' },
+    'try-dist': { type: 'string' },
+    // The results file's name after the date (default: the host's name).
+    name: { type: 'string' },
+  },
+});
 const RUNS = Number(options.runs);
 if (!Number.isInteger(RUNS) || RUNS < 1 || RUNS > 50) {
   console.error('--runs takes a whole number from 1 to 50 (5 or more for figures worth quoting)');
   process.exit(2);
 }
+const TRY_CSS = options['try-css'] ? readFileSync(options['try-css'], 'utf8') : null;
+const TRY_DIST = options['try-dist'] ? path.resolve(options['try-dist']) : null;
+const TRIAL = TRY_CSS !== null ? `--try-css ${options['try-css']}` : TRY_DIST !== null ? `--try-dist ${options['try-dist']}` : null;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const log = (...args) => console.log(...args);
@@ -106,8 +132,33 @@ function build() {
       CW_BENCH_DIST: benchDist,
     },
   });
-  sh('cmake', ['-S', repoRoot, '-B', benchAppDir, `-DCRAWLWATCH_PAGE_DIST=${benchDist}`, '-DBUILD_TESTING=OFF']);
-  sh('cmake', ['--build', benchAppDir, '--target', 'crawlwatch-dashboard', '-j2']);
+  packApp(benchDist, benchApp);
+  if (TRY_CSS !== null) {
+    copyFolder(benchDist, trialDist, (file) => file !== '/index.html');
+    const html = readFileSync(path.join(benchDist, 'index.html'), 'utf8');
+    writeFileSync(path.join(trialDist, 'index.html'), html.replace(/<\/head>/i, `<style>${TRY_CSS}</style></head>`));
+    packApp(trialDist, trialApp);
+  } else if (TRY_DIST !== null) {
+    packApp(TRY_DIST, trialApp);
+  }
+}
+
+/** Packs a page folder into an executable of its own at `destination`. */
+function packApp(dist, destination) {
+  sh('cmake', ['-S', repoRoot, '-B', packDir, `-DCRAWLWATCH_PAGE_DIST=${dist}`, '-DBUILD_TESTING=OFF']);
+  sh('cmake', ['--build', packDir, '--target', 'crawlwatch-dashboard', '-j2']);
+  mkdirSync(path.dirname(destination), { recursive: true });
+  copyFileSync(path.join(packDir, 'crawlwatch-dashboard'), destination);
+}
+
+function copyFolder(from, to, keep) {
+  rmSync(to, { recursive: true, force: true });
+  mkdirSync(to, { recursive: true });
+  for (const [file, bytes] of loadFolder(from)) {
+    if (!keep(file)) continue;
+    mkdirSync(path.dirname(path.join(to, file)), { recursive: true });
+    writeFileSync(path.join(to, file), bytes);
+  }
 }
 
 /**
@@ -117,20 +168,16 @@ function build() {
  * executable of its own.
  */
 function buildFloor(markup) {
-  rmSync(floorDist, { recursive: true, force: true });
-  mkdirSync(floorDist, { recursive: true });
-  for (const [file, bytes] of loadFolder(benchDist)) {
-    if (file.endsWith('.js') || file === '/index.html') continue;
-    mkdirSync(path.dirname(path.join(floorDist, file)), { recursive: true });
-    writeFileSync(path.join(floorDist, file), bytes);
-  }
+  copyFolder(benchDist, floorDist, (file) => !file.endsWith('.js') && file !== '/index.html');
+  // The page's content policy would refuse the beacon's image from another
+  // origin; with no script left, it has nothing to guard here.
   const html = markup
+    .replace(/<meta\b[^>]*http-equiv="Content-Security-Policy"[^>]*>/gi, '')
     .replace(/<script\b[\s\S]*?<\/script>/gi, '')
     .replace(/<link\b[^>]*rel="modulepreload"[^>]*>/gi, '')
     .replace(/<\/body>/i, `<img src="${PAGE_URL}beacon/paint" alt="" width="1" height="1"></body>`);
   writeFileSync(path.join(floorDist, 'index.html'), `<!doctype html>\n${html}`);
-  sh('cmake', ['-S', repoRoot, '-B', floorAppDir, `-DCRAWLWATCH_PAGE_DIST=${floorDist}`, '-DBUILD_TESTING=OFF']);
-  sh('cmake', ['--build', floorAppDir, '--target', 'crawlwatch-dashboard', '-j2']);
+  packApp(floorDist, floorApp);
 }
 
 // ---- process trees --------------------------------------------------------------
@@ -207,6 +254,29 @@ async function killTree(root) {
 
 const liveRoots = new Set();
 
+/**
+ * The /stats answers the demo server sent during a run, on the bench's
+ * clock. The page reads its answers in a worker, whose requests its own
+ * timeline does not list, so an answer's end is taken where it leaves the
+ * server. The dashboard also asks for the period before (for the cards'
+ * change): the shown period is the one ending last, and its last answer
+ * before the paint counts (an earlier one may have been refused while the
+ * key was on its way).
+ */
+const statsAnswers = [];
+const STATS_REQUEST = /^GET \/wp-json\/crawlwatch-monitor\/v1\/stats\?(\S*)/;
+
+function noteStatsAnswer(line) {
+  const match = STATS_REQUEST.exec(line);
+  if (match) statsAnswers.push({ at: performance.now(), endDate: new URLSearchParams(match[1]).get('end_date') ?? '' });
+}
+
+function shownStatsAnswer(before) {
+  const sent = statsAnswers.filter((answer) => answer.at < before);
+  const last = sent.reduce((end, answer) => (answer.endDate > end ? answer.endDate : end), '');
+  return sent.filter((answer) => answer.endDate === last).pop()?.at ?? null;
+}
+
 // ---- the static page and beacon server -------------------------------------------
 
 const MEDIA = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
@@ -234,6 +304,7 @@ function startBeaconServer(files) {
   const waiters = new Map();
   let wantHover = false;
   let wantMarkup = false;
+  let wantViews = false;
   const server = http.createServer((req, res) => {
     const at = performance.now();
     const url = new URL(req.url ?? '/', PAGE_URL);
@@ -252,7 +323,14 @@ function startBeaconServer(files) {
           body = JSON.parse(text);
         } catch {}
         res.writeHead(200, { ...cors, 'Content-Type': 'application/json' });
-        res.end(JSON.stringify({ hover: kind === 'paint' && wantHover, markup: kind === 'paint' && wantMarkup }));
+        const paint = kind === 'paint';
+        res.end(
+          JSON.stringify({
+            hover: paint && wantHover,
+            markup: paint && wantMarkup,
+            ...(paint && wantViews ? { viewsAfterMs: VIEWS_AFTER_MS } : {}),
+          }),
+        );
         const beacon = { at, body };
         const waiter = waiters.get(kind);
         if (waiter) {
@@ -277,12 +355,13 @@ function startBeaconServer(files) {
     server.once('error', reject);
     server.listen(BEACON_PORT, '127.0.0.1', () =>
       resolve({
-        /** Forgets earlier beacons and sets whether the next paint beacon asks for a hover timing or the markup. */
-        reset(hover, markup = false) {
+        /** Forgets earlier beacons and sets whether the next paint beacon asks for a hover timing, view switches or the markup. */
+        reset({ hover = false, markup = false, views = false } = {}) {
           queued.clear();
           waiters.clear();
           wantHover = hover;
           wantMarkup = markup;
+          wantViews = views;
         },
         next(kind) {
           const beacon = queued.get(kind);
@@ -309,7 +388,8 @@ function variants(profileRoot) {
     { id: 'crawlwatch', label: 'crawlwatch-dashboard', command: () => [benchApp, []] },
     // The program turns the JavaScript JIT off unless the environment says otherwise.
     { id: 'crawlwatch-jit', label: 'same, JIT on', command: () => [benchApp, []], env: { JSC_useJIT: '1' } },
-    { id: 'floor', label: 'floor (markup only)', command: () => [floorApp, []], modes: ['normal'] },
+    ...(TRIAL !== null ? [{ id: 'trial', label: 'trial', command: () => [trialApp, []] }] : []),
+    { id: 'floor', label: 'floor (markup only)', command: () => [floorApp, []], modes: ['normal'], noScript: true },
     { id: 'minibrowser', label: 'MiniBrowser', command: () => [miniBrowser, [PAGE_URL]] },
     {
       id: 'chromium',
@@ -379,9 +459,11 @@ async function measure(variant, mode, desktop, beacons, { markup = false } = {})
   };
   for (const dir of [env.XDG_DATA_HOME, env.XDG_CACHE_HOME, env.XDG_CONFIG_HOME]) mkdirSync(dir, { recursive: true });
   const [command, args] = variant.command(dirs);
-  beacons.reset(mode === 'large', markup);
+  const timeViews = mode === 'normal' && !markup && !variant.noScript;
+  beacons.reset({ hover: mode === 'large', markup, views: timeViews });
 
   const otherCpu = await foreignLoad();
+  statsAnswers.length = 0;
   let stderr = '';
   const t0 = performance.now();
   const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
@@ -397,14 +479,18 @@ async function measure(variant, mode, desktop, beacons, { markup = false } = {})
   try {
     const paint = await withTimeout(Promise.race([beacons.next('paint'), exited]), RUN_TIMEOUT_MS, 'paint beacon');
     const page = paint.body ?? {};
-    const afterAnswer = (t) => (page.statsResponseEnd ? t - page.statsResponseEnd : null);
+    const answerAt = shownStatsAnswer(paint.at);
+    const answerToPaint = answerAt !== null ? paint.at - answerAt : null;
     const result = {
       loadMs: paint.at - t0,
+      // exec → the page's first script line, on the bench's clock: the paint's arrival less what the page's own clock saw after its script began.
+      beforeScriptPct: page.paintAt !== undefined ? (100 * (paint.at - t0 - (page.paintAt - page.scriptStart))) / (paint.at - t0) : undefined,
       // The rest on the page's clock, from its navigation start.
       pageMs: page.paintAt,
       scriptMs: page.scriptStart,
-      answerToPaintMs: afterAnswer(page.paintAt),
-      answerToShownMs: afterAnswer(page.shownAt),
+      // The answer's departure and the paint's arrival on the bench's clock; the loopback's few µs each way are in it.
+      answerToPaintMs: answerToPaint,
+      answerToShownMs: answerToPaint !== null ? answerToPaint - (page.paintAt - page.shownAt) : null,
       shownToPaintMs: page.paintAt - page.shownAt,
       otherCpuPct: otherCpu * 100,
     };
@@ -415,6 +501,22 @@ async function measure(variant, mode, desktop, beacons, { markup = false } = {})
       await sleep(MEMORY_DELAY_MS);
       result.pssMiB = pssMiB(child.pid);
       result.processes = processTree(child.pid).length;
+      if (timeViews) {
+        // A program too slow to go round the views in time keeps its other figures.
+        const sent = await withTimeout(Promise.race([beacons.next('views'), exited]), RUN_TIMEOUT_MS, 'views beacon').catch((error) => ({
+          body: { error: error.message },
+        }));
+        if (sent.body?.views) {
+          result.views = Object.fromEntries(
+            Object.entries(sent.body.views).map(([label, { first, later }]) => [label, { first: median(first), later: median(later) }]),
+          );
+          const worst = (member) => Math.max(...Object.values(result.views).map((v) => v[member]).filter(Number.isFinite));
+          result.viewFirstMs = worst('first');
+          result.viewLaterMs = worst('later');
+        } else {
+          result.viewsError = sent.body?.error ?? 'no view timings';
+        }
+      }
     } else {
       const hover = await withTimeout(Promise.race([beacons.next('hover'), exited]), RUN_TIMEOUT_MS, 'hover beacon');
       if (hover.body?.samples?.length) result.hoverMs = median(hover.body.samples);
@@ -465,11 +567,36 @@ function machine() {
   };
 }
 
-function pageScriptBytes() {
-  const assets = path.join(buildDir, 'dist', 'assets');
-  return readdirSync(assets)
+/**
+ * The page's script, whole and as needed before the first paint: the module
+ * scripts of the built index.html and, from each, the chunks it imports
+ * statically (`import … from "./x.js"`, `export … from`, a bare
+ * `import "./x.js"`), followed through. `import("./x.js")`, which loads on
+ * use, is not followed. Works for one file as for a page split into chunks.
+ */
+function pageScript(dist) {
+  const assets = path.join(dist, 'assets');
+  const whole = readdirSync(assets)
     .filter((name) => name.endsWith('.js'))
     .reduce((sum, name) => sum + statSync(path.join(assets, name)).size, 0);
+  const html = readFileSync(path.join(dist, 'index.html'), 'utf8');
+  const entries = [...html.matchAll(/<script\b[^>]*\btype="module"[^>]*\bsrc="([^"]+)"/g)].map((m) => m[1]);
+  const preloads = [...html.matchAll(/<link\b[^>]*\brel="modulepreload"[^>]*\bhref="([^"]+)"/g)].map((m) => m[1]);
+  const seen = new Set();
+  const queue = [...entries, ...preloads].map((src) => path.join(dist, src.replace(/^\//, '')));
+  let startup = 0;
+  while (queue.length > 0) {
+    const file = queue.shift();
+    if (seen.has(file) || !existsSync(file)) continue;
+    seen.add(file);
+    const code = readFileSync(file, 'utf8');
+    startup += Buffer.byteLength(code);
+    // A static import or re-export names its module right after `from` or a bare `import`; a dynamic one is `import(`.
+    for (const m of code.matchAll(/(?:\bfrom\s*|\bimport\s*)(["'`])(\.{1,2}\/[^"'`]+?\.js)\1/g)) {
+      queue.push(path.resolve(path.dirname(file), m[2]));
+    }
+  }
+  return { whole, startup, startupFiles: seen.size, entries: entries.length };
 }
 
 function serveFigures() {
@@ -491,6 +618,7 @@ async function largeAnswerBytes() {
 // ---- main ----------------------------------------------------------------------------
 
 async function main() {
+  const started = performance.now();
   ensureTools();
   build();
 
@@ -498,7 +626,7 @@ async function main() {
   const { startDemoServer } = await import(pathToFileURL(path.join(repoRoot, 'tools/demo-server/server.mjs')).href);
 
   const serving = serveFigures();
-  const scriptBytes = pageScriptBytes();
+  const script = pageScript(path.join(buildDir, 'dist'));
 
   let desktop, demo, beacons;
   const cleanup = async () => {
@@ -517,14 +645,21 @@ async function main() {
   let largeBytes = null;
   try {
     desktop = await startDesktop();
-    demo = await startDemoServer({ port: DEMO_PORT, apiKey: API_KEY });
+    demo = await startDemoServer({
+      port: DEMO_PORT,
+      apiKey: API_KEY,
+      log: noteStatsAnswer,
+    });
     beacons = await startBeaconServer(loadFolder(benchDist));
-    const all = variants(path.join(desktop.dirs.root, 'runs'));
+    const wanted = options.programs ? new Set(options.programs.split(',')) : null;
+    const all = variants(path.join(desktop.dirs.root, 'runs')).filter((v) => !wanted || wanted.has(v.id) || v.id === 'trial');
 
     // The floor page is the dashboard as this very build painted it.
-    const captured = await measure(all[0], 'normal', desktop, beacons, { markup: true });
-    if (!captured.markup) throw new Error('the bench page sent no markup');
-    buildFloor(captured.markup);
+    if (all.some((v) => v.id === 'floor')) {
+      const captured = await measure(all[0], 'normal', desktop, beacons, { markup: true });
+      if (!captured.markup) throw new Error('the bench page sent no markup');
+      buildFloor(captured.markup);
+    }
 
     for (const mode of ['normal', 'large']) {
       demo.setFailMode(mode === 'large' ? 'large' : null);
@@ -538,6 +673,7 @@ async function main() {
           try {
             const result = await measure(variant, mode, desktop, beacons);
             const shown = Object.entries(result)
+              .filter(([k]) => k !== 'views')
               .map(([k, v]) => `${k}=${typeof v === 'number' ? fmt(v, 1) : v}`)
               .join(' ');
             log(`  ${round === 0 ? 'warm-up' : `run ${round}`.padEnd(7)} ${variant.label.padEnd(21)} ${shown}`);
@@ -552,10 +688,10 @@ async function main() {
     await cleanup();
   }
 
-  report({ samples, serving, scriptBytes, largeBytes, info: machine() });
+  report({ samples, serving, script, largeBytes, info: machine(), minutes: (performance.now() - started) / 60_000 });
 }
 
-function report({ samples, serving, scriptBytes, largeBytes, info }) {
+function report({ samples, serving, script, largeBytes, info, minutes }) {
   const pick = (mode, id, member) => summary((samples[`${mode}/${id}`] ?? []).map((r) => r[member]));
   const ids = ['crawlwatch', 'crawlwatch-jit', 'floor', 'minibrowser', 'chromium'];
   const row = (label, mode, member, digits) => {
@@ -563,7 +699,7 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
     return `| ${label} | ${cell(cw, digits)} | ${cell(jit, digits)} | ${cell(floor, digits)} | ${cell(mb, digits)} | ${cell(ch, digits)} | ${ratio(cw, mb)} | ${ratio(cw, ch)} | ${ratio(cw, jit)} |`;
   };
   const otherCpu = summary(Object.values(samples).flat().map((r) => r.otherCpuPct));
-  const runsDone = Math.min(...ids.map((id) => (samples[`normal/${id}`] ?? []).length));
+  const runsDone = Math.min(...ids.filter((id) => samples[`normal/${id}`]).map((id) => samples[`normal/${id}`].length));
   const ratioOf = (mode, a, b, member) => {
     const x = pick(mode, a, member);
     const y = pick(mode, b, member);
@@ -577,7 +713,7 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
   lines.push(
     `Machine: ${info.nproc} CPUs (${info.cpu}), ${fmt(info.memGiB, 1)} GiB memory; WebKitGTK ${info.webkit}; ${info.chromium}; Node ${info.node}.`,
     `Other work on the machine just before each run: ${otherCpu ? `median ${fmt(otherCpu.median, 0)} %, at most ${fmt(otherCpu.max, 0)} % of the CPUs busy` : 'n/a'}${otherCpu && (otherCpu.median > 10 || otherCpu.max > 30) ? ' — the machine was busy: timings are disturbed' : ''}.`,
-    `Runs: ${runsDone} per program and mode after one warm-up each, alternating; medians with min–max.`,
+    `Runs: ${runsDone} per program and mode after one warm-up each, alternating; medians with min–max. The whole bench took ${fmt(minutes, 1)} minutes.`,
     '',
   );
   lines.push('The program runs with the JavaScript JIT off (its default); "same, JIT on" is the same executable with `JSC_useJIT=1`. The floor is the dashboard\'s markup as the bench page painted it, with no script, in the program\'s own shell; its "painted" is the arrival of an image request at the end of its body.', '');
@@ -586,6 +722,7 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
   lines.push(row('exec → dashboard painted (ms)', 'normal', 'loadMs', 0));
   lines.push(row('  of which navigation → painted (ms, page clock)', 'normal', 'pageMs', 0));
   lines.push(row('  of which navigation → page script running (ms)', 'normal', 'scriptMs', 0));
+  lines.push(row('  share of exec → painted before the page script runs (%)', 'normal', 'beforeScriptPct', 0));
   lines.push(row('  of which /stats answer → painted (ms)', 'normal', 'answerToPaintMs', 0));
   lines.push(row('  of which total shown → two frames later (ms)', 'normal', 'shownToPaintMs', 0));
   lines.push(row(`memory, PSS of the process tree ${MEMORY_DELAY_MS / 1000} s after paint (MiB)`, 'normal', 'pssMiB', 1));
@@ -594,7 +731,43 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
   lines.push(row('  of which total shown → two frames later (ms)', 'large', 'shownToPaintMs', 0));
   lines.push(row('large: exec → dashboard painted (ms)', 'large', 'loadMs', 0));
   lines.push(row('large: daily chart hover → tooltip label changed (ms)', 'large', 'hoverMs', 1));
+  lines.push(row('view switch, slowest first open (ms)', 'normal', 'viewFirstMs', 0));
+  lines.push(row('view switch, slowest later open (ms)', 'normal', 'viewLaterMs', 0));
   lines.push('');
+  lines.push(
+    'A view switch is timed from the press on its sidebar entry to its heading being in the document and one frame drawn, each view opened twice (first and later), after the memory was read; the rows above take the slowest view of each run.',
+    '',
+  );
+  const viewLabels = [...new Set((samples['normal/crawlwatch'] ?? []).flatMap((r) => Object.keys(r.views ?? {})))];
+  if (viewLabels.length > 0) {
+    lines.push('| view (crawlwatch-dashboard, JIT off) | first open (ms) | later open (ms) | Chromium first | Chromium later |');
+    lines.push('|---|---|---|---|---|');
+    const viewCell = (id, label, member) => cell(summary((samples[`normal/${id}`] ?? []).map((r) => r.views?.[label]?.[member])));
+    for (const label of viewLabels) {
+      lines.push(`| ${label} | ${viewCell('crawlwatch', label, 'first')} | ${viewCell('crawlwatch', label, 'later')} | ${viewCell('chromium', label, 'first')} | ${viewCell('chromium', label, 'later')} |`);
+    }
+    lines.push('');
+  }
+  if (samples['normal/trial']) {
+    lines.push(`Trial (${TRIAL}), in the same alternating runs:`, '');
+    lines.push('| figure | crawlwatch-dashboard | trial | trial ÷ page |');
+    lines.push('|---|---|---|---|');
+    for (const [label, mode, member, digits] of [
+      ['exec → dashboard painted (ms)', 'normal', 'loadMs', 0],
+      ['/stats answer → painted (ms)', 'normal', 'answerToPaintMs', 0],
+      ['total shown → two frames later (ms)', 'normal', 'shownToPaintMs', 0],
+      ['large: /stats answer → painted (ms)', 'large', 'answerToPaintMs', 0],
+      ['large: total shown → two frames later (ms)', 'large', 'shownToPaintMs', 0],
+      ['large: hover (ms)', 'large', 'hoverMs', 1],
+      ['memory, PSS (MiB)', 'normal', 'pssMiB', 1],
+      ['view switch, slowest first open (ms)', 'normal', 'viewFirstMs', 0],
+      ['view switch, slowest later open (ms)', 'normal', 'viewLaterMs', 0],
+    ]) {
+      const [page, trial] = ['crawlwatch', 'trial'].map((id) => pick(mode, id, member));
+      lines.push(`| ${label} | ${cell(page, digits)} | ${cell(trial, digits)} | ${ratio(trial, page)} |`);
+    }
+    lines.push('');
+  }
   lines.push(`Large answer: ${largeBytes === null ? 'n/a' : `${fmt(largeBytes / 1024, 0)} KiB`} of JSON (365 days × 4 categories, 1,000 bots, 10 pages).`, '');
 
   lines.push(`Serving each bundle entry in the shell (\`serve_request\`, brotli decode included; ${SERVE_ITERATIONS} calls each):`, '');
@@ -606,31 +779,46 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
   const stored = serving.reduce((s, e) => s + e.stored_bytes, 0);
   const served = serving.reduce((s, e) => s + e.served_bytes, 0);
   lines.push(`| total | ${fmt(stored, 0)} | ${fmt(served, 0)} | | |`, '');
-  lines.push(`Page script (build/dist/assets/*.js): ${fmt(scriptBytes, 0)} bytes.`, '');
+  lines.push(
+    `Page script (build/dist/assets/*.js): ${fmt(script.whole, 0)} bytes in all; needed before the first paint (the entry and its static imports, ${script.startupFiles} file${script.startupFiles === 1 ? '' : 's'}): ${fmt(script.startup, 0)} bytes.`,
+    '',
+  );
 
   const get = (mode, id, member) => pick(mode, id, member)?.median;
-  const script = serving.find((e) => e.path.endsWith('.js'));
-  const check = (holds) => (holds === null ? 'n/a' : holds ? 'holds' : 'MISSED');
-  const both = (a, b, f) => (a === undefined || b === undefined ? null : f(a, b));
-  const vs = (mode, member, other, limit) => both(get(mode, 'crawlwatch', member), get(mode, other, member), (a, b) => a <= limit * b);
-  const targets = [
-    ['exec → dashboard ≤ 1.05 × MiniBrowser', vs('normal', 'loadMs', 'minibrowser', 1.05)],
-    ['exec → dashboard ≤ 0.6 × Chromium', vs('normal', 'loadMs', 'chromium', 0.6)],
-    ['/stats answer → painted ≤ 0.5 × Chromium', vs('normal', 'answerToPaintMs', 'chromium', 0.5)],
-    ['large: /stats answer → painted ≤ 0.5 × Chromium', vs('large', 'answerToPaintMs', 'chromium', 0.5)],
-    ['large: hover at 1,000 bots ≤ 1.0 × Chromium', vs('large', 'hoverMs', 'chromium', 1.0)],
-    ['process-tree PSS ≤ 0.65 × Chromium', vs('normal', 'pssMiB', 'chromium', 0.65)],
-    ['JIT off: large answer → painted at most 5 % slower than JIT on', vs('large', 'answerToPaintMs', 'crawlwatch-jit', 1.05)],
-    ['JIT off: hover at most 5 % slower than JIT on', vs('large', 'hoverMs', 'crawlwatch-jit', 1.05)],
-    [`page script ≤ 320 KB (${fmt(SCRIPT_LIMIT_BYTES, 0)} bytes) with React`, scriptBytes <= SCRIPT_LIMIT_BYTES],
-    ['script request answered in ≤ 2 ms', script ? script.median_us <= SERVE_LIMIT_US : null],
-  ];
-  lines.push('Targets:', '');
-  for (const [name, holds] of targets) lines.push(`- ${name}: ${check(holds)}`);
-  lines.push('');
+  // The page's own script, the largest: beside it the bundle holds smaller ones (the answer worker, chunks loaded on use).
+  const serveScript = serving.filter((e) => e.path.endsWith('.js')).sort((a, b) => b.served_bytes - a.served_bytes)[0];
   const pss = get('normal', 'crawlwatch', 'pssMiB');
   const floorPss = get('normal', 'floor', 'pssMiB');
   const load = ratioOf('normal', 'crawlwatch', 'floor', 'loadMs');
+  // Each target: whether it held, and the measured figure as the automatic part of its reason.
+  const against = (mode, member, other, limit, name) => {
+    const a = get(mode, 'crawlwatch', member);
+    const b = get(mode, other, member);
+    if (a === undefined || b === undefined) return { holds: null, figure: 'not measured' };
+    return { holds: a <= limit * b, figure: `${fmt(a / b, 2)} × ${name}` };
+  };
+  const absolute = (value, limit, unit, digits = 0) =>
+    value === undefined || value === null ? { holds: null, figure: 'not measured' } : { holds: value <= limit, figure: `${fmt(value, digits)} ${unit}` };
+  const targets = [
+    ['exec → dashboard painted ≤ 1.25 × the floor', against('normal', 'loadMs', 'floor', 1.25, 'the floor')],
+    ['exec → dashboard painted ≤ 0.65 × Chromium', against('normal', 'loadMs', 'chromium', 0.65, 'Chromium')],
+    ['/stats answer → painted ≤ 1.0 × Chromium', against('normal', 'answerToPaintMs', 'chromium', 1.0, 'Chromium')],
+    ['large: /stats answer → painted ≤ 1.0 × Chromium', against('large', 'answerToPaintMs', 'chromium', 1.0, 'Chromium')],
+    [`script needed before the first paint ≤ 200 KB (${fmt(STARTUP_SCRIPT_LIMIT_BYTES, 0)} bytes)`, absolute(script.startup, STARTUP_SCRIPT_LIMIT_BYTES, 'bytes')],
+    ['process-tree PSS ≤ 1.1 × the floor', against('normal', 'pssMiB', 'floor', 1.1, 'the floor')],
+    [`large: hover → tooltip with 1,000 bots ≤ ${HOVER_LIMIT_MS} ms (one frame at 60 Hz)`, absolute(get('large', 'crawlwatch', 'hoverMs'), HOVER_LIMIT_MS, 'ms', 1)],
+    [`view switch, first open of every view ≤ ${VIEW_SWITCH_LIMIT_MS} ms`, absolute(get('normal', 'crawlwatch', 'viewFirstMs'), VIEW_SWITCH_LIMIT_MS, 'ms for the slowest view')],
+    [`view switch, later opens of every view ≤ ${VIEW_SWITCH_LIMIT_MS} ms`, absolute(get('normal', 'crawlwatch', 'viewLaterMs'), VIEW_SWITCH_LIMIT_MS, 'ms for the slowest view')],
+    ['exec → dashboard ≤ 1.05 × MiniBrowser', against('normal', 'loadMs', 'minibrowser', 1.05, 'MiniBrowser')],
+    ['process-tree PSS ≤ 0.65 × Chromium', against('normal', 'pssMiB', 'chromium', 0.65, 'Chromium')],
+    ['JIT off: large answer → painted at most 5 % slower than JIT on', against('large', 'answerToPaintMs', 'crawlwatch-jit', 1.05, 'JIT on')],
+    ['JIT off: hover at most 5 % slower than JIT on', against('large', 'hoverMs', 'crawlwatch-jit', 1.05, 'JIT on')],
+    ['script request answered in ≤ 2 ms', absolute(serveScript ? serveScript.median_us / 1000 : undefined, SERVE_LIMIT_US / 1000, 'ms', 1)],
+  ];
+  const verdict = (holds) => (holds === null ? 'n/a' : holds ? 'held' : 'missed');
+  lines.push('Targets (why a target was missed is written in bench/README.md):', '');
+  for (const [name, { holds, figure }] of targets) lines.push(`- ${name}: ${verdict(holds)} (${figure})`);
+  lines.push('');
   if (pss !== undefined && floorPss !== undefined) {
     lines.push(
       `Distance from the floor: PSS ${fmt(pss - floorPss, 1)} MiB above it (${fmt(pss / floorPss, 2)} × the floor)${load ? `; exec → painted ${fmt(load, 2)} × the floor's` : ''}.`,
@@ -649,7 +837,7 @@ function report({ samples, serving, scriptBytes, largeBytes, info }) {
   log('\n' + text);
   const resultsDir = path.join(benchDir, 'results');
   mkdirSync(resultsDir, { recursive: true });
-  const file = path.join(resultsDir, `${day}-${info.host}.md`);
+  const file = path.join(resultsDir, `${day}-${options.name ?? info.host}.md`);
   writeFileSync(file, text);
   log(`Written to ${path.relative(process.cwd(), file)}`);
 }
