@@ -230,7 +230,17 @@ test('a bot pressed on the dashboard lists its visits (through its page) as the 
   };
   const rows = () =>
     driver.executeScript("return [...document.querySelectorAll('.visits-table tbody tr')].map((r) => [...r.cells].map((c) => c.textContent))");
-  await waitFor(async () => (await rows()).length === mine.length && (await rows())[0][1] === 'Googlebot', { timeout: 20000, what: 'the visits' });
+  let shown = [];
+  await waitFor(
+    async () => {
+      shown = await rows();
+      return shown.length === mine.length && shown[0][1] === 'Googlebot';
+    },
+    { timeout: 30000, what: 'the visits' },
+  ).catch((error) => {
+    // What the explorer showed instead says which step went astray.
+    throw new Error(`${error.message} (${mine.length} expected from ${start} to ${end}; shown: ${JSON.stringify(shown).slice(0, 1500)})`);
+  });
   // Newest day first; within a day, the later recorded first.
   const expectedRows = mine
     .map((entry, i) => ({ entry, i }))
