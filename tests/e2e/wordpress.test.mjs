@@ -237,9 +237,10 @@ test('a bot pressed on the dashboard lists its visits (through its page) as the 
       return shown.length === mine.length && shown[0][1] === 'Googlebot';
     },
     { timeout: 30000, what: 'the visits' },
-  ).catch((error) => {
-    // What the explorer showed instead says which step went astray.
-    throw new Error(`${error.message} (${mine.length} expected from ${start} to ${end}; shown: ${JSON.stringify(shown).slice(0, 1500)})`);
+  ).catch(async (error) => {
+    // What the window showed instead says which step went astray.
+    const page = await driver.executeScript("return document.querySelector('main')?.innerText.slice(0, 1500)");
+    throw new Error(`${error.message} (${mine.length} expected from ${start} to ${end}; rows: ${JSON.stringify(shown).slice(0, 1500)}; page: ${page})`);
   });
   // Newest day first; within a day, the later recorded first.
   const expectedRows = mine
