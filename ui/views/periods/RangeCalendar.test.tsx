@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { RangeCalendar } from './RangeCalendar';
 
@@ -27,10 +27,11 @@ test('keys move the focus through the days, across months and years, from where 
     expect(focusedDay(), `${key}${shift ? ' with Shift' : ''}`).toBe(day);
     expect(document.querySelector(`button[data-day="${day}"]`)).not.toBeNull();
   }
-  // A day focused by other means is where the keys start from.
+  // A day focused by other means is where the keys start from. The focus
+  // (which sends `focus` and `focusin`, as a browser's does) is its own event,
+  // drawn before the next key arrives, as between two key presses of a user.
   const tuesday = screen.getByRole('button', { name: 'mardi 20 janvier 2026' });
-  tuesday.focus();
-  fireEvent.focusIn(tuesday);
+  act(() => tuesday.focus());
   press('ArrowRight');
   expect(focusedDay()).toBe('2026-01-21');
 });
