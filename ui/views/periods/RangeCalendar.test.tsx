@@ -36,6 +36,21 @@ test('keys move the focus through the days, across months and years, from where 
   expect(focusedDay()).toBe('2026-01-21');
 });
 
+test('keys pressed faster than frames each move a day, and Enter chooses the day reached', async () => {
+  const picked = vi.fn();
+  render(<RangeCalendar range={{ start: '2026-01-10', end: '2026-01-10' }} max="2026-12-31" onPick={picked} onCancel={() => undefined} />);
+  // Each key is its own event, with no frame drawn between them: only the
+  // microtasks run, as when keys come quicker than the screen refreshes.
+  const quickly = async (key: string) => {
+    document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    if (key === 'Enter') (document.activeElement as HTMLElement).click();
+    await Promise.resolve();
+  };
+  for (const key of ['Enter', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Enter']) await quickly(key);
+  await act(async () => undefined);
+  expect(picked).toHaveBeenCalledWith({ start: '2026-01-10', end: '2026-01-14' });
+});
+
 test.each([
   ['in order', ['samedi 10 octobre 2026', 'jeudi 15 octobre 2026'], { start: '2026-10-10', end: '2026-10-15' }],
   ['the other way round', ['jeudi 15 octobre 2026', 'samedi 10 octobre 2026'], { start: '2026-10-10', end: '2026-10-15' }],
