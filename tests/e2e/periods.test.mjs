@@ -142,7 +142,10 @@ test('dates typed in the usual forms are read, Enter applies them, a day that do
   // Eleven days ending ten days ago: one step later would pass today, so it ends today; another does nothing.
   await driver.actions().keyDown(Key.ALT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.ALT).perform();
   assert.deepEqual(await fields(), [daysAgo(10), daysAgo(0)]);
-  await waitFor(async () => statsAsked().includes(`${daysAgo(10)}..${daysAgo(0)}`), { what: 'the load ending today' });
+  // The load asks for the period before it once its own figures are in: both are counted before the next key.
+  await waitFor(async () => [`${daysAgo(10)}..${daysAgo(0)}`, `${daysAgo(21)}..${daysAgo(11)}`].every((range) => statsAsked().includes(range)), {
+    what: 'the load ending today and its previous period',
+  });
   const asked = statsAsked().length;
   await driver.actions().keyDown(Key.ALT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.ALT).perform();
   await new Promise((resolve) => setTimeout(resolve, 500));

@@ -117,7 +117,7 @@ describe('CompareView', () => {
     // A new record replaces the contents in the same block, so it does not fade in again.
     const results = container.querySelector('.comparison-results');
     demo.setFailMode('slow');
-    fireEvent.change(dateFields(container)[0], { target: { value: '01/04/2025' } });
+    fireEvent.input(dateFields(container)[0], { target: { value: '01/04/2025' } });
     fireEvent.click(compareButton());
     expect(container.querySelector('.alert-error')).toBeNull();
     expect(compareButton().querySelector('svg')?.classList.contains('spinning')).toBe(true);

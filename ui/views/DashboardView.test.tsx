@@ -109,8 +109,8 @@ describe('DashboardView', () => {
     demo.setFailMode('slow');
 
     const [start, end] = dateInputs(container);
-    fireEvent.change(start, { target: { value: '01/05/2025' } });
-    fireEvent.change(end, { target: { value: '' } });
+    fireEvent.input(start, { target: { value: '01/05/2025' } });
+    fireEvent.input(end, { target: { value: '' } });
     expect(statsRequests()).toHaveLength(2);
 
     fireEvent.click(refreshButton());
@@ -129,7 +129,7 @@ describe('DashboardView', () => {
     const failing = addDemoSite('En panne', '/_fail/no-message');
     const { container } = render(<DashboardView />);
     await waitFor(() => expect(container.querySelector('.stat-db')).not.toBeNull());
-    fireEvent.change(dateInputs(container)[0], { target: { value: '10/06/2025' } });
+    fireEvent.input(dateInputs(container)[0], { target: { value: '10/06/2025' } });
     act(() => dashboardStore.getState().setActiveSite(failing));
     // At once: the loading state in place of the figures, under the new site's name.
     expect(container.querySelector('.figures-loading')?.textContent).toBe('Chargement des données de En panne…');

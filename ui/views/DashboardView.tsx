@@ -102,8 +102,11 @@ export function DashboardView() {
   useDashboardAutoRefresh();
 
   // On creation and whenever another site is chosen; a change to the site
-  // list that keeps the same active id loads nothing.
-  useEffect(() => {
+  // list that keeps the same active id loads nothing. A layout effect, so the
+  // loading state replaces the previous site's cards before the next frame
+  // (Preact runs a plain effect only after it, showing empty cards meanwhile);
+  // it runs after the one above that keeps the fields' dates.
+  useLayoutEffect(() => {
     load();
   }, [activeSiteId, keyWaiting, load]);
 

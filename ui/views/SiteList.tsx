@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useRef, type KeyboardEvent } from 'react';
 import { Globe, Plus } from 'lucide-react';
 import { tooltipText, truncateForDisplay } from '../format';
 import type { Site } from '../state/site';
@@ -25,7 +25,8 @@ export function SiteList({ sites, activeId, onChoose, onAddSite, onDismiss }: Si
 
   const entries = (): HTMLButtonElement[] => [...(root.current?.querySelectorAll<HTMLButtonElement>('button') ?? [])];
 
-  useEffect(() => {
+  // A layout effect, so a key pressed right after opening already reaches the list.
+  useLayoutEffect(() => {
     const buttons = entries();
     const active = root.current?.querySelector<HTMLButtonElement>('.site-option.active');
     (active ?? buttons[0])?.focus();

@@ -69,7 +69,7 @@ describe('visits explorer against the demo site', () => {
     expect(new Set(column(2))).toEqual(new Set(['Réseaux sociaux']));
 
     // Typed texts apply on "Filtrer", trimmed; the category stays.
-    fireEvent.change(screen.getByRole('searchbox', { name: 'Adresse contenant' }), { target: { value: '  BLOG ' } });
+    fireEvent.input(screen.getByRole('searchbox', { name: 'Adresse contenant' }), { target: { value: '  BLOG ' } });
     expect(lastQuery().search).toBeUndefined();
     fireEvent.click(screen.getByRole('button', { name: 'Filtrer' }));
     await waitFor(() => expect(lastQuery()).toMatchObject({ search: 'BLOG', bot_category: 'social', page: '1' }));
@@ -93,7 +93,7 @@ describe('visits explorer against the demo site', () => {
     await settled();
     const before = visitRequests().length;
     const [start] = document.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
-    fireEvent.change(start, { target: { value: '20/06/2025' } });
+    fireEvent.input(start, { target: { value: '20/06/2025' } });
     expect(screen.getByText('La date de début doit précéder ou égaler la date de fin.')).toBeTruthy();
     expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Actualiser' }).disabled).toBe(true);
     expect(visitRequests()).toHaveLength(before);
@@ -104,7 +104,7 @@ describe('visits explorer against the demo site', () => {
     render(<VisitsView />);
     await settled();
     const field = screen.getByRole('combobox', { name: 'Robot dont le nom contient' });
-    fireEvent.change(field, { target: { value: ' gpt ' } });
+    fireEvent.input(field, { target: { value: ' gpt ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Filtrer' }));
     await waitFor(() => expect(lastQuery()).toMatchObject({ bot_contains: 'gpt', page: '1' }));
     await settled();
@@ -114,7 +114,7 @@ describe('visits explorer against the demo site', () => {
     expect([...names].every((name) => name!.toLowerCase().includes('gpt'))).toBe(true);
     expect(lastQuery().bot_name).toBeUndefined();
 
-    fireEvent.change(field, { target: { value: 'zzz' } });
+    fireEvent.input(field, { target: { value: 'zzz' } });
     fireEvent.click(screen.getByRole('button', { name: 'Filtrer' }));
     await waitFor(() =>
       expect(document.querySelector('.empty-row')?.textContent).toBe(

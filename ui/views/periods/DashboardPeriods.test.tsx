@@ -91,22 +91,22 @@ test('a start after the end is refused beside the fields and asks nothing', asyn
   const { container } = render(<DashboardView />);
   await settled(container, 1);
   const [start] = container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
-  fireEvent.change(start, { target: { value: '20/06/2025' } });
+  fireEvent.input(start, { target: { value: '20/06/2025' } });
   fireEvent.click(screen.getByRole('button', { name: 'Actualiser' }));
   fireEvent.keyDown(window, { key: 'ArrowLeft', altKey: true });
   expect(screen.getByRole('alert').textContent).toMatch(/date de début/);
   await new Promise((resolve) => setTimeout(resolve, 150));
   expect(statsRanges()).toEqual(['2025-06-01..2025-06-14', '2025-05-18..2025-05-31']);
 
-  fireEvent.change(start, { target: { value: '14/06/2025' } });
+  fireEvent.input(start, { target: { value: '14/06/2025' } });
   expect(screen.queryByRole('alert')).toBeNull();
 });
 
 test('the comparison fillers take period 1 from period 2', () => {
   const { container } = render(<CompareView />);
   const fields = () => [...container.querySelectorAll<HTMLInputElement>('input.date-field')];
-  fireEvent.change(fields()[2], { target: { value: '01/03/2024' } });
-  fireEvent.change(fields()[3], { target: { value: '31/03/2024' } });
+  fireEvent.input(fields()[2], { target: { value: '01/03/2024' } });
+  fireEvent.input(fields()[3], { target: { value: '31/03/2024' } });
 
   fireEvent.click(screen.getByRole('button', { name: 'Période précédente' }));
   expect(fields().map((f) => f.dataset.value)).toEqual(['2024-01-30', '2024-02-29', '2024-03-01', '2024-03-31']);
@@ -118,7 +118,7 @@ test('typed dates wait, marked as not shown yet, until Enter shows them', async 
   const { container } = render(<DashboardView />);
   await settled(container, 1);
   const [start] = container.querySelectorAll<HTMLInputElement>('.date-picker input.date-field');
-  fireEvent.change(start, { target: { value: '05062025' } });
+  fireEvent.input(start, { target: { value: '05062025' } });
   expect(container.querySelector('.date-picker')?.classList.contains('pending')).toBe(true);
   expect(statsRanges()).toHaveLength(2);
   fireEvent.keyDown(start, { key: 'Enter' });

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { RangeCalendar } from './RangeCalendar';
 
@@ -27,12 +27,28 @@ test('keys move the focus through the days, across months and years, from where 
     expect(focusedDay(), `${key}${shift ? ' with Shift' : ''}`).toBe(day);
     expect(document.querySelector(`button[data-day="${day}"]`)).not.toBeNull();
   }
-  // A day focused by other means is where the keys start from.
+  // A day focused by other means is where the keys start from. The focus
+  // (which sends `focus` and `focusin`, as a browser's does) is its own event,
+  // drawn before the next key arrives, as between two key presses of a user.
   const tuesday = screen.getByRole('button', { name: 'mardi 20 janvier 2026' });
-  tuesday.focus();
-  fireEvent.focusIn(tuesday);
+  act(() => tuesday.focus());
   press('ArrowRight');
   expect(focusedDay()).toBe('2026-01-21');
+});
+
+test('keys pressed faster than frames each move a day, and Enter chooses the day reached', async () => {
+  const picked = vi.fn();
+  render(<RangeCalendar range={{ start: '2026-01-10', end: '2026-01-10' }} max="2026-12-31" onPick={picked} onCancel={() => undefined} />);
+  // Each key is its own event, with no frame drawn between them: only the
+  // microtasks run, as when keys come quicker than the screen refreshes.
+  const quickly = async (key: string) => {
+    document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    if (key === 'Enter') (document.activeElement as HTMLElement).click();
+    await Promise.resolve();
+  };
+  for (const key of ['Enter', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Enter']) await quickly(key);
+  await act(async () => undefined);
+  expect(picked).toHaveBeenCalledWith({ start: '2026-01-10', end: '2026-01-14' });
 });
 
 test.each([

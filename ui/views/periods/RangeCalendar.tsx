@@ -1,5 +1,5 @@
 import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { formatDate, parseCalendarDate } from '../../format';
 import { addDays, addMonths, addYears, differenceInCalendarDays, monthWeeks, startOfMonth, startOfWeek } from '../../format/calendar';
 import { FRENCH_MONTHS, FRENCH_WEEKDAYS, longDayName } from '../../format/dates';
@@ -55,7 +55,10 @@ export function RangeCalendar({ range, max, onPick, onCancel }: Props) {
   // a press on a month arrow leaves it on the arrow.
   const focusDay = useRef(true);
 
-  useEffect(() => {
+  // A layout effect: with a plain one (which Preact runs after the next
+  // frame), keys pressed faster than frames moved from a day the focus had
+  // not reached yet, and its late arrival took the calendar back a day.
+  useLayoutEffect(() => {
     if (!focusDay.current) return;
     focusDay.current = false;
     root.current?.querySelector<HTMLButtonElement>(`button[data-day="${dayText(focused)}"]`)?.focus();
