@@ -28,6 +28,8 @@ async function press(text) {
   const button = await driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`)), 10000);
   await driver.wait(until.elementIsEnabled(button), 10000);
   await button.click();
+  // A view opened for the first time draws once its script is in.
+  await viewDrawn(driver);
 }
 
 // The real pointer, so the picture shows what a user's hover shows.
