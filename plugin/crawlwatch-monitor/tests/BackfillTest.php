@@ -43,15 +43,15 @@ final class BackfillTest extends Test_Case {
 		$this->assertTrue( ( new Sums_Backfill( Plugin::instance()->schema(), 2 ) )->run() );
 		$this->assertFalse( Plugin::instance()->backfill()->pending() );
 		$this->assertAnswerSums( 'after the backfill' );
-		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-100 days' ) ), 'bot' => 'Googlebot' ) );
+		$stats = $this->keyed( '/stats', array( 'start_date' => self::local_day( '-100 days' ), 'bot' => 'Googlebot' ) );
 		$this->assertSame( array( 2, 0, 3, 0 ), array_column( $stats['by_status'], 'count' ) );
-		$this->assertSame( array( wp_date( 'Y-m-d', strtotime( '-100 days' ) ), wp_date( 'Y-m-d' ) ), array( $stats['first_seen'], $stats['last_seen'] ) );
+		$this->assertSame( array( self::local_day( '-100 days' ), wp_date( 'Y-m-d' ) ), array( $stats['first_seen'], $stats['last_seen'] ) );
 		$bing = $this->keyed( '/stats', array( 'bot' => 'Bingbot' ) );
-		$this->assertSame( wp_date( 'Y-m-d', strtotime( '-200 days' ) ), $bing['first_seen'], 'a bot seen only on purged days' );
+		$this->assertSame( self::local_day( '-200 days' ), $bing['first_seen'], 'a bot seen only on purged days' );
 
 		$retention->purge();
 		$this->assertSame( 6, $this->raw_rows(), 'the backfill done, the old rows go' );
-		$this->assertSame( $stats, $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-100 days' ) ), 'bot' => 'Googlebot' ) ), 'the bot\'s figures outlive its raw visits' );
+		$this->assertSame( $stats, $this->keyed( '/stats', array( 'start_date' => self::local_day( '-100 days' ), 'bot' => 'Googlebot' ) ), 'the bot\'s figures outlive its raw visits' );
 	}
 
 	/**
@@ -94,7 +94,7 @@ final class BackfillTest extends Test_Case {
 		}
 		update_option( Schema::VERSION_OPTION, 5 );
 		wp_cache_flush();
-		$this->record( 'today 08:00', 'Googlebot', 'seo', '/disparu/', 404 );
+		$this->record( 'today 00:00', 'Googlebot', 'seo', '/disparu/', 404 );
 		Plugin::instance()->maybe_install();
 		wp_unschedule_hook( Sums_Backfill::HOOK );
 		$this->roll_up_everything();

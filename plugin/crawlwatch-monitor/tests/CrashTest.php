@@ -22,14 +22,16 @@ final class CrashTest extends Test_Case {
 		$wpdb->query(
 			$wpdb->prepare(
 				"INSERT INTO {$schema->visits()} (visited_at, day, bot_name, category, url, status, verification, disallowed)
-				SELECT CONCAT(CURDATE() - INTERVAL (%d - seq * %d DIV %d) DAY, ' 10:00:00'), CURDATE() - INTERVAL (%d - seq * %d DIV %d) DAY,
+				SELECT CONCAT(DATE(%s) - INTERVAL (%d - seq * %d DIV %d) DAY, ' 10:00:00'), DATE(%s) - INTERVAL (%d - seq * %d DIV %d) DAY,
 					ELT(1 + seq %% 4, 'Googlebot', 'GPTBot', 'Bingbot', 'ClaudeBot'), ELT(1 + seq %% 4, 'seo', 'geo_ai', 'seo', 'geo_ai'),
 					CONCAT('/page-', seq %% 5000, '/'), IF(seq %% 10 = 0, 404, 200),
 					ELT(1 + seq %% 5, 'verified', 'impostor', 'unverified', 'unverified', 'unverified'), seq %% 3 = 0
 				FROM seq_0_to_%d ORDER BY seq",
+				self::local_day(),
 				self::DAYS - 1,
 				self::DAYS,
 				self::BACKLOG,
+				self::local_day(),
 				self::DAYS - 1,
 				self::DAYS,
 				self::BACKLOG,
@@ -72,7 +74,7 @@ final class CrashTest extends Test_Case {
 			array_values( $wpdb->get_row( "SELECT SUM(verified), SUM(impostor), SUM(disallowed) FROM {$schema->daily_checks()}", ARRAY_A ) ),
 			'the checks'
 		);
-		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-' . ( self::DAYS - 1 ) . ' days' ) ) ) );
+		$stats = $this->keyed( '/stats', array( 'start_date' => self::local_day( '-' . ( self::DAYS - 1 ) . ' days' ) ) );
 		$this->assertSame( array( self::BACKLOG, self::BACKLOG / 5 ), array( $stats['total_visits'], $stats['impostor_visits'] ) );
 		$this->assertSame( array( self::BACKLOG * 9 / 10, 0, self::BACKLOG / 10, 0 ), array_column( $stats['by_status'], 'count' ) );
 		$this->accept_log();

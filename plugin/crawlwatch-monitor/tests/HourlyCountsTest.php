@@ -13,7 +13,7 @@ use CrawlwatchMonitor\Visit_Store;
 final class HourlyCountsTest extends Test_Case {
 	public function test_a_day_or_two_come_by_hour_adding_up_to_their_days(): void {
 		$today     = wp_date( 'Y-m-d' );
-		$yesterday = wp_date( 'Y-m-d', strtotime( '-1 day' ) );
+		$yesterday = self::local_day( '-1 day' );
 		$this->record( 'yesterday 23:59', 'Googlebot', 'seo', '/' );
 		$this->record( 'today 00:10', 'Googlebot', 'seo', '/' );
 		$this->record( 'today 00:50', 'GPTBot', 'geo_ai', '/' );
@@ -35,7 +35,7 @@ final class HourlyCountsTest extends Test_Case {
 		$this->assertSame( array( 'hour' => "$yesterday 23:00", 'category' => 'seo', 'count' => 1 ), $two['by_hour'][0] );
 		$this->assertSame( self::per_day( $two['by_day'] ), self::per_day( $two['by_hour'], 'hour' ) );
 		// Three days are drawn by day: no hours are sent.
-		$three = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-2 days' ) ), 'end_date' => $today ) );
+		$three = $this->keyed( '/stats', array( 'start_date' => self::local_day( '-2 days' ), 'end_date' => $today ) );
 		$this->assertArrayNotHasKey( 'by_hour', $three );
 	}
 
@@ -74,7 +74,7 @@ final class HourlyCountsTest extends Test_Case {
 		$this->assertCount( 1, $hours->between( $today, $today ) );
 		// The retention has purged the days before today: yesterday's hours can no longer be told.
 		update_option( Visit_Store::PURGED_OPTION, $today, false );
-		$this->assertNull( $hours->between( wp_date( 'Y-m-d', strtotime( '-1 day' ) ), $today ) );
+		$this->assertNull( $hours->between( self::local_day( '-1 day' ), $today ) );
 		$this->assertCount( 1, $hours->between( $today, $today ) );
 	}
 

@@ -51,7 +51,7 @@ final class ReclassifyTest extends Test_Case {
 		global $wpdb;
 		$this->old_visits();
 		$this->assertSumsMatchRawRows( 'before' );
-		$start = wp_date( 'Y-m-d', strtotime( '-2 days' ) );
+		$start = self::local_day( '-2 days' );
 		$this->assertSame( 4, $this->bot_count( $start, 'Autre robot' ) );
 
 		Plugin::instance()->reclassifier()->maybe_start();
@@ -110,7 +110,7 @@ final class ReclassifyTest extends Test_Case {
 			wp_cache_flush();
 			$this->assertSumsMatchRawRows( "$case, then a healthy run" );
 			$this->assertFalse( get_option( Reclassifier::OPTION ), $case );
-			$this->assertSame( 3, $this->bot_count( wp_date( 'Y-m-d', strtotime( '-2 days' ) ), 'DeepSeekBot' ), $case );
+			$this->assertSame( 3, $this->bot_count( self::local_day( '-2 days' ), 'DeepSeekBot' ), $case );
 			$this->accept_log();
 		}
 	}
@@ -136,7 +136,7 @@ final class ReclassifyTest extends Test_Case {
 		$this->assertTrue( Plugin::instance()->backfill()->run() );
 		wp_cache_flush();
 		$this->assertSumsMatchRawRows( 'named again, then filled' );
-		$this->assertSame( 3, $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-2 days' ) ), 'bot' => 'DeepSeekBot' ) )['total_visits'], 'its two folded visits and the one above the mark' );
+		$this->assertSame( 3, $this->keyed( '/stats', array( 'start_date' => self::local_day( '-2 days' ), 'bot' => 'DeepSeekBot' ) )['total_visits'], 'its two folded visits and the one above the mark' );
 	}
 
 	private function bot_count( string $start, string $bot ): int {

@@ -32,7 +32,7 @@ final class RollupTest extends Test_Case {
 		$store->rollup( true ); // folds up to it, three rows at a time
 		$this->assertSame( $last, $store->rolled_up_to() );
 		$this->assertSums( 11, 'after the fold' );
-		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-3 days' ) ) ) );
+		$stats = $this->keyed( '/stats', array( 'start_date' => self::local_day( '-3 days' ) ) );
 		$this->assertSame( 11, $stats['total_visits'] );
 		$this->assertSame( array( 4, 4, 3 ), array_column( $stats['top_urls'], 'count' ) );
 	}
@@ -60,7 +60,7 @@ final class RollupTest extends Test_Case {
 			$store->rollup( true );
 			$this->assertSums( count( self::VISITS ), "$case, then a healthy run" );
 			$this->assertSumsMatchRawRows( "$case, then a healthy run" );
-			$this->assertSame( count( self::VISITS ), $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-3 days' ) ) ) )['total_visits'], $case );
+			$this->assertSame( count( self::VISITS ), $this->keyed( '/stats', array( 'start_date' => self::local_day( '-3 days' ) ) )['total_visits'], $case );
 			$this->accept_log();
 		}
 	}

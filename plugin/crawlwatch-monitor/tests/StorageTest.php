@@ -21,7 +21,7 @@ final class StorageTest extends Test_Case {
 		$this->record( '-200 days 12:00', 'GPTBot', 'geo_ai', '/late/' ); // not counted in the daily tables yet
 
 		$store = new Visit_Store( Plugin::instance()->schema(), 0 );
-		$this->assertSame( 2, $store->purge_batch( wp_date( 'Y-m-d', strtotime( '-30 days' ) ), 2 ), 'a batch stops at its size' );
+		$this->assertSame( 2, $store->purge_batch( self::local_day( '-30 days' ), 2 ), 'a batch stops at its size' );
 		$this->assertSame( 5, $this->raw_rows() );
 		wp_cache_flush();
 		global $wpdb;
@@ -33,7 +33,7 @@ final class StorageTest extends Test_Case {
 			$retention->purge();
 			wp_cache_flush();
 			$this->assertSame( $expected, $left(), 'the -29 and -1 day visits stay' );
-			$year = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-365 days' ) ) ) );
+			$year = $this->keyed( '/stats', array( 'start_date' => self::local_day( '-365 days' ) ) );
 			$this->assertSame( 7, $year['total_visits'], 'daily sums outlive the single visits' );
 			$this->assertSame( 7, $this->keyed( '/database' )['total_rows'] );
 		}

@@ -62,7 +62,7 @@ final class UpgradeTest extends Test_Case {
 		if ( 3 === $from ) {
 			$wpdb->query( "DROP TABLE {$schema->daily_referrals()}" );
 		} else {
-			$day = wp_date( 'Y-m-d', strtotime( '-1 day' ) );
+			$day = self::local_day( '-1 day' );
 			$plugin->referral_store()->record( $day, 'ChatGPT', 'OpenAI', '/guide/' );
 			$plugin->referral_store()->record( $day, 'ChatGPT', 'OpenAI', '/guide/' );
 			$referrals = array( array( $day, 'ChatGPT', 'OpenAI', '/guide/', '2' ) );
@@ -85,13 +85,13 @@ final class UpgradeTest extends Test_Case {
 		$this->record( 'today 09:00', 'GPTBot', 'geo_ai', '/', 200, array( 'user_agent' => 'GPTBot/1.2', 'verification' => 'impostor', 'disallowed' => true ) );
 		$this->roll_up_everything();
 		$this->assertSumsMatchRawRows( 'after the upgrade' );
-		$stats = $this->keyed( '/stats', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-40 days' ) ) ) );
+		$stats = $this->keyed( '/stats', array( 'start_date' => self::local_day( '-40 days' ) ) );
 		$this->assertSame( array( 4, 1 ), array( $stats['total_visits'], $stats['impostor_visits'] ) );
 		$this->assertSame( array( 3, 0, 1, 0 ), array_column( $stats['by_status'], 'count' ) );
 		$this->assertSame( array( array( 'url' => '/ancien/', 'status' => 404, 'count' => 1 ) ), $stats['top_errors'] );
 		$googlebot = $this->keyed( '/stats', array( 'bot' => 'Googlebot' ) );
-		$this->assertSame( array( wp_date( 'Y-m-d', strtotime( '-40 days' ) ), wp_date( 'Y-m-d', strtotime( '-1 day' ) ) ), array( $googlebot['first_seen'], $googlebot['last_seen'] ) );
-		$this->assertSame( 4 === $from ? 2 : 0, $this->keyed( '/referrals', array( 'start_date' => wp_date( 'Y-m-d', strtotime( '-40 days' ) ) ) )['total'] );
+		$this->assertSame( array( self::local_day( '-40 days' ), self::local_day( '-1 day' ) ), array( $googlebot['first_seen'], $googlebot['last_seen'] ) );
+		$this->assertSame( 4 === $from ? 2 : 0, $this->keyed( '/referrals', array( 'start_date' => self::local_day( '-40 days' ) ) )['total'] );
 	}
 
 	public function test_an_upgrade_from_schema_2_keeps_the_figures_and_drops_personal_values(): void {
@@ -137,7 +137,7 @@ final class UpgradeTest extends Test_Case {
 			array( '/?email&s=neige', '/?email&s=neige', '/?email&s=neige', '/?p=12', '/contact/?token', '/guide/', '/contact/?token' ),
 			$wpdb->get_col( "SELECT url FROM {$schema->visits()} ORDER BY id" )
 		);
-		$day = static fn( $when ) => wp_date( 'Y-m-d', strtotime( $when ) );
+		$day = static fn( $when ) => self::local_day( $when );
 		$this->assertEqualsCanonicalizing(
 			array(
 				array( $day( '-2 days' ), '/?email&s=neige', '3' ),

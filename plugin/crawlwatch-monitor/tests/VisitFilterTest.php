@@ -35,7 +35,7 @@ final class VisitFilterTest extends Test_Case {
 	}
 
 	private function assertFiltered( string $stage ): void {
-		$start = wp_date( 'Y-m-d', strtotime( '-6 days' ) );
+		$start = self::local_day( '-6 days' );
 		$cases = array(
 			'bot'           => array( array( 'bot_name' => 'GPTBot' ), fn( $v ) => 'GPTBot' === $v['bot'] ),
 			'page'          => array( array( 'url' => '/blog/alpha/' ), fn( $v ) => '/blog/alpha/' === $v['url'] ),

@@ -17,7 +17,7 @@ final class VisitListTest extends Test_Case {
 
 	protected function setUp(): void {
 		parent::setUp();
-		$this->start = wp_date( 'Y-m-d', strtotime( '-6 days' ) );
+		$this->start = self::local_day( '-6 days' );
 		$this->end   = wp_date( 'Y-m-d' );
 	}
 
@@ -41,7 +41,7 @@ final class VisitListTest extends Test_Case {
 
 		// The oldest day partly purged: its sums stay, one of its two rows goes.
 		$store = new Visit_Store( Plugin::instance()->schema(), 0 );
-		$this->assertSame( 1, $store->purge_batch( wp_date( 'Y-m-d', strtotime( '-5 days' ) ), 1 ) );
+		$this->assertSame( 1, $store->purge_batch( self::local_day( '-5 days' ), 1 ) );
 		$this->assertList( 'a partly purged day' );
 		$this->assertSame( 30 + 2 - 1, $this->keyed( '/visits', array( 'start_date' => $this->start, 'end_date' => $this->end ) )['total'] );
 		$this->assertSame( 32, $this->keyed( '/stats', array( 'start_date' => $this->start, 'end_date' => $this->end ) )['total_visits'], 'the daily sums keep the purged visits' );

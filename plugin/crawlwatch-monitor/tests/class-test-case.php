@@ -154,6 +154,15 @@ abstract class Test_Case extends TestCase {
 		wp_cache_flush();
 	}
 
+	/**
+	 * The site's calendar day for a relative time ("-100 days"), counted in
+	 * the site's zone: 24-hour steps back from now land on another day
+	 * across a change of summer time.
+	 */
+	protected static function local_day( string $relative = 'today' ): string {
+		return ( new \DateTimeImmutable( $relative, wp_timezone() ) )->format( 'Y-m-d' );
+	}
+
 	/** @param array $about user_agent, purpose, verification, disallowed, catalogue_version */
 	protected function record( string $local_time, string $bot, string $category, string $url, int $status = 200, array $about = array() ): void {
 		$time = ( new \DateTimeImmutable( $local_time, wp_timezone() ) )->getTimestamp();
