@@ -12,7 +12,7 @@
 //   /long-name                /stats with a bot name of 1 MB
 //   /long-label               /stats with a category label of 1 MB
 //   /huge-categories          /stats with 10,000 categories
-//   /big                      /stats of about 10 MB (4,000 addresses of 2,500 characters)
+//   /big                      /stats of about 10 MB (4,000 addresses of 2,500 characters), counts rising at each answer
 //   /many-visits              /visits with 20,000 items whatever the page size
 //   /fat-visits               /visits pages of 200 items, just under 16 MB each, 10,000 visits in all,
 //                             each with four texts long enough to stay long once cut
@@ -98,11 +98,15 @@ function visitsAnswer(mode, query) {
   return { items: [visit(0), visit(1), visit(2)], total: 3, page: 1, per_page: perPage, total_pages: 1 };
 }
 
+let bigAnswers = 0;
+
 function special(mode, res, req) {
   const head = { ...cors(req), 'Content-Type': 'application/json' };
   if (mode === 'big') {
-    const top = Array.from({ length: 4_000 }, (_, i) => ({ url: `/${'b'.repeat(2_500)}/${i}`, count: 4_000 - i }));
-    return json(res, req, { ...STATS, top_urls: top });
+    // Each answer a little different, as a live site's: every refresh has new figures to draw.
+    bigAnswers += 1;
+    const top = Array.from({ length: 4_000 }, (_, i) => ({ url: `/${'b'.repeat(2_500)}/${i}`, count: 4_000 - i + bigAnswers }));
+    return json(res, req, { ...STATS, total_visits: STATS.total_visits + bigAnswers, top_urls: top });
   }
   if (mode === 'huge-urls') {
     return json(res, req, { ...STATS, top_urls: Array.from({ length: 100_000 }, (_, i) => ({ url: `/article-${i}/`, count: 100_000 - i })) });

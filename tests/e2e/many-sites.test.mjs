@@ -161,6 +161,10 @@ test('automatic refresh of 10 MB answers every 2 s: read in the worker, the wind
     await driver.findElement(By.css('select.range-presets option[value="last7"]')).click();
     await driver.wait(webdriver.until.elementLocated(By.css('.stat-total .stat-value')), 30_000);
     const asked = () => site.requests.filter((r) => r.path.startsWith('/big') && r.path.includes('/stats') && r.method === 'GET').length;
+    // The refreshes alone are measured: the probe starts once the first automatic one is asked,
+    // after the first drawing of the answer and its charts' entrance.
+    const first = asked();
+    await waitFor(async () => asked() > first, { timeout: 20_000, interval: 50, what: 'the first automatic refresh' });
     const before = asked();
     await startStallProbe(driver);
     await waitFor(async () => asked() >= before + 8, { timeout: 40_000, interval: 250, what: 'four automatic refreshes' }).catch(async (error) => {
@@ -170,8 +174,8 @@ test('automatic refresh of 10 MB answers every 2 s: read in the worker, the wind
     const stall = await longestStallMs(driver);
     figure('automatic refresh of 10 MB answers: longest stall (ms)', stall);
     figure('automatic refresh of 10 MB answers: web process peak memory (MB)', webProcessPeakMb(desktop));
-    // Reading and parsing cost the page nothing now; what is left is building the record's
-    // objects on the page (measured 110 to 180 ms alone, 370 ms at a load of 8 on two cores).
+    // Reading and parsing happen in the worker, the same figures draw nothing again and the
+    // refresh doesn't turn "Actualiser"'s arrows; measured 30 to 60 ms on a quiet machine.
     // The bound leaves room for a shared machine.
     assert.ok(stall < 1000, `the window stalled ${stall} ms`);
   } finally {

@@ -181,6 +181,32 @@ describe('actions', () => {
   });
 });
 
+describe('figures loaded again', () => {
+  test('the same figures keep the records already drawn; other figures replace them', () => {
+    const store = createDashboardStore({ vault: memoryKeyVault() });
+    const s = store.getState();
+    s.setStats(stats);
+    s.setPreviousStats(stats);
+    s.setDatabaseInfo({ total_rows: 1 });
+    s.setDateRange('2024-01-01', '2024-01-31');
+    const drawn = store.getState();
+    const copy = structuredClone(stats);
+    s.setStats(copy);
+    s.setPreviousStats(structuredClone(stats));
+    s.setDatabaseInfo({ total_rows: 1 });
+    s.setDateRange('2024-01-01', '2024-01-31');
+    s.noteFiguresShown();
+    const after = store.getState();
+    expect(after.stats === drawn.stats && after.previousStats === drawn.previousStats && after.databaseInfo === drawn.databaseInfo && after.dateRange === drawn.dateRange).toBe(true);
+    // What follows each load still hears of this one.
+    expect(after.figuresShown).toBe(drawn.figuresShown + 1);
+
+    const more = { ...copy, total_visits: 4 };
+    s.setStats(more);
+    expect(store.getState().stats).toBe(more);
+  });
+});
+
 describe('persisted record', () => {
   test('holds only the sites without keys and the active id, as compact ordered JSON', () => {
     const store = createDashboardStore({ vault: memoryKeyVault() });

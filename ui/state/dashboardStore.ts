@@ -11,6 +11,7 @@ import { readPersistedState, STORAGE_KEY, toPersistedState, type PersistedState,
 import { defaultRecordCopy, type RecordCopy } from './recordCopy';
 import type { Site } from './site';
 import { afterLoad, type SiteHealth } from './siteHealth';
+import { steadyRecord } from './sameRecord';
 import { readAutoRefresh, writeAutoRefresh, type AutoRefreshChoice } from './autoRefreshSetting';
 import { NO_ALERTS, withAlerts, type Alert, type AlertKind, type AlertSettings } from './alerts';
 
@@ -37,6 +38,11 @@ export interface DashboardState {
    * key stays in memory for the session; `retryKeyWrite` tries again. Never persisted.
    */
   unsavedKeys: Record<string, string>;
+  /**
+   * How many loads have shown their figures, the same as before or not; what
+   * follows each load of them (the referrals) follows this. Never persisted.
+   */
+  figuresShown: number;
   /** The site that `stats` and `databaseInfo` were loaded for (their range is `dateRange`); never persisted. */
   figuresSiteId: string | null;
   /** The site that `comparison` was asked of; never persisted. */
@@ -69,6 +75,8 @@ export interface DashboardState {
   updateSite(id: string, changes: Partial<Omit<Site, 'id'>>): void;
   setActiveSite(id: string | null): void;
   setStats(stats: MonitorStats | null): void;
+  /** A load's figures are shown (see `figuresShown`). */
+  noteFiguresShown(): void;
   setPreviousStats(stats: MonitorStats | null): void;
   setComparison(comparison: PeriodComparison | null): void;
   setDatabaseInfo(info: DatabaseInfo | null): void;
@@ -229,6 +237,7 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
         dateRange: defaultDateRange(),
         credentialError: null,
         unsavedKeys: {},
+        figuresShown: 0,
         figuresSiteId: null,
         comparisonSiteId: null,
         keyStates: {},
@@ -272,16 +281,19 @@ export function createDashboardStore(options: DashboardStoreOptions = {}): Dashb
           }
         },
         setActiveSite: (activeSiteId) => set({ activeSiteId }),
-        setStats: (stats) => set({ stats }),
-        setPreviousStats: (previousStats) => set({ previousStats }),
+        // A refresh that brings the same figures keeps those drawn: nothing that reads them draws again.
+        setStats: (stats) => set((s) => ({ stats: steadyRecord(s.stats, stats) })),
+        setPreviousStats: (previousStats) => set((s) => ({ previousStats: steadyRecord(s.previousStats, previousStats) })),
+        noteFiguresShown: () => set((s) => ({ figuresShown: s.figuresShown + 1 })),
         noteSiteLoad: (id, succeeded) =>
           set((s) => ({ siteHealth: { ...s.siteHealth, [id]: afterLoad(s.siteHealth[id], succeeded, Date.now()) } })),
         setComparison: (comparison) => set({ comparison }),
-        setDatabaseInfo: (databaseInfo) => set({ databaseInfo }),
+        setDatabaseInfo: (databaseInfo) => set((s) => ({ databaseInfo: steadyRecord(s.databaseInfo, databaseInfo) })),
         setMonths: (months) => set({ months }),
         setLoading: (isLoading) => set({ isLoading }),
         setError: (error, details) => set({ error, errorDetails: error === null ? null : (details ?? null) }),
-        setDateRange: (start, end) => set({ dateRange: { start, end } }),
+        setDateRange: (start, end) =>
+          set((s) => (s.dateRange.start === start && s.dateRange.end === end ? {} : { dateRange: { start, end } })),
         setCredentialError: (credentialError) => set({ credentialError }),
         setFiguresSiteId: (figuresSiteId) => set({ figuresSiteId }),
         setComparisonSiteId: (comparisonSiteId) => set({ comparisonSiteId }),

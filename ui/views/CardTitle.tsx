@@ -1,8 +1,8 @@
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { ExportMenu, type ExportItem } from './ExportMenu';
 
 /** A card's heading with its "Exporter" menu at the right, and any control of the card before it. */
-export function CardTitle({
+export const CardTitle = memo(function CardTitle({
   title,
   exports,
   disabled,
@@ -20,4 +20,4 @@ export function CardTitle({
       <ExportMenu items={exports} disabled={disabled} />
     </div>
   );
-}
+});

@@ -1,5 +1,5 @@
 import { Bot, RefreshCw } from 'lucide-react';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { monitorClient } from '../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../state/store';
 import type { DatabaseInfo, MonitorStats } from '../api/records';
@@ -52,6 +52,11 @@ export function DashboardView() {
   const stats = own ? storedStats : null;
   const databaseInfo = own ? storedInfo : null;
   const previousStats = own ? storedPrevious : null;
+  // Kept while the figures stay, so that the loading flag or an error alone redraws none of them.
+  const exports = useMemo(
+    () => (site && !periodIsEmpty(stats) ? dashboardExports({ site, range: dateRange }, stats) : null),
+    [site, dateRange, stats],
+  );
   const loadedAt = useDashboardStore((state) => (state.activeSiteId === null ? null : state.siteHealth[state.activeSiteId]?.lastLoadedAt));
   // The fields start from the range of the last successful load and are the
   // view's own until the next one: editing them loads nothing by itself.
@@ -159,15 +164,19 @@ export function DashboardView() {
           previous={previousStats}
           range={dateRange}
           noChange={databaseInfo ? noDataBefore(dateRange, databaseInfo.recording_since) : null}
-          exports={periodIsEmpty(stats) ? null : dashboardExports({ site, range: dateRange }, stats)}
+          exports={exports}
         />
       )}
     </div>
   );
 }
 
-/** Cards, charts and tables of one site's records; null records draw them empty. */
-function Figures({
+/**
+ * Cards, charts and tables of one site's records; null records draw them
+ * empty. Each part is drawn again only when its own records change: the
+ * referrals arriving redraw their card and section, not the tables.
+ */
+const Figures = memo(function Figures({
   stats,
   databaseInfo,
   previous,
@@ -187,11 +196,12 @@ function Figures({
   const referrals = useReferrals();
   // Lets a card that failed on one set of records try again with the next.
   const recordsKey = useMemo(() => ({ stats, databaseInfo, previous, referrals }), [stats, databaseInfo, previous, referrals]);
+  const referralCard = useMemo(() => stats && <ReferralCard figures={referrals} noChange={noChange} />, [stats, referrals, noChange]);
   return (
     <>
       <CardBoundary resetKey={recordsKey}>
         <StatCards stats={stats} databaseInfo={databaseInfo} previous={previous} noChange={noChange}>
-          {stats && <ReferralCard figures={referrals} noChange={noChange} />}
+          {referralCard}
         </StatCards>
       </CardBoundary>
       <ImpostorSlot stats={stats} />
@@ -224,4 +234,4 @@ function Figures({
       {stats && <ReferralSection figures={referrals} />}
     </>
   );
-}
+});

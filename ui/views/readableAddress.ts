@@ -4,6 +4,8 @@ import { INVISIBLE } from '../api/siteAddress';
 // overrides, zero-width marks, controls), plus the line and paragraph
 // separators: shown percent-encoded, never as themselves.
 const HIDDEN = new RegExp(`${INVISIBLE.source}|[\\u2028\\u2029]`, 'u');
+// Each match is one character: the whole address is escaped in one pass.
+const EVERY_HIDDEN = new RegExp(HIDDEN.source, 'gu');
 const ESCAPES = /(?:%[0-9A-Fa-f]{2})+/g;
 
 const encoded = (character: string): string =>
@@ -58,6 +60,5 @@ function decodeRun(run: string): string {
  * Exports and filters keep the address as recorded.
  */
 export function readableAddress(address: string): string {
-  const decoded = address.replace(ESCAPES, decodeRun);
-  return [...decoded].map((character) => (HIDDEN.test(character) ? encoded(character) : character)).join('');
+  return address.replace(ESCAPES, decodeRun).replace(EVERY_HIDDEN, encoded);
 }

@@ -1,5 +1,5 @@
 import { Database, TrendingUp } from 'lucide-react';
-import { Children, useRef, type CSSProperties, type ReactNode } from 'react';
+import { Children, memo, type CSSProperties, type ReactNode, useRef } from 'react';
 import { useBalancedColumns } from './useBalancedColumns';
 import type { DatabaseInfo, MonitorStats } from '../../api/records';
 import { formatCount, formatRaw } from '../../format';
@@ -55,7 +55,7 @@ export function unknownChange(reason: string, said: boolean): VariationContent &
 }
 
 /** The total, one card per category in the order received (see boundedCategories), and the database card. */
-export function StatCards({ stats, databaseInfo, previous = null, noChange = null, children }: Props) {
+export const StatCards = memo(function StatCards({ stats, databaseInfo, previous = null, noChange = null, children }: Props) {
   const total = stats ? orNeutral(formatCount(stats.total_visits)) : '-';
   const categories = stats ? boundedCategories(listOf(stats.by_category)) : [];
   const grid = useRef<HTMLDivElement>(null);
@@ -100,4 +100,4 @@ export function StatCards({ stats, databaseInfo, previous = null, noChange = nul
       )}
     </div>
   );
-}
+});

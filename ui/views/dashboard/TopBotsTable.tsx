@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import type { BotCount, MonitorStats } from '../../api/records';
 import { formatCount } from '../../format';
 import { CategoryBadge } from '../CategoryBadge';
@@ -41,7 +41,7 @@ const COLUMNS: Record<Column, SortColumn<Row>> = {
  * the order chosen by a heading, which sorts the whole list before its first
  * rows are taken.
  */
-export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; range?: { start: string; end: string } }) {
+export const TopBotsTable = memo(function TopBotsTable({ stats, range }: { stats: MonitorStats | null; range?: { start: string; end: string } }) {
   const all = useMemo(() => (stats ? listOf(stats.by_bot).map((element) => entryOf(element)) : []), [stats]);
   const [expanded, setExpanded] = useState(false);
   // Kept between drawings, so sorting runs only when the rows or the order change.
@@ -94,4 +94,4 @@ export function TopBotsTable({ stats, range }: { stats: MonitorStats | null; ran
       </tbody>
     </table>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import type { MonitorStats } from '../../api/records';
 import { formatCount, tooltipText, truncateForDisplay } from '../../format';
 import { MoreRows } from '../MoreRows';
@@ -22,7 +22,7 @@ const SHOWN = 10;
  * whole list before its first rows are taken. On a bot's page (`bot`) they
  * are its pages, each opening the explorer on the bot and the page.
  */
-export function TopUrlsTable({ stats, bot }: { stats: MonitorStats | null; bot?: string }) {
+export const TopUrlsTable = memo(function TopUrlsTable({ stats, bot }: { stats: MonitorStats | null; bot?: string }) {
   const all = useMemo(() => (stats ? listOf(stats.top_urls).map((element) => entryOf(element)) : []), [stats]);
   const { sorted, order, sortBy } = useTableSort(all, URL_COUNT_COLUMNS);
   const urls = useMemo(() => sorted.slice(0, SHOWN), [sorted]);
@@ -60,4 +60,4 @@ export function TopUrlsTable({ stats, bot }: { stats: MonitorStats | null; bot?:
       </tbody>
     </table>
   );
-}
+});

@@ -88,6 +88,16 @@ export function dashboardLoadRunning(store: DashboardStoreApi, siteId: string): 
   return (trackers.get(store)?.running.get(siteId) ?? 0) > 0;
 }
 
+export interface LoadOptions {
+  /**
+   * A refresh nobody asked for (the automatic one): the figures stay and
+   * "Actualiser" neither turns nor waits. Turning arrows repaint the window
+   * at every frame, and while a large answer streams into the worker those
+   * frames held the window for 40 to 90 ms each.
+   */
+  quiet?: boolean;
+}
+
 /**
  * Fetches the active site's statistics for the range and its database
  * information together, and stores both with the range and the site only
@@ -101,6 +111,7 @@ export async function loadDashboard(
   store: DashboardStoreApi,
   client: DashboardClient,
   range: DateRange,
+  { quiet = false }: LoadOptions = {},
 ): Promise<void> {
   const site = activeSiteWithKey(store.getState());
   if (!site) return;
@@ -109,7 +120,7 @@ export async function loadDashboard(
   const tracker = trackerOf(store);
   tracker.running.set(site.id, (tracker.running.get(site.id) ?? 0) + 1);
   try {
-    await loadFigures(store, client, range, site, tracker);
+    await loadFigures(store, client, range, site, tracker, quiet);
   } finally {
     const left = (tracker.running.get(site.id) ?? 1) - 1;
     if (left > 0) tracker.running.set(site.id, left);
@@ -123,6 +134,7 @@ async function loadFigures(
   range: DateRange,
   site: NonNullable<ReturnType<typeof activeSiteWithKey>>,
   tracker: LoadTracker,
+  quiet: boolean,
 ): Promise<void> {
   const load = ++tracker.newest;
   const { start, end } = range;
@@ -135,7 +147,7 @@ async function loadFigures(
     before.setDatabaseInfo(null);
     before.setFiguresSiteId(null);
   }
-  before.setLoading(true);
+  if (!quiet) before.setLoading(true);
   before.setError(null);
   // An answer counts only for the load that is still the newest, asked of the site still shown.
   const stillWanted = (): boolean => load === tracker.newest && stillActive(store.getState(), site);
@@ -150,6 +162,7 @@ async function loadFigures(
       state.setDatabaseInfo(info);
       state.setDateRange(start, end);
       state.setFiguresSiteId(site.id);
+      state.noteFiguresShown();
       shown = true;
     }
   } catch (error) {

@@ -8,7 +8,8 @@ import { dashboardLoadRunning, loadDashboard } from './loadDashboard';
 /**
  * The dashboard's automatic refresh. It reloads the range of the figures on
  * screen, not dates typed in the fields and not yet asked for, so the same
- * figures are asked again and stay in place until the new ones arrive.
+ * figures are asked again and stay in place until the new ones arrive, and
+ * the load is a quiet one.
  */
 export function useDashboardAutoRefresh(): void {
   const choice = useDashboardStore((state) => state.autoRefresh);
@@ -23,6 +24,6 @@ export function useDashboardAutoRefresh(): void {
       const state = dashboardStore.getState();
       return state.isLoading || (state.activeSiteId !== null && dashboardLoadRunning(dashboardStore, state.activeSiteId));
     },
-    reload: () => void loadDashboard(dashboardStore, monitorClient, { ...dashboardStore.getState().dateRange }),
+    reload: () => void loadDashboard(dashboardStore, monitorClient, { ...dashboardStore.getState().dateRange }, { quiet: true }),
   });
 }

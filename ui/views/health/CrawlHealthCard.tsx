@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { HeartPulse } from 'lucide-react';
 import type { MonitorStats } from '../../api/records';
 import { errorPages, statusShares } from './crawlHealth';
@@ -9,7 +10,7 @@ import { StatusShares } from './StatusShares';
  * answered, and the pages most often in error. Nothing is drawn for a site
  * whose plugin keeps no status.
  */
-export function CrawlHealthCard({ stats }: { stats: MonitorStats | null }) {
+export const CrawlHealthCard = memo(function CrawlHealthCard({ stats }: { stats: MonitorStats | null }) {
   const shares = statusShares(stats);
   if (!shares) return null;
   return (
@@ -26,4 +27,4 @@ export function CrawlHealthCard({ stats }: { stats: MonitorStats | null }) {
       </div>
     </section>
   );
-}
+});

@@ -1,5 +1,5 @@
 import { MousePointerClick } from 'lucide-react';
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import { formatCount } from '../../format';
 import { useDashboardStore } from '../../state/store';
 import { cardChange } from '../dashboard/cardChange';
@@ -22,7 +22,7 @@ export const REFERRAL_CARD_LABEL = 'Visiteurs envoyés par les IA';
  * of its change and its line, so that the tables under the cards do not move
  * when they do (a press aimed at a row would land beside it).
  */
-export function ReferralCard({ figures, noChange = null }: { figures: ReferralFigures; noChange?: string | null }) {
+export const ReferralCard = memo(function ReferralCard({ figures, noChange = null }: { figures: ReferralFigures; noChange?: string | null }) {
   const range = useDashboardStore((state) => state.dateRange);
   const report = figures.state === 'ready' ? figures.report : null;
   const previous = figures.state === 'ready' ? figures.previous : null;
@@ -46,4 +46,4 @@ export function ReferralCard({ figures, noChange = null }: { figures: ReferralFi
       {waiting && (rangeLength(range) ?? 0) > 1 && <Sparkline values={[]} />}
     </div>
   );
-}
+});

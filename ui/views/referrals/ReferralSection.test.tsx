@@ -98,6 +98,8 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
     await waitFor(() => expect(texts(card('Sources'), 'tbody td')).toEqual([NO_REFERRAL]));
     expect(texts(card('Pages d’arrivée'), 'tbody td')).toEqual([NO_REFERRAL]);
     expect(texts(card('Pages explorées par visiteur envoyé'), 'tbody td')).toEqual([NO_AI_OPERATOR]);
+    // The period before too, so that no request of this test reaches the next one's count.
+    await waitFor(() => expect(referralRequests()).toHaveLength(2));
   });
 
   test('"Actualiser" asks again; another site takes the figures away until its own arrive', async () => {
@@ -143,8 +145,12 @@ describe('visitors sent by AI assistants on the dashboard', { timeout: 20000 }, 
     render(<DashboardView />);
     await waitFor(() => expect(card('Sources').querySelector('tbody td')).not.toBeNull());
     demo.setFailMode('missing');
-    // The dashboard's own figures stay; only the section hears of the refusal.
-    act(() => dashboardStore.getState().setStats({ ...dashboardStore.getState().stats! }));
+    // A load that brings the same figures: they stay, and only the section hears of the refusal.
+    act(() => {
+      const state = dashboardStore.getState();
+      state.setStats({ ...state.stats! });
+      state.noteFiguresShown();
+    });
     await waitFor(() => expect(within(section()).getByText(/^Réponse invalide du site/)).toBeTruthy());
     expect(dashboardStore.getState().figuresSiteId).toBe(id);
     expect(dashboardStore.getState().error).toBeNull();

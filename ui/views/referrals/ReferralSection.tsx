@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { useDashboardStore } from '../../state/store';
 import { activeSiteOf } from '../activeSite';
 import { CardBoundary } from '../CardBoundary';
@@ -17,7 +18,7 @@ import { SourcesTable } from './SourcesTable';
  * pages they arrived on. A failure here is said here: the rest of the
  * dashboard stands.
  */
-export function ReferralSection({ figures }: { figures: ReferralFigures }) {
+export const ReferralSection = memo(function ReferralSection({ figures }: { figures: ReferralFigures }) {
   const site = useDashboardStore(activeSiteOf);
   const range = useDashboardStore((state) => state.dateRange);
   const report = figures.state === 'ready' ? figures.report : null;
@@ -59,4 +60,4 @@ export function ReferralSection({ figures }: { figures: ReferralFigures }) {
       </div>
     </section>
   );
-}
+});

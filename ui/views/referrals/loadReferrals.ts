@@ -2,13 +2,20 @@ import { SiteRefusal, type SiteAccess } from '../../api/fetchWithAuth';
 import type { MonitorClient } from '../../api/monitorClient';
 import type { ReferralReport } from '../../api/records';
 import { previousPeriod, type CalendarRange } from '../../format/periods';
+import { sameRecord, steadyRecord } from '../../state/sameRecord';
 
 export type ReferralClient = Pick<MonitorClient, 'getReferrals'>;
 
 /** What the dashboard knows of the visitors AI assistants sent to the site over its range. */
 export type ReferralFigures =
   | { state: 'waiting' }
-  | { state: 'ready'; report: ReferralReport; previous: ReferralReport | null }
+  | {
+      state: 'ready';
+      report: ReferralReport;
+      previous: ReferralReport | null;
+      /** The period before is still being asked for (`previous` is null meanwhile). */
+      previousComing?: boolean;
+    }
   /** The site's plugin predates referrals: it has no such route. */
   | { state: 'unsupported' }
   | { state: 'failed'; message: string };
@@ -36,17 +43,31 @@ export function createReferralLoader(client: ReferralClient) {
         return;
       }
       if (!current()) return;
-      report({ state: 'ready', report: figures, previous: null });
       const earlier = previousPeriod(range);
+      report({ state: 'ready', report: figures, previous: null, previousComing: earlier !== null });
       if (!earlier) return;
       const previous = await client.getReferrals(site, earlier.start, earlier.end).catch(() => null);
-      if (current() && previous) report({ state: 'ready', report: figures, previous });
+      if (current()) report({ state: 'ready', report: figures, previous });
     },
     /** Whatever is under way reports nothing more. */
     forget(): void {
       latest += 1;
     },
   };
+}
+
+/**
+ * The figures to draw when `next` arrives over `drawn`. Figures are drawn
+ * only for the dashboard's own site and range (another site or range starts
+ * from WAITING), so ready figures drawn mean a reload of the same range: the
+ * period before already drawn stays until its new figures come, and figures
+ * the same as those drawn keep their objects, so nothing is drawn again.
+ */
+export function steadyFigures(drawn: ReferralFigures, next: ReferralFigures): ReferralFigures {
+  if (drawn.state !== 'ready' || next.state !== 'ready') return sameRecord(drawn, next) ? drawn : next;
+  const report = steadyRecord(drawn.report, next.report);
+  const previous = next.previousComing ? drawn.previous : steadyRecord(drawn.previous, next.previous);
+  return report === drawn.report && previous === drawn.previous && !drawn.previousComing ? drawn : { state: 'ready', report, previous };
 }
 
 function failure(error: unknown): ReferralFigures {

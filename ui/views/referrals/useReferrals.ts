@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { monitorClient } from '../../api/monitorClient';
 import { dashboardStore, useDashboardStore } from '../../state/store';
 import { activeSiteWithKey, ownStats, stillActive } from '../activeSite';
-import { createReferralLoader, WAITING, type ReferralClient, type ReferralFigures } from './loadReferrals';
+import { createReferralLoader, steadyFigures, WAITING, type ReferralClient, type ReferralFigures } from './loadReferrals';
 
 /**
  * The referrals of the dashboard's site and range, kept by the view rather
@@ -13,6 +13,8 @@ import { createReferralLoader, WAITING, type ReferralClient, type ReferralFigure
  */
 export function useReferrals(client: ReferralClient = monitorClient): ReferralFigures {
   const stats = useDashboardStore(ownStats);
+  // Each load brings the referrals again, also when its figures were the same.
+  const shown = useDashboardStore((state) => state.figuresShown);
   // Set with the figures; followed too, so the range asked is always theirs.
   const start = useDashboardStore((state) => state.dateRange.start);
   const end = useDashboardStore((state) => state.dateRange.end);
@@ -27,9 +29,9 @@ export function useReferrals(client: ReferralClient = monitorClient): ReferralFi
       return;
     }
     void loader.load(site, { start, end }, (next) => {
-      if (stillActive(dashboardStore.getState(), site)) setFigures(next);
+      if (stillActive(dashboardStore.getState(), site)) setFigures((drawn) => steadyFigures(drawn, next));
     });
-  }, [stats, start, end, loader]);
+  }, [stats, shown, start, end, loader]);
 
   useEffect(() => () => loader.forget(), [loader]);
   return figures;

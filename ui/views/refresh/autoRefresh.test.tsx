@@ -79,16 +79,19 @@ describe('automatic refresh', () => {
   test('the dashboard skips a tick while its load runs, waits while hidden and reloads once when shown', async () => {
     const { container } = render(<DashboardView />);
     const total = () => container.querySelector('.stat-total .stat-value')?.textContent;
+    const turning = () => container.querySelector('.spinning') !== null;
     expect(calls).toHaveLength(1);
+    expect(turning()).toBe(true);
     calls[0].resolve(100);
     await pass(0);
     expect(total()).toBe('100');
 
     await pass(MINUTE);
     expect(calls).toHaveLength(2);
-    // The figures stay while the new ones are asked for, and no second load joins this one.
+    // The figures stay while the new ones are asked for, quietly, and no second load joins this one.
     expect(total()).toBe('100');
     expect(container.querySelector('.figures-loading')).toBeNull();
+    expect(turning()).toBe(false);
     await pass(2 * MINUTE);
     expect(calls).toHaveLength(2);
     calls[1].resolve(120);

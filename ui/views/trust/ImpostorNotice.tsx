@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { ShieldCheck, ShieldX } from 'lucide-react';
 import type { MonitorStats } from '../../api/records';
 import { VisitsLink } from '../visits/VisitsLink';
@@ -38,7 +39,7 @@ const checksVisitors = (stats: MonitorStats): boolean =>
  * would move the tables below it, and a click aimed at one bot would land on
  * another. Without impostors the place says so.
  */
-export function ImpostorSlot({ stats }: { stats: MonitorStats | null }) {
+export const ImpostorSlot = memo(function ImpostorSlot({ stats }: { stats: MonitorStats | null }) {
   const none = stats !== null && checksVisitors(stats) && !(claimedBots(stats).total > 0);
   return (
     <div className="impostor-slot">
@@ -51,4 +52,4 @@ export function ImpostorSlot({ stats }: { stats: MonitorStats | null }) {
       )}
     </div>
   );
-}
+});
