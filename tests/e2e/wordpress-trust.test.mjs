@@ -41,8 +41,15 @@ before(async () => {
   // proxy, which names the crawler's address in X-Forwarded-For.
   onSite(`\\CrawlwatchMonitor\\Plugin::instance()->settings()->save_proxies('127.0.0.1', 'X-Forwarded-For');`);
   onSite(`update_option('crawlwatch_monitor_remote_rules', 1);`);
+  // Dated on the dashboard's last day, today's date in UTC, through the test site's clock: from
+  // 23:00 UTC on, a visit of the moment is on the next day at the site (Paris), after the range.
+  const noon = Date.parse(`${new Date().toISOString().slice(0, 10)}T11:00:00Z`);
+  const moment = String(Math.floor(Math.min(Date.now(), noon) / 1000));
   for (const [agent, client, route] of CRAWLS) {
-    const res = await fetch(site.CRAWLWATCH_SITE_URL + route, { headers: { 'User-Agent': agent, 'X-Forwarded-For': client }, redirect: 'manual' });
+    const res = await fetch(site.CRAWLWATCH_SITE_URL + route, {
+      headers: { 'User-Agent': agent, 'X-Forwarded-For': client, 'X-Crawlwatch-Test-Time': moment },
+      redirect: 'manual',
+    });
     await res.arrayBuffer();
     assert.equal(res.status, 200, `${agent} from ${client} ${route}`);
   }

@@ -61,9 +61,15 @@ const PEOPLE = [
 
 let site, siteDir, desktop, app, driver;
 
-/** The calendar day `days` before today in the site's zone, as YYYY-MM-DD. */
+/**
+ * The calendar day `days` before the dashboard's last day, as YYYY-MM-DD. The
+ * dashboard's range ends on today's date in UTC, so the mix counts from it:
+ * from 23:00 UTC on the site's own date (Paris) is already the next day, and
+ * the mix's newest visits fell after the range. Sent at 11:00 UTC, each visit
+ * is on that same day at the site.
+ */
 function siteDay(days) {
-  const today = new Intl.DateTimeFormat('en-CA', { timeZone: 'Europe/Paris' }).format(new Date());
+  const today = new Date().toISOString().slice(0, 10);
   const date = new Date(`${today}T00:00:00Z`);
   date.setUTCDate(date.getUTCDate() - days);
   return date.toISOString().slice(0, 10);
